@@ -1,0 +1,148 @@
+#include "VanticLegacyUpdatedProcessor.h"
+
+VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
+    : juce::AudioProcessor (makeDefaultBusLayout()),
+      apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout())
+{
+}
+
+VanticLegacyUpdatedProcessor::~VanticLegacyUpdatedProcessor() = default;
+
+const juce::String VanticLegacyUpdatedProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+juce::AudioProcessor::BusesProperties VanticLegacyUpdatedProcessor::makeDefaultBusLayout()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+juce::AudioProcessor::BusesProperties VanticLegacyUpdatedProcessor::createBusLayout()
+{
+    return makeDefaultBusLayout();
+}
+
+bool VanticLegacyUpdatedProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto ins = layouts.getMainInputChannelSet().size();
+    const auto outs = layouts.getMainOutputChannelSet().size();
+
+    if (wrapperType == wrapperType_AAX && ins > outs)
+        return false;
+
+    return ins <= 2 && outs <= 2;
+}
+
+int VanticLegacyUpdatedProcessor::getMaxChannels() const
+{
+    return juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+}
+
+void VanticLegacyUpdatedProcessor::setupSpec (double sampleRate, juce::uint32 maximumBlockSize, juce::uint32 numChannels)
+{
+    spec = { sampleRate, maximumBlockSize, numChannels };
+}
+
+void VanticLegacyUpdatedProcessor::prepareCommon (double sampleRate, int samplesPerBlock)
+{
+    setupSpec (sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) getMaxChannels());
+
+    monoAvailable = getTotalNumInputChannels() >= 2;
+    monoAvailableEditorUpdate();
+}
+
+void VanticLegacyUpdatedProcessor::reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const
+{
+    const auto samples = (int) spec.maximumBlockSize;
+
+    if (numChannels > 0 && samples > 0)
+    {
+        // Grow the storage to the largest shape a block can ask for, then let blocks reshape
+        // within it without touching the allocator.
+        buffer.setSize (numChannels, samples, false, false, true);
+        buffer.setBufferConfig (0, numChannels, true);
+    }
+}
+
+void VanticLegacyUpdatedProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    prepareCommon (sampleRate, samplesPerBlock);
+    reserveWorkingBuffers (mainBuffer, getMaxChannels());
+    prepareProcessor (sampleRate, samplesPerBlock);
+}
+
+void VanticLegacyUpdatedProcessor::prepareProcessor (double, int) {}
+
+void VanticLegacyUpdatedProcessor::processMainBuffer (VanticBuffer&) {}
+
+void VanticLegacyUpdatedProcessor::setupMainBufferWithMonoCheck (juce::AudioBuffer<float>& buffer, int numSamples,
+                                                                 int numChannels, bool monoRequested)
+{
+    if (numChannels >= 2 && monoRequested)
+    {
+        mainBuffer.setBufferConfig (numSamples, 1, true);
+        mainBuffer.makeMonoFromStereo (buffer);
+    }
+    else
+    {
+        mainBuffer.setBufferConfig (numSamples, numChannels, true);
+        mainBuffer.copyAdaptiveFrom (buffer);
+    }
+}
+
+void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (ins <= 0 || outs <= 0)
+        return;
+
+    if (ins < outs && ! buffer.hasBeenCleared())
+        for (auto channel = ins; channel < outs; ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+    const auto* mono = apvts.getRawParameterValue (PLUGIN_MONO_ID);
+    setupMainBufferWithMonoCheck (buffer, numSamples, buffer.getNumChannels(), mono->load() > 0.5f);
+
+    processMainBuffer (mainBuffer);
+    copyBufferForAllChannelConfigsFromTo (mainBuffer, buffer);
+}
+
+void VanticLegacyUpdatedProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VanticLegacyUpdatedProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    // Only known parameters with finite values are taken over; everything else in the
+    // document is ignored, and the parameters it does not mention keep their values.
+    for (auto* child : xml->getChildIterator())
+    {
+        auto* parameter = apvts.getParameter (child->getStringAttribute ("id"));
+
+        if (parameter == nullptr || ! child->hasAttribute ("value"))
+            continue;
+
+        const auto value = (float) child->getDoubleAttribute ("value");
+
+        if (std::isfinite (value))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}

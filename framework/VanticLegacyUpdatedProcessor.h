@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "PluginParameters.h"
+#include "VanticBuffer.h"
+#include "VanticSpec.h"
+
+/** The framework's plug-in processor: owns the parameter tree, the working buffer
+    and the prepare record, answers the host's plain questions and offers a generic
+    block road that products either fill through its hooks or replace. */
+class VanticLegacyUpdatedProcessor : public juce::AudioProcessor
+{
+public:
+    VanticLegacyUpdatedProcessor();
+    ~VanticLegacyUpdatedProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    virtual void prepareProcessor (double sampleRate, int samplesPerBlock);
+    virtual void processMainBuffer (VanticBuffer& buffer);
+    virtual BusesProperties createBusLayout();
+    virtual void updateStandaloneTempo() {}
+
+    /** One stereo input bus "Input" and one stereo output bus "Output". */
+    static BusesProperties makeDefaultBusLayout();
+
+    int getMaxChannels() const;
+    void setupSpec (double sampleRate, juce::uint32 maximumBlockSize, juce::uint32 numChannels);
+    const VanticSpec& getSpec() const noexcept { return spec; }
+
+    /** Fills the working buffer from the host's block: one channel of (left + right) * 10^-0.3
+        when mono is requested and there are two or more channels, else a copy. */
+    void setupMainBufferWithMonoCheck (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, bool monoRequested);
+
+    bool isStandaloneWrapper() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+    //==============================================================================
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+
+    bool monoAvailable = false;
+    std::function<void()> monoAvailableEditorUpdate = [] {};
+
+    int bpm = 120;
+    std::atomic<bool> editorIsOpen { false };
+
+protected:
+    VanticSpec spec;
+    VanticBuffer mainBuffer;
+
+    /** Steps shared by the generic road and the product's: prepare record and mono availability. */
+    void prepareCommon (double sampleRate, int samplesPerBlock);
+
+    /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */
+    void reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticLegacyUpdatedProcessor)
+};

@@ -1,0 +1,129 @@
+#include "PluginProcessor.h"
+
+Processor::Processor()
+{
+    inputGainDb = apvts.getRawParameterValue (INPUT_GAIN_ID);
+    outputGainDb = apvts.getRawParameterValue (OUTPUT_GAIN_ID);
+    monoInput = apvts.getRawParameterValue (PLUGIN_MONO_ID);
+
+    jassert (inputGainDb != nullptr && outputGainDb != nullptr && monoInput != nullptr);
+}
+
+Processor::~Processor() = default;
+
+void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    prepareCommon (sampleRate, samplesPerBlock);
+
+    // Working buffers take their shape from each block; reserving the prepared maximum here
+    // keeps the audio thread away from the allocator.
+    reserveWorkingBuffers (mainBuffer, getMaxChannels());
+    stereoOutBuffer.setSize (2, juce::jmax (0, samplesPerBlock), false, false, true);
+}
+
+void Processor::reset()
+{
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void Processor::zeroOutLevels() noexcept
+{
+    inputPeak.store (0.0f);
+    outputPeak.store (0.0f);
+}
+
+void Processor::raisePeak (std::atomic<float>& peak, float magnitude) noexcept
+{
+    if (magnitude > peak.load())
+        peak.store (magnitude);
+}
+
+void Processor::configureMonoStereoBuffer()
+{
+    const auto length = mainBuffer.getNumSamples();
+
+    if (stereoOutBuffer.getNumChannels() != 2 || stereoOutBuffer.getNumSamples() != length)
+        stereoOutBuffer.setSize (2, length, false, false, true);
+
+    if (length >= 1)
+    {
+        stereoOutBuffer.copyFrom (0, 0, mainBuffer, 0, 0, length);
+        stereoOutBuffer.copyFrom (1, 0, mainBuffer, 0, 0, length);
+    }
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (ins <= 0 || outs <= 0)
+    {
+        // Without an input there is nothing to process: the host gets silence, never
+        // whatever its output memory held before.
+        zeroOutLevels();
+        buffer.clear();
+        return;
+    }
+
+    if (ins < outs && ! buffer.hasBeenCleared())
+        for (auto channel = ins; channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+    // A host that sends more than it announced in prepareToPlay gets its block processed in
+    // slices of the prepared size, so nothing prepared for that size is overrun.
+    const auto maxSlice = (int) spec.maximumBlockSize;
+
+    if (maxSlice <= 0 || numSamples <= maxSlice)
+    {
+        processSlice (buffer, ins, outs);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += maxSlice)
+    {
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                        start, juce::jmin (maxSlice, numSamples - start));
+        processSlice (slice, ins, outs);
+    }
+}
+
+void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int outs)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    setupMainBufferWithMonoCheck (buffer, numSamples, ins, monoInput->load() > 0.5f);
+    mainBuffer.setNotClear();
+
+    DecibelGain::applyRamp (mainBuffer, lastInputGainDb, inputGainDb->load());
+
+    raisePeak (inputPeak, mainBuffer.getMagnitude (0, numSamples));
+
+    auto* result = static_cast<juce::AudioBuffer<float>*> (&mainBuffer);
+
+    if (mainBuffer.getNumChannels() == 1 && outs == 2)
+    {
+        configureMonoStereoBuffer();
+        stereoOutBuffer.setNotClear();
+        result = &stereoOutBuffer;
+    }
+
+    DecibelGain::applyRamp (*result, lastOutputGainDb, outputGainDb->load());
+
+    copyBufferForAllChannelConfigsFromTo (*result, buffer);
+
+    raisePeak (outputPeak, buffer.getMagnitude (0, numSamples));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Processor();
+}

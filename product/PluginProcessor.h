@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DecibelGain.h"
+#include "VanticLegacyUpdatedProcessor.h"
+
+/** The Morvalden processor: the framework processor with the amp's block road. */
+class Processor : public VanticLegacyUpdatedProcessor
+{
+public:
+    Processor();
+    ~Processor() override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using VanticLegacyUpdatedProcessor::processBlock;
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    void updateStandaloneTempo() override {}
+
+    /** Level meters: the largest absolute sample since the last read; reading resets it. */
+    void zeroOutLevels() noexcept;
+    float getInputPeak() noexcept { return inputPeak.exchange (0.0f); }
+    float getOutputPeak() noexcept { return outputPeak.exchange (0.0f); }
+
+    /** Makes the stereo copy of a mono working buffer on the way out. */
+    void configureMonoStereoBuffer();
+
+private:
+    /** The block road for a block no longer than the prepared maximum. */
+    void processSlice (juce::AudioBuffer<float>& buffer, int ins, int outs);
+
+    static void raisePeak (std::atomic<float>& peak, float magnitude) noexcept;
+
+    juce::AudioBuffer<float> stereoOutBuffer;
+
+    // Raw parameter values, read once per block on the audio thread.
+    std::atomic<float>* inputGainDb = nullptr;
+    std::atomic<float>* outputGainDb = nullptr;
+    std::atomic<float>* monoInput = nullptr;
+
+    // Gain memories of the input and output ramps; -100 dB so the first block fades in.
+    float lastInputGainDb = DecibelGain::silenceDb;
+    float lastOutputGainDb = DecibelGain::silenceDb;
+
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include "PrivateHome.h"
+
+int main (int argc, char** argv)
+{
+    PrivateHome home;
+
+    if (home.path.empty())
+        return 1;
+
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include "Vst3Host.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+
+using namespace vst3host;
+using namespace Steinberg;
+
+namespace
+{
+    // Class ids the plug-in's codes give: a fixed prefix per class, then "Vntc" and "Mrvl".
+    const char* componentCid     = "ABCDEF019182FAEB566E74634D72766C";
+    const char* controllerCid    = "ABCDEF011234ABCD566E74634D72766C";
+    const char* compatibilityCid = "ABCDEF01C0DEF00D566E74634D72766C";
+
+    VST3::UID componentUid() { return *VST3::UID::fromString (std::string (componentCid)); }
+
+    std::string uidString (const VST3::UID& uid) { return uid.toString (false); }
+
+    struct HostParameter
+    {
+        Vst::ParamID id;
+        std::string title;
+        int32 flags;
+        double defaultNormalised;
+    };
+
+    std::vector<HostParameter> listParameters (Vst::IEditController& controller)
+    {
+        std::vector<HostParameter> result;
+
+        for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            if (controller.getParameterInfo (i, info) == kResultOk)
+                result.push_back ({ info.id, toUtf8 (info.title), info.flags, info.defaultNormalizedValue });
+        }
+
+        return result;
+    }
+
+    double plainValue (Vst::IEditController& controller, Vst::ParamID id, double normalised)
+    {
+        Vst::String128 text {};
+        if (controller.getParamStringByValue (id, normalised, text) != kResultOk)
+            return std::nan ("");
+
+        const auto s = toUtf8 (text);
+        if (s == "On") return 1.0;
+        if (s == "Off") return 0.0;
+        return std::strtod (s.c_str(), nullptr);
+    }
+
+    bool allNormalOrZero (const std::vector<std::vector<float>>& channels)
+    {
+        for (const auto& channel : channels)
+            for (auto x : channel)
+                if (! std::isfinite (x) || std::fpclassify (x) == FP_SUBNORMAL)
+                    return false;
+
+        return true;
+    }
+
+    float peak (const std::vector<std::vector<float>>& channels, size_t from = 0)
+    {
+        float m = 0.0f;
+        for (const auto& channel : channels)
+            for (size_t i = from; i < channel.size(); ++i)
+                m = std::max (m, std::abs (channel[i]));
+        return m;
+    }
+
+    class HostTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (Bundle::get().module, nullptr) << Bundle::get().loadError;
+            plugin = std::make_unique<PluginInstance> (componentUid());
+            ASSERT_TRUE (plugin->isValid());
+        }
+
+        Vst::ParamID idOf (const std::string& title)
+        {
+            for (const auto& p : listParameters (*plugin->controller))
+                if (p.title == title)
+                    return p.id;
+
+            ADD_FAILURE() << "no parameter " << title;
+            return 0;
+        }
+
+        std::unique_ptr<PluginInstance> plugin;
+    };
+}
+
+TEST (Vst3Factory, AnswersLikeThePluginItIs)
+{
+    auto& bundle = Bundle::get();
+    ASSERT_NE (bundle.module, nullptr) << bundle.loadError;
+
+    const auto& factory = bundle.module->getFactory();
+    const auto info = factory.info();
+    EXPECT_EQ (info.vendor(), "Vantic DSP");
+    EXPECT_TRUE (info.flags() & PFactoryInfo::kUnicode);
+
+    std::map<std::string, VST3::Hosting::ClassInfo> byCategory;
+    for (const auto& c : factory.classInfos())
+        byCategory[c.category()] = c;
+
+    ASSERT_EQ (factory.classCount(), 3u);
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "Audio Module Class", componentCid },
+        { "Component Controller Class", controllerCid },
+        { "Plugin Compatibility Class", compatibilityCid },
+    };
+
+    for (const auto& [category, cid] : expected)
+    {
+        ASSERT_EQ (byCategory.count (category), 1u) << category;
+        const auto& c = byCategory[category];
+        EXPECT_EQ (c.name(), "Morvalden") << category;
+        EXPECT_EQ (c.vendor(), "Vantic DSP") << category;
+        EXPECT_EQ (c.version(), "0.9.5") << category;
+        EXPECT_EQ (c.sdkVersion(), "VST 3.7.12") << category;
+        EXPECT_EQ (uidString (c.ID()), cid) << category;
+    }
+
+    EXPECT_EQ (byCategory["Audio Module Class"].subCategoriesString(), "Fx|Distortion");
+    EXPECT_EQ (byCategory["Component Controller Class"].subCategoriesString(), "Fx|Distortion");
+}
+
+TEST_F (HostTest, BusesAcceptMonoAndStereoAndRefuseMore)
+{
+    EXPECT_EQ (plugin->component->getBusCount (Vst::kAudio, Vst::kInput), 1);
+    EXPECT_EQ (plugin->component->getBusCount (Vst::kAudio, Vst::kOutput), 1);
+    EXPECT_EQ (plugin->component->getBusCount (Vst::kEvent, Vst::kInput), 1);
+    EXPECT_EQ (plugin->component->getBusCount (Vst::kEvent, Vst::kOutput), 1);
+
+    using namespace Vst::SpeakerArr;
+    const std::tuple<Vst::SpeakerArrangement, Vst::SpeakerArrangement, bool> cases[] = {
+        { kStereo, kStereo, true }, { kMono, kStereo, true }, { kStereo, kMono, true }, { kMono, kMono, true },
+        { k30Cine, kStereo, false }, { kStereo, k30Cine, false }, { k40Music, k40Music, false }, { k51, k51, false },
+    };
+
+    for (const auto& [in, out, accepted] : cases)
+        EXPECT_EQ (plugin->setArrangement (in, out), accepted) << in << " -> " << out;
+}
+
+TEST_F (HostTest, ParametersNamesRangesAndDefaults)
+{
+    struct Expected { const char* title; double min, max, def; };
+    const Expected expected[] = {
+        { "Input Gain", -12, 12, 0 }, { "Output Gain", -12, 12, 0 }, { "Gate Threshold", -100, 0, -100 },
+        { "input transpose", -12, 12, 0 }, { "Stomp: On", 0, 1, 1 }, { "Power Amp: On", 0, 1, 1 },
+        { "Cab: On", 0, 1, 1 }, { "Morvalden: Boost", 0, 1, 0 }, { "Morvalden: Low", 0, 10, 5 },
+        { "Morvalden: Mid", 0, 10, 5 }, { "Morvalden: High", 0, 10, 5 }, { "Morvalden: Volume", 0, 10, 5 },
+        { "Morvalden: Gain", 0, 10, 5 }, { "Power Amp: Resonance", 0, 10, 0 }, { "Power Amp: Presence", 0, 10, 0 },
+        { "Cab: Mix", 0, 1, 0.5 }, { "Mono Input", 0, 1, 1 }, { "Tuner Pitch", 370, 520, 440 },
+    };
+
+    const auto params = listParameters (*plugin->controller);
+
+    std::vector<HostParameter> automatable;
+    int bypassCount = 0, midiControllerCount = 0;
+
+    for (const auto& p : params)
+    {
+        if (p.flags & Vst::ParameterInfo::kIsBypass)
+            ++bypassCount;
+        else if (p.flags & Vst::ParameterInfo::kCanAutomate)
+            automatable.push_back (p);
+        else if (p.title.rfind ("MIDI CC ", 0) == 0)
+            ++midiControllerCount;
+    }
+
+    EXPECT_EQ (bypassCount, 1);
+    EXPECT_EQ (midiControllerCount, 16 * 130);
+    ASSERT_EQ (automatable.size(), std::size (expected));
+
+    for (size_t i = 0; i < automatable.size(); ++i)
+    {
+        const auto& e = expected[i];
+        const auto& p = automatable[i];
+        SCOPED_TRACE (e.title);
+        EXPECT_EQ (p.title, e.title);
+        EXPECT_NEAR (plainValue (*plugin->controller, p.id, 0.0), e.min, 1e-6);
+        EXPECT_NEAR (plainValue (*plugin->controller, p.id, 1.0), e.max, 1e-6);
+        EXPECT_NEAR (plainValue (*plugin->controller, p.id, p.defaultNormalised), e.def, 1e-6);
+    }
+}
+
+TEST_F (HostTest, ControllerChangeReachesTheProcessorAsMidi)
+{
+    auto mapping = U::cast<Vst::IMidiMapping> (plugin->controller);
+    ASSERT_NE (mapping, nullptr);
+
+    Vst::ParamID cc20 = 0;
+    ASSERT_EQ (mapping->getMidiControllerAssignment (0, 0, 20, cc20), kResultTrue);
+
+    // Numbers outside the controller table get no assignment.
+    const std::pair<int16, Vst::CtrlNumber> outside[] = { { 0, Vst::kCtrlProgramChange }, { 16, 20 }, { -1, 20 },
+                                                           { 0, -3 }, { 15, Vst::kCountCtrlNumber }, { 0, 200 } };
+    for (const auto& [channel, number] : outside)
+    {
+        Vst::ParamID id = 12345;
+        EXPECT_EQ (mapping->getMidiControllerAssignment (0, channel, number, id), kResultFalse) << channel << "/" << number;
+    }
+
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+    ASSERT_TRUE (plugin->start (48000.0, 256));
+
+    std::vector<std::vector<float>> in (2, std::vector<float> (256, 0.0f)), out (2, std::vector<float> (256, 0.0f));
+    ParameterChanges changes;
+    changes.set (cc20, 64.0 / 127.0, 10);
+
+    EventList inEvents, outEvents;
+    Vst::Event note {};
+    note.type = Vst::Event::kNoteOnEvent;
+    note.sampleOffset = 5;
+    note.noteOn.channel = 2;
+    note.noteOn.pitch = 60;
+    note.noteOn.velocity = 0.5f;
+    inEvents.addEvent (note);
+
+    ASSERT_EQ (plugin->process (in, out, 256, &changes, &inEvents, &outEvents), kResultOk);
+
+    bool sawController = false, sawNote = false;
+    for (const auto& e : outEvents.events)
+    {
+        if (e.type == Vst::Event::kLegacyMIDICCOutEvent && e.midiCCOut.controlNumber == 20)
+        {
+            sawController = true;
+            EXPECT_EQ (e.midiCCOut.channel, 0);
+            EXPECT_EQ (e.midiCCOut.value, 64);
+        }
+        if (e.type == Vst::Event::kNoteOnEvent && e.noteOn.pitch == 60)
+        {
+            sawNote = true;
+            EXPECT_EQ (e.noteOn.channel, 2);
+            EXPECT_EQ (e.sampleOffset, 5);
+        }
+    }
+
+    EXPECT_TRUE (sawController);
+    EXPECT_TRUE (sawNote);
+}
+
+TEST_F (HostTest, ProcessesAtEveryRateAndBlockSizeWithCleanOutput)
+{
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+
+    std::mt19937 random (7);
+    const int varying = 0;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 1, 64, 512, 4096, varying })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << (blockSize == varying ? "varying" : std::to_string (blockSize)));
+            const int maxBlock = blockSize == varying ? 1024 : blockSize;
+            ASSERT_TRUE (plugin->start (rate, maxBlock));
+
+            const int total = (int) (rate * 0.25);
+            int done = 0;
+            float lastPeak = 0.0f;
+
+            while (done < total)
+            {
+                const int n = std::min (total - done, blockSize == varying ? 1 + (int) (random() % (unsigned) maxBlock) : blockSize);
+                std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) n)), out (2, std::vector<float> ((size_t) n, 1.0f));
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto t = (double) (done + i) / rate;
+                    in[0][(size_t) i] = (float) (0.4 * std::sin (2.0 * M_PI * 110.0 * t));
+                    in[1][(size_t) i] = (float) (0.4 * std::sin (2.0 * M_PI * 165.0 * t));
+                }
+
+                ASSERT_EQ (plugin->process (in, out, n), kResultOk);
+                ASSERT_TRUE (allNormalOrZero (out)) << "at sample " << done;
+                lastPeak = peak (out);
+                done += n;
+            }
+
+            EXPECT_GT (lastPeak, 0.01f);
+            plugin->stop();
+        }
+}
+
+TEST_F (HostTest, ComponentStateRoundTrips)
+{
+    const auto original = plugin->getState();
+    ASSERT_FALSE (original.empty());
+
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    ParameterChanges changes;
+    changes.set (idOf ("Output Gain"), 0.75);
+    changes.set (idOf ("Cab: Mix"), 0.2);
+    changes.set (idOf ("Morvalden: Boost"), 1.0);
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    ASSERT_EQ (plugin->process (in, out, 64, &changes), kResultOk);
+    plugin->stop();
+
+    const auto changed = plugin->getState();
+    ASSERT_NE (changed, original);
+
+    ASSERT_EQ (plugin->setState (original), kResultOk);
+    EXPECT_EQ (plugin->getState(), original);
+
+    // A second instance restored from the changed state saves exactly that state.
+    PluginInstance other (componentUid());
+    ASSERT_TRUE (other.isValid());
+    ASSERT_EQ (other.setState (changed), kResultOk);
+    EXPECT_EQ (other.getState(), changed);
+}
+
+TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
+{
+    // Start from a non-default state, so "unchanged" cannot be confused with "reset".
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    ParameterChanges changes;
+    changes.set (idOf ("Output Gain"), 0.3);
+    changes.set (idOf ("Morvalden: Gain"), 0.9);
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    ASSERT_EQ (plugin->process (in, out, 64, &changes), kResultOk);
+    plugin->stop();
+
+    const auto good = plugin->getState();
+    ASSERT_GT (good.size(), 40u);
+
+    std::mt19937 random (1234);
+    auto expectUnchanged = [&] (const std::vector<char>& corrupted, const char* what)
+    {
+        plugin->setState (corrupted);
+        const auto now = plugin->getState();
+        if (now != good)
+        {
+            ADD_FAILURE() << what << " of " << corrupted.size() << " bytes changed the state";
+            plugin->setState (good);
+        }
+    };
+
+    // The trailer written behind the plug-in's own data: a size field and a marker text.
+    const size_t markerLength = std::strlen ("JUCEPrivateData");
+    const size_t sizeField = good.size() - markerLength - 8;
+
+    int cases = 0;
+
+    expectUnchanged ({}, "empty");
+    ++cases;
+
+    for (int i = 0; i < 1500; ++i, ++cases)
+    {
+        std::vector<char> noise ((size_t) (random() % 4096));
+        for (auto& b : noise)
+            b = (char) random();
+        expectUnchanged (noise, "random bytes");
+    }
+
+    for (size_t length = 0; length < good.size(); length += 1 + good.size() / 600, ++cases)
+        expectUnchanged ({ good.begin(), good.begin() + (long) length }, "truncation");
+
+    // The stored private size, flipped bit by bit and set to hostile values: never read outside the data.
+    for (int bit = 0; bit < 64; ++bit, ++cases)
+    {
+        auto flipped = good;
+        flipped[sizeField + (size_t) (bit / 8)] ^= (char) (1 << (bit % 8));
+        expectUnchanged (flipped, "flipped size bit");
+    }
+
+    for (uint64 hostile : { (uint64) good.size(), (uint64) good.size() - markerLength - 15, ~(uint64) 0,
+                            (uint64) 0x7fffffff, (uint64) 0x80000000, (uint64) 1 << 40 })
+    {
+        auto changed = good;
+        std::memcpy (changed.data() + sizeField, &hostile, 8);
+        expectUnchanged (changed, "hostile size");
+        ++cases;
+    }
+
+    // Bytes flipped anywhere: a flip inside a value may legitimately give another valid state,
+    // so here only survival and a clean recovery are required.
+    for (int i = 0; i < 1500; ++i, ++cases)
+    {
+        auto flipped = good;
+        const int flips = 1 + (int) (random() % 4);
+        for (int f = 0; f < flips; ++f)
+            flipped[random() % flipped.size()] ^= (char) (1 + random() % 255);
+
+        plugin->setState (flipped);
+        const auto afterwards = plugin->getState();
+        EXPECT_FALSE (afterwards.empty());
+        ASSERT_EQ (plugin->setState (good), kResultOk);
+    }
+
+    EXPECT_EQ (plugin->getState(), good);
+    EXPECT_GT (cases, 3000);
+}

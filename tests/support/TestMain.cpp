@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include "PrivateHome.h"
+
+int main (int argc, char** argv)
+{
+    PrivateHome home;
+
+    if (home.path.empty())
+    {
+        std::fprintf (stderr, "could not make a private HOME for the tests\n");
+        return 1;
+    }
+
+    testing::InitGoogleTest (&argc, argv);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Prepares a fresh Debian 12 machine for building and testing Morvalden:
+#   - installs the Debian packages the build, the tests and the asset scripts need
+#   - fetches JUCE 8.0.6 (Debian source package "juce", trixie) into deps/ with a
+#     private apt state, so signatures and checksums are checked and the system's
+#     own apt configuration is left alone
+#   - applies our small patches to the unpacked JUCE tree
+#
+# Usage: tools/setup.sh [--assets] [--train]
+#   --assets  also install what the asset generators under resources/ need
+#   --train   also install what the neural-model training under tools/train/ needs
+# Safe to run again: every step is skipped when already done.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+deps="$here/deps"
+
+want_assets=0
+want_train=0
+for arg in "$@"; do
+    case "$arg" in
+        --assets) want_assets=1 ;;
+        --train)  want_train=1 ;;
+        *) echo "unknown option: $arg" >&2; exit 2 ;;
+    esac
+done
+
+build_packages=(
+    build-essential cmake ninja-build pkg-config ccache git
+    libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libxcomposite-dev libxrender-dev zlib1g-dev libpng-dev libjpeg-dev
+    libgtest-dev xvfb xauth
+    debian-archive-keyring dpkg-dev xz-utils
+    nlohmann-json3-dev libxsimd-dev libeigen3-dev librubberband-dev
+)
+asset_packages=(python3 python3-numpy python3-scipy python3-cairo python3-pil fonts-lato fonts-roboto-unhinted)
+train_packages=(python3 python3-torch python3-numpy python3-scipy)
+
+packages=("${build_packages[@]}")
+(( want_assets )) && packages+=("${asset_packages[@]}")
+(( want_train )) && packages+=("${train_packages[@]}")
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"
+    elif command -v sudo >/dev/null; then sudo "$@"
+    else echo "need root rights to run: $*" >&2; exit 1
+    fi
+}
+
+missing=()
+# The asset scripts fetch one font family from the npm registry; any npm will do.
+(( want_assets )) && ! command -v npm >/dev/null && missing+=(npm)
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if (( ${#missing[@]} )); then
+    echo "setup: installing ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# ---------------------------------------------------------------- JUCE
+juce_version="8.0.6+ds-2"
+juce_dir="$deps/juce"
+stamp="$juce_dir/.morvalden-juce-$juce_version"
+
+if [ ! -f "$stamp" ]; then
+    # The archive's address comes from this machine's own apt configuration.
+    archive=""
+    if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
+        archive=$(awk '
+            /^Types:/    { deb = ($0 ~ /[[:space:]]deb([[:space:]]|$)/) }
+            /^URIs:/     { uri = $2 }
+            /^Suites:/   { if (deb && uri != "" && $0 !~ /-security/) { print uri; exit } }
+            /^$/         { deb = 0; uri = "" }
+        ' /etc/apt/sources.list.d/*.sources)
+    fi
+    if [ -z "$archive" ] && [ -f /etc/apt/sources.list ]; then
+        archive=$(awk '$1 == "deb" && $0 !~ /security/ {
+                         for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
+    fi
+    [ -n "$archive" ] || { echo "setup: no Debian archive found in the apt sources" >&2; exit 1; }
+
+    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    [ -f "$keyring" ] || { echo "setup: $keyring is missing" >&2; exit 1; }
+
+    state="$deps/apt-state"
+    rm -rf "$state" "$juce_dir"
+    mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/src"
+    echo "deb-src [signed-by=$keyring] $archive trixie main" > "$state/sources.list"
+    apt_opts=(
+        -o "Dir::Etc::sourcelist=$state/sources.list"
+        -o "Dir::Etc::sourceparts=-"
+        -o "Dir::State::Lists=$state/lists"
+        -o "Dir::Cache=$state/cache"
+        -o "APT::Sandbox::User=root"
+    )
+    echo "setup: fetching juce $juce_version from $archive"
+    apt-get -q "${apt_opts[@]}" update
+    (cd "$state/src" && apt-get -q "${apt_opts[@]}" source --download-only "juce=$juce_version")
+    (cd "$state/src" && dpkg-source -q -x "juce_$juce_version.dsc" "$juce_dir.tmp")
+    mv "$juce_dir.tmp" "$juce_dir"
+
+    for patch in "$here"/tools/juce-patches/*.patch; do
+        [ -e "$patch" ] || continue
+        if patch -d "$juce_dir" -p1 --dry-run -R -s -f < "$patch" >/dev/null 2>&1; then
+            echo "setup: $(basename "$patch") already applied"
+        elif patch -d "$juce_dir" -p1 --dry-run -s -f < "$patch" >/dev/null; then
+            patch -d "$juce_dir" -p1 -s -f < "$patch"
+            echo "setup: applied $(basename "$patch")"
+        else
+            echo "setup: $(basename "$patch") no longer applies to JUCE $juce_version" >&2
+            exit 1
+        fi
+    done
+    touch "$stamp"
+    rm -rf "$state"
+fi
+
+echo "setup: ready (JUCE in $juce_dir)"
