@@ -6,6 +6,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVALDEN_BUILD_DIR:-$here/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# Cache hits across checkouts in other folders: ccache sees paths relative to the checkout.
+export CCACHE_BASEDIR="$here"
+
 "$here/tools/setup.sh"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
