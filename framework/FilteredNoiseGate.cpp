@@ -1,0 +1,260 @@
+#include "FilteredNoiseGate.h"
+
+template <typename SampleType>
+FilteredNoiseGate<SampleType>::FilteredNoiseGate()
+{
+    for (int channel = 1; channel < maxChannels; ++channel)
+    {
+        highPassFilters[channel].coefficients = highPassFilters[0].coefficients;
+        lowPassFilters[channel].coefficients = lowPassFilters[0].coefficients;
+    }
+
+    envelopeFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+    envelopeFilter.setAttackTime (attackMs);
+    envelopeFilter.setReleaseTime (releaseMs);
+
+    update();
+
+    rmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
+    rmsFilter.setAttackTime (0);
+    rmsFilter.setReleaseTime (50);
+
+    fastRmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
+    fastRmsFilter.setAttackTime (fastRmsMs);
+    fastRmsFilter.setReleaseTime (fastRmsMs);
+
+    slowRmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
+    slowRmsFilter.setAttackTime (slowRmsMs);
+    slowRmsFilter.setReleaseTime (slowRmsMs);
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setThreshold (SampleType decibels)
+{
+    thresholdDb = decibels;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setRatio (SampleType newRatio)
+{
+    ratio = newRatio;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setAttack (SampleType milliseconds)
+{
+    attackMs = milliseconds;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setRelease (SampleType milliseconds)
+{
+    releaseMs = milliseconds;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setHighPassFrequency (SampleType hertz)
+{
+    highPassFrequency = hertz;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setLowPassFrequency (SampleType hertz)
+{
+    lowPassFrequency = hertz;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setAdaptiveReleaseOn (bool shouldBeOn)
+{
+    adaptiveReleaseOn = shouldBeOn;
+    update();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::update()
+{
+    thresholdGain = thresholdDb > SampleType (-200) ? std::pow (SampleType (10), thresholdDb / SampleType (20)) : SampleType (0);
+    thresholdInverse = SampleType (1) / thresholdGain;
+    currentRatio = ratio;
+
+    envelopeFilter.setAttackTime (attackMs);
+
+    if (! adaptiveReleaseOn)
+    {
+        currentReleaseMs.store ((float) releaseMs);
+        envelopeFilter.setReleaseTime (releaseMs);
+    }
+
+    // The detector band is capped at half the rate; a cut-off exactly at the Nyquist frequency
+    // has no stable biquad, so the cap stays a hair below it.
+    const auto nyquist = (float) (0.5 * sampleRate);
+    const auto highCut = (SampleType) juce::jmin ((float) highPassFrequency, nyquist * 0.999f);
+    const auto lowCut = (SampleType) juce::jmin ((float) lowPassFrequency, nyquist * 0.999f);
+
+    // Both channel instances share one coefficient set per filter kind (see the constructor);
+    // assigning into it keeps the filter states and does not allocate.
+    *highPassFilters[0].coefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeHighPass (sampleRate, highCut);
+    *lowPassFilters[0].coefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeLowPass (sampleRate, lowCut);
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    numChannels = (int) spec.numChannels;
+    sampleRate = spec.sampleRate;
+
+    const juce::dsp::ProcessSpec detectorSpec { spec.sampleRate, spec.maximumBlockSize,
+                                                (juce::uint32) juce::jlimit (1, maxChannels, numChannels) };
+    envelopeFilter.prepare (detectorSpec);
+    rmsFilter.prepare (detectorSpec);
+    fastRmsFilter.prepare (detectorSpec);
+    slowRmsFilter.prepare (detectorSpec);
+
+    gains.setSize ((int) detectorSpec.numChannels, (int) spec.maximumBlockSize);
+    gains.clear();
+
+    for (int channel = 0; channel < maxChannels; ++channel)
+    {
+        highPassFilters[channel].reset();
+        lowPassFilters[channel].reset();
+    }
+
+    update();
+    updateSmoothingCoefficient();
+    reset();
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::reset()
+{
+    envelopeFilter.reset();
+    rmsFilter.reset();
+    fastRmsFilter.reset();
+    slowRmsFilter.reset();
+    gains.clear();
+
+    for (int channel = 0; channel < maxChannels; ++channel)
+    {
+        highPassFilters[channel].reset();
+        lowPassFilters[channel].reset();
+    }
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::updateSmoothingCoefficient()
+{
+    variabilitySmoothingCoefficient = (SampleType) std::exp (-1000.0 / ((double) variabilitySmoothingMs * sampleRate));
+}
+
+template <typename SampleType>
+float FilteredNoiseGate<SampleType>::calculateAdaptiveRelease (float variability) const noexcept
+{
+    return variability * shortReleaseMs + (1.0f - variability) * longReleaseMs;
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::updateSignalVariability (int channel, SampleType sample)
+{
+    const auto fast = fastRmsFilter.processSample (channel, sample);
+    const auto slow = slowRmsFilter.processSample (channel, sample);
+
+    auto variability = slow > SampleType (0) ? std::abs (fast / slow - SampleType (1)) : SampleType (0);
+    variability = juce::jmin (variability, SampleType (1));
+
+    // Rises at once, falls slowly.
+    const auto previous = smoothedVariability[channel];
+
+    if (previous > variability)
+        variability = variability * (SampleType (1) - variabilitySmoothingCoefficient) + previous * variabilitySmoothingCoefficient;
+
+    smoothedVariability[channel] = variability;
+    signalVariability[channel] = variability;
+
+    if (! adaptiveReleaseOn)
+        return;
+
+    SampleType blend;
+
+    if (blockChannels == 1)
+        blend = signalVariability[0];
+    else if (blockChannels == 2 && channel == 1)
+        blend = (signalVariability[0] + signalVariability[1]) * SampleType (0.5);
+    else
+        return;
+
+    const auto release = calculateAdaptiveRelease ((float) blend);
+    envelopeFilter.setReleaseTime ((SampleType) release);
+    currentReleaseMs.store (release);
+}
+
+template <typename SampleType>
+SampleType FilteredNoiseGate<SampleType>::processEnvelope (int channel, SampleType sample)
+{
+    const auto filtered = lowPassFilters[channel].processSample (highPassFilters[channel].processSample (sample));
+    const auto rms = rmsFilter.processSample (channel, filtered);
+    const auto envelope = envelopeFilter.processSample (channel, rms);
+
+    if (envelope > thresholdGain)
+        return SampleType (1);
+
+    return std::pow (envelope * thresholdInverse, currentRatio - SampleType (1));
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessContextReplacing<SampleType>& context)
+{
+    gains.setNotClear();
+
+    if (context.isBypassed)
+        return;
+
+    const auto& block = context.getInputBlock();
+    const auto channels = juce::jmin ((int) block.getNumChannels(), gains.getNumChannels());
+    const auto length = juce::jmin ((int) block.getNumSamples(), gains.getNumSamples());
+    jassert ((int) block.getNumSamples() <= gains.getNumSamples());
+    jassert ((int) block.getNumChannels() <= maxChannels);
+
+    if (channels <= 0)
+        return;
+
+    blockChannels = channels;
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const auto* samples = block.getChannelPointer ((size_t) channel);
+
+        for (int i = 0; i < length; ++i)
+            updateSignalVariability (channel, samples[i]);
+    }
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const auto* samples = block.getChannelPointer ((size_t) channel);
+        auto* channelGains = gains.getWritePointer (channel);
+
+        for (int i = 0; i < length; ++i)
+            channelGains[i] = processEnvelope (channel, samples[i]);
+    }
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::applyGains (juce::AudioBuffer<SampleType>& buffer)
+{
+    gains.setNotClear();
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), gains.getNumChannels());
+    const auto length = juce::jmin (buffer.getNumSamples(), gains.getNumSamples());
+
+    for (int channel = 0; channel < channels; ++channel)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel, 0), gains.getReadPointer (channel), length);
+}
+
+template class FilteredNoiseGate<float>;
+template class FilteredNoiseGate<double>;

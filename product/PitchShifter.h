@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+
+namespace RubberBand
+{
+    class RubberBandStretcher;
+}
+
+/** Shifts the pitch of a live signal by a frequency ratio (0.5 to 2) at unchanged speed.
+
+    Each channel has its own real-time stretcher lane: incoming audio is pushed into an input
+    store and handed to the stretcher in the chunks it asks for, and everything the stretcher
+    yields goes into an output queue that the host blocks are served from. The queue starts
+    with a fixed latency's worth of silence, chosen in prepare() to cover the stretcher's worst
+    delay over the whole pitch range, so the output follows the input by exactly
+    getLatencySamples() whatever the host's block sizes and pitch changes; it never gets a
+    silent hole in the middle of the audio.
+
+    prepare() allocates; process(), setPitch() and reset() do not.
+*/
+class PitchShifter : public juce::dsp::ProcessorBase
+{
+public:
+    PitchShifter();
+    ~PitchShifter() override;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
+
+    /** Forgets all buffered audio: the next output is the latency's silence followed by what
+        comes in from now on. */
+    void reset() override;
+
+    /** Shifts the block in place. Any length; channels beyond the prepared ones are cleared. A
+        channel that was not fed in the previous block starts afresh. */
+    void process (juce::AudioBuffer<float>& buffer);
+    void process (const juce::dsp::AudioBlock<float>& block);
+
+    /** The frequency ratio; it acts from the next process() call on. */
+    void setPitch (float ratio) noexcept { pitchRatio = ratio; }
+    float getPitch() const noexcept { return pitchRatio; }
+
+    /** Input-to-output delay in samples, fixed by prepare(). */
+    int getLatencySamples() const noexcept { return latency; }
+
+    /** Frames that had to be output as silence because the stretcher fell behind the fixed
+        latency (0 in normal operation; the alignment is kept even then). */
+    int getMissedFrames() const noexcept { return missedFrames; }
+
+    /** The stretcher options used for live guitar. */
+    static int stretcherOptions() noexcept;
+
+private:
+    struct Lane;
+
+    void processSlice (Lane& lane, float* samples, int numSamples);
+    void restartLane (Lane& lane);
+    void warmUp (Lane& lane);
+    int planLatency (Lane& lane);
+    void runToneChunk (RubberBand::RubberBandStretcher& stretcher, int& produced, int& toDrop);
+    int leadIn (RubberBand::RubberBandStretcher& stretcher);
+    void collectOutput (Lane& lane);
+
+    std::unique_ptr<Lane> lanes[2];
+    int numLanes = 0;
+    int maximumBlockSize = 0;
+    int maxChunk = 0;
+    int latency = 0;
+    int missedFrames = 0;
+
+    float pitchRatio = 1.0f;
+    float appliedRatio = 1.0f;
+
+    juce::HeapBlock<float> silence, scratch, tone;
+    int silenceLength = 0, scratchLength = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchShifter)
+};
