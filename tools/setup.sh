@@ -34,7 +34,7 @@ build_packages=(
     debian-archive-keyring dpkg-dev xz-utils
     nlohmann-json3-dev libxsimd-dev libeigen3-dev librubberband-dev
 )
-asset_packages=(python3 python3-numpy python3-scipy python3-cairo python3-pil fonts-lato fonts-roboto-unhinted)
+asset_packages=(python3 python3-numpy python3-scipy python3-cairo python3-pil fonts-lato fonts-roboto-unhinted fontconfig)
 train_packages=(python3 python3-torch python3-numpy python3-scipy)
 
 packages=("${build_packages[@]}")
