@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "PluginParameters.h"
+#include "PluginStateAndPresetManager.h"
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
 
@@ -62,6 +63,14 @@ public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
+protected:
+    VanticSpec spec;
+    VanticBuffer mainBuffer;
+
+public:
+    /** Host state, presets, the modified mark and the editor size. */
+    PluginStateAndPresetManager presetManager;
+
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
 
@@ -69,9 +78,6 @@ public:
     std::atomic<bool> editorIsOpen { false };
 
 protected:
-    VanticSpec spec;
-    VanticBuffer mainBuffer;
-
     /** Steps shared by the generic road and the product's: prepare record and mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);
 
