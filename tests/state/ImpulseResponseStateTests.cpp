@@ -1,6 +1,6 @@
-#include "ExternalIRProcessorManager.h"
-#include "ImpulseResponseState.h"
-#include "SettingsManager.h"
+#include "state/ExternalIRProcessorManager.h"
+#include "state/ImpulseResponseState.h"
+#include "state/SettingsManager.h"
 #include "StateTestSupport.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "GlobalSettingsManager.h"
-#include "SettingsManager.h"
+#include "state/GlobalSettingsManager.h"
+#include "state/SettingsManager.h"
 #include "StateTestSupport.h"
 
 using namespace statetest;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
-#include "PresetBarInterface.h"
-#include "StateAndPresetManager.h"
+#include "state/PresetBarInterface.h"
+#include "state/StateAndPresetManager.h"
 #include "TestHelpers.h"
 
 #include <cstdlib>
