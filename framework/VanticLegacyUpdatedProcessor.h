@@ -5,6 +5,7 @@
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
+#include "state/PluginStateAndPresetManager.h"
 #include "tuner/Tuner.h"
 
 /** The framework's plug-in processor: owns the parameter tree, the working buffer
@@ -63,6 +64,14 @@ public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
+protected:
+    VanticSpec spec;
+    VanticBuffer mainBuffer;
+
+public:
+    /** Host state, presets, the modified mark and the editor size. */
+    PluginStateAndPresetManager presetManager;
+
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
 
@@ -73,9 +82,6 @@ public:
     std::atomic<bool> editorIsOpen { false };
 
 protected:
-    VanticSpec spec;
-    VanticBuffer mainBuffer;
-
     /** Steps shared by the generic road and the product's: prepare record, tuner rate and
         mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);
