@@ -7,6 +7,19 @@ Processor::Processor()
     monoInput = apvts.getRawParameterValue (PLUGIN_MONO_ID);
 
     jassert (inputGainDb != nullptr && outputGainDb != nullptr && monoInput != nullptr);
+
+    setupStateAndPresetManager();
+
+    static const auto hostType = juce::PluginHostType().type;
+
+    if (! (hostType == juce::PluginHostType::AvidProTools && wrapperType == wrapperType_AAX))
+        presetManager.initDefaultPreset();
+}
+
+void Processor::setupStateAndPresetManager()
+{
+    presetManager.saveStateSpecific = [] (std::unique_ptr<juce::XmlElement>&) {};
+    presetManager.loadStateSpecific = [] (std::unique_ptr<juce::XmlElement>&) {};
 }
 
 Processor::~Processor() = default;
@@ -98,6 +111,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int outs)
 {
     const auto numSamples = buffer.getNumSamples();
+
+    // The tuner takes the raw input; with its MUTE on it silences the slice for the chain.
+    tuner.addDataToTuner (buffer);
 
     setupMainBufferWithMonoCheck (buffer, numSamples, ins, monoInput->load() > 0.5f);
     mainBuffer.setNotClear();
