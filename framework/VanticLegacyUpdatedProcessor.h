@@ -5,6 +5,7 @@
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
+#include "midi/MidiMessageProcessor.h"
 #include "state/PluginStateAndPresetManager.h"
 #include "tuner/Tuner.h"
 
@@ -74,6 +75,9 @@ public:
 
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
+
+    /** MIDI learn and the actions of the MIDI map, on the audio thread. */
+    MidiMessageProcessor midiMessageProcessor;
 
     /** The tuner's audio-side feed: collects the raw input while the tuner window is open. */
     Tuner tuner;
