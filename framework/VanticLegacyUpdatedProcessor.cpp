@@ -6,6 +6,7 @@ VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
       presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager),
       midiMessageProcessor (&presetManager, apvts)
 {
+    websiteNewsGetter.checkForNewProductsOnWebsite();
 }
 
 VanticLegacyUpdatedProcessor::~VanticLegacyUpdatedProcessor() = default;

@@ -6,6 +6,7 @@
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
 #include "midi/MidiMessageProcessor.h"
+#include "news/WebsiteNewsGetter.h"
 #include "state/PluginStateAndPresetManager.h"
 #include "tuner/Tuner.h"
 
@@ -84,6 +85,9 @@ public:
 
     int bpm = 120;
     std::atomic<bool> editorIsOpen { false };
+
+    /** The news check started when the processor is built; the editor collects its result. */
+    WebsiteNewsGetter websiteNewsGetter;
 
 protected:
     /** Steps shared by the generic road and the product's: prepare record, tuner rate and
