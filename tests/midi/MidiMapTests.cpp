@@ -167,7 +167,9 @@ TEST_F (MidiMapStore, DuplicatesAreClearedByFamily)
             EXPECT_TRUE (attributesOnDisk().contains (id + "=")) << id;
 
             if (auto* menu = dynamic_cast<FakeMenu*> (map->getMenuFor (id)))
+            {
                 EXPECT_EQ (menu->text, "---") << id;
+            }
         }
 
         for (const juce::String binding : c.kept)

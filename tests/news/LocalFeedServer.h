@@ -14,8 +14,8 @@ namespace newstest
     struct Reply
     {
         int status = 200;
-        juce::String body;
-        juce::String location;      // sent as a Location header when not empty
+        juce::String body {};
+        juce::String location {};   // sent as a Location header when not empty
         int delayMs = 0;            // before anything is sent
         int trickleBytes = 0;       // > 0: no length, the body in pieces of this size ...
         int trickleIntervalMs = 0;  // ... one piece per interval

@@ -265,7 +265,7 @@ protected:
 TEST_F (NewsFetch, AFeedFromTheServerIsReadWithOneGet)
 {
     const auto base = server.getBaseAddress();
-    server.setReply ({ 200, R"({"Morvalden": {"version": 7, "pluginVersion": "1.0.0", "url": ")" + base + R"(/update"},
+    server.setReply ({ .body = R"({"Morvalden": {"version": 7, "pluginVersion": "1.0.0", "url": ")" + base + R"(/update"},
                                "group_TolveSeries": {"version": 5}, "Global": {"version": 11}})" });
 
     const auto versions = firstRunCheck();
@@ -291,15 +291,16 @@ TEST_F (NewsFetch, FailuresGiveNothing)
     struct Case { const char* what; Reply reply; bool failsFirstRunToo = true; };
 
     const Case cases[] = {
-        { "not found", { 404, feed } },
-        { "server error", { 500, feed } },
-        { "a redirect is not followed", { 302, feed, base + "/elsewhere.json" } },
-        { "malformed JSON", { 200, "{\"Global\": {\"version\": 9," } },
-        { "not an object", { 200, "[1, 2, 3]" } },
-        { "too large", { 200, "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}" } },
-        { "too large without a length", { 200, "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}", {}, 0, 16384, 1 } },
+        { "not found", { .status = 404, .body = feed } },
+        { "server error", { .status = 500, .body = feed } },
+        { "a redirect is not followed", { .status = 302, .body = feed, .location = base + "/elsewhere.json" } },
+        { "malformed JSON", { .body = "{\"Global\": {\"version\": 9," } },
+        { "not an object", { .body = "[1, 2, 3]" } },
+        { "too large", { .body = "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}" } },
+        { "too large without a length", { .body = "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}",
+                                           .trickleBytes = 16384, .trickleIntervalMs = 1 } },
         // A first run records versions only and never opens a link.
-        { "a hostile link", { 200, R"({"Global": {"version": 9, "text": "x", "url": "https://evil.example/"}})" }, false },
+        { "a hostile link", { .body = R"({"Global": {"version": 9, "text": "x", "url": "https://evil.example/"}})" }, false },
     };
 
     for (const auto& c : cases)
@@ -337,10 +338,10 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
 
     const Case cases[] = {
         // 500 bytes a second: fast enough for any stall detection, endless, and far below the size cap.
-        { "a body trickling for ever", { 200, "{", {}, 0, 50, 100, true }, true },
-        { "a header trickling for ever", { 200, {}, {}, 0, 50, 100, false, true }, false },
+        { "a body trickling for ever", { .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true }, true },
+        { "a header trickling for ever", { .trickleBytes = 50, .trickleIntervalMs = 100, .endlessHeader = true }, false },
         // Silence may be cut short by the network stack's own stall detection.
-        { "a reply that starts too late", { 200, R"({"Global": {"version": 9}})", {}, 20000 }, false },
+        { "a reply that starts too late", { .body = R"({"Global": {"version": 9}})", .delayMs = 20000 }, false },
     };
 
     for (const auto& c : cases)
@@ -356,13 +357,15 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
         EXPECT_LT (took, deadline + 3.0);
 
         if (c.endsAtTheDeadline)
+        {
             EXPECT_GE (took, deadline - 0.5);
+        }
     }
 }
 
 TEST_F (NewsFetch, DroppingTheOwnerCancelsAndJoinsRunningFetches)
 {
-    server.setReply ({ 200, "{", {}, 0, 50, 100, true });
+    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true });
     const auto before = NewsFetchThreads::getNumLiveThreads();
 
     std::future<InitWebsiteNewsInfo> future;
@@ -383,7 +386,7 @@ TEST_F (NewsFetch, DroppingTheOwnerCancelsAndJoinsRunningFetches)
 
 TEST_F (NewsFetch, AFetchOutlivesItsRequesterWhileTheOwnerLives)
 {
-    server.setReply ({ 200, R"({"Global": {"version": 2}})", {}, 500 });
+    server.setReply ({ .body = R"({"Global": {"version": 2}})", .delayMs = 500 });
 
     {
         // The requester (a processor) goes at once; its future is dropped unread.

@@ -42,7 +42,7 @@ protected:
 
 TEST_F (NewsGetter, AFirstRunRecordsTheCurrentVersionsAndTheNextProcessorChecksForNews)
 {
-    server.setReply ({ 200, feedWithVersions });
+    server.setReply ({ .body = feedWithVersions });
 
     {
         // The processor starts the fetch when it is built.
@@ -66,7 +66,7 @@ TEST_F (NewsGetter, AFirstRunRecordsTheCurrentVersionsAndTheNextProcessorChecksF
     EXPECT_EQ (SettingsManager::getInstance()->getIntSettingFor ("last_update_news_checked"), 7);
 
     // The feed has news now; the next processor runs a full check.
-    server.setReply ({ 200, R"({"Global": {"version": 12, "text": "Hello", "url": ")" + server.getBaseAddress() + R"(/hello"}})" });
+    server.setReply ({ .body = R"({"Global": {"version": 12, "text": "Hello", "url": ")" + server.getBaseAddress() + R"(/hello"}})" });
     Processor next;
     EXPECT_EQ (next.websiteNewsGetter.getInitWebsiteNews (0), nullptr);
 
@@ -85,7 +85,7 @@ TEST_F (NewsGetter, AFirstRunRecordsTheCurrentVersionsAndTheNextProcessorChecksF
 
 TEST_F (NewsGetter, AFailedFirstRunStoresNothingAndIsTriedAgain)
 {
-    server.setReply ({ 404, feedWithVersions });
+    server.setReply ({ .status = 404, .body = feedWithVersions });
 
     {
         WebsiteNewsGetter getter;
@@ -97,7 +97,7 @@ TEST_F (NewsGetter, AFailedFirstRunStoresNothingAndIsTriedAgain)
     EXPECT_FALSE (hasSeenVersion (WebsiteNewsType::productLine));
     EXPECT_FALSE (hasSeenVersion (WebsiteNewsType::update));
 
-    server.setReply ({ 200, feedWithVersions });
+    server.setReply ({ .body = feedWithVersions });
     WebsiteNewsGetter again;
     again.checkForNewProductsOnWebsite();
     EXPECT_NE (again.getInitWebsiteNews (5000), nullptr);
@@ -105,7 +105,7 @@ TEST_F (NewsGetter, AFailedFirstRunStoresNothingAndIsTriedAgain)
 
 TEST_F (NewsGetter, AResultNotReadyInTimeStaysPendingForALaterCall)
 {
-    server.setReply ({ 200, feedWithVersions, {}, 800 });
+    server.setReply ({ .body = feedWithVersions, .delayMs = 800 });
 
     WebsiteNewsGetter getter;
     getter.checkForNewProductsOnWebsite();
@@ -140,7 +140,7 @@ TEST_F (NewsGetter, TheFeedAddressIsASettingWithTheMakersSiteAsDefault)
 TEST_F (NewsGetter, ProcessorsCanGoWhileTheirFetchRunsAndTheLastOneJoinsIt)
 {
     // A feed that would take longer than the whole deadline.
-    server.setReply ({ 200, "{", {}, 0, 50, 100, true });
+    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true });
     const auto before = NewsFetchThreads::getNumLiveThreads();
 
     {
