@@ -30,6 +30,9 @@ namespace FilterDesign
         return juce::jmax (lowestFrequency, juce::jmin (frequency, cap));
     }
 
+    /** A biquad that passes its input unchanged: what a filter holds before its first design. */
+    inline std::array<float, 6> passThrough() noexcept { return { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f }; }
+
     /** Copies a design into the filter's shared coefficient object, keeping the filter state. */
     inline void assign (Duplicator& filter, const std::array<float, 6>& design)
     {

@@ -28,7 +28,7 @@ struct CachedParameter
 
     float current() const noexcept { return raw->load (std::memory_order_relaxed); }
 
-    bool hasChanged() const noexcept { return current() != last; }
+    bool hasChanged() const noexcept { return ! juce::exactlyEqual (current(), last); }
 
     /** Stores the current value as applied and returns it. */
     float take() noexcept
@@ -42,7 +42,7 @@ struct CachedParameter
     {
         const auto value = current();
 
-        if (! (value != last))
+        if (juce::exactlyEqual (value, last))
             return false;
 
         last = value;

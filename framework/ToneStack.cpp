@@ -1,5 +1,11 @@
 #include "ToneStack.h"
 
+ToneStack::ToneStack()
+{
+    for (auto* filter : { &bassFilter, &midFilter, &trebleFilter })
+        FilterDesign::assign (*filter, FilterDesign::passThrough());
+}
+
 void ToneStack::prepareWithVanticSpec (const VanticSpec& spec)
 {
     sampleRate = spec.sampleRate;

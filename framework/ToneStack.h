@@ -9,7 +9,8 @@
 class ToneStack : public juce::dsp::ProcessorBase
 {
 public:
-    ToneStack() = default;
+    /** The three filters pass audio unchanged until their first design. */
+    ToneStack();
 
     void prepare (const juce::dsp::ProcessSpec&) override {}
 

@@ -53,7 +53,7 @@ float VanticConvolution::getOutputGain() const noexcept
 {
     auto gain = 1.0f;
 
-    if (sampleRate != 44100.0)
+    if (! juce::exactlyEqual (sampleRate, 44100.0))
         gain *= DecibelGain::toFactor (sampleRateGainDb);
 
     if (applyExtraGain)
@@ -93,7 +93,7 @@ void VanticConvolution::processSafe (const juce::dsp::ProcessContextReplacing<fl
 
     const auto gain = getOutputGain();
 
-    if (gain != 1.0f)
+    if (! juce::exactlyEqual (gain, 1.0f))
         context.getOutputBlock().multiplyBy (gain);
 }
 

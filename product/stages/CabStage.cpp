@@ -33,8 +33,14 @@ void CabStage::updateParametersAsNeeded()
 {
     const auto value = cabMix->load();
 
-    if (value != lastCabMix)
-        applyMix (value);
+    if (juce::exactlyEqual (value, lastCabMix))
+        return;
+
+    applyMix (value);
+
+    // While the cabinet is off there is nothing to glide from: it starts with the new blend.
+    if (! isOn())
+        convolution.snapToMix();
 }
 
 void CabStage::prepareWithVanticSpec (const VanticSpec& spec)
@@ -51,7 +57,7 @@ void CabStage::prepareWithVanticSpec (const VanticSpec& spec)
     convolution.applyExtraGain = true;
     convolution.extraGainDb = 12.0f;
 
-    if (spec.sampleRate != 44100.0)
+    if (! juce::exactlyEqual (spec.sampleRate, 44100.0))
         convolution.sampleRateGainDb = VanticConvolution::sampleRateCompensationDb (spec.sampleRate);
 
     // Both responses at the new rate, loaded before the convolutions are prepared, so the

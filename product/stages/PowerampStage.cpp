@@ -16,6 +16,9 @@ namespace
 
 PowerampStage::PowerampStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {
+    for (auto* filter : { &resonanceFilter, &presenceFilter })
+        FilterDesign::assign (*filter, FilterDesign::passThrough());
+
     connectAllParameters();
 }
 
