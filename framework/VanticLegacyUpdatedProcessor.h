@@ -5,6 +5,8 @@
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
+#include "state/PluginStateAndPresetManager.h"
+#include "tuner/Tuner.h"
 
 /** The framework's plug-in processor: owns the parameter tree, the working buffer
     and the prepare record, answers the host's plain questions and offers a generic
@@ -62,17 +64,26 @@ public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
+protected:
+    VanticSpec spec;
+    VanticBuffer mainBuffer;
+
+public:
+    /** Host state, presets, the modified mark and the editor size. */
+    PluginStateAndPresetManager presetManager;
+
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
+
+    /** The tuner's audio-side feed: collects the raw input while the tuner window is open. */
+    Tuner tuner;
 
     int bpm = 120;
     std::atomic<bool> editorIsOpen { false };
 
 protected:
-    VanticSpec spec;
-    VanticBuffer mainBuffer;
-
-    /** Steps shared by the generic road and the product's: prepare record and mono availability. */
+    /** Steps shared by the generic road and the product's: prepare record, tuner rate and
+        mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);
 
     /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */

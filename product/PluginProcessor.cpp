@@ -4,6 +4,19 @@ Processor::Processor()
 {
     monoInput = apvts.getRawParameterValue (PLUGIN_MONO_ID);
     jassert (monoInput != nullptr);
+
+    setupStateAndPresetManager();
+
+    static const auto hostType = juce::PluginHostType().type;
+
+    if (! (hostType == juce::PluginHostType::AvidProTools && wrapperType == wrapperType_AAX))
+        presetManager.initDefaultPreset();
+}
+
+void Processor::setupStateAndPresetManager()
+{
+    presetManager.saveStateSpecific = [] (std::unique_ptr<juce::XmlElement>&) {};
+    presetManager.loadStateSpecific = [] (std::unique_ptr<juce::XmlElement>&) {};
 }
 
 Processor::~Processor() = default;
@@ -104,6 +117,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int outs)
 {
     const auto numSamples = buffer.getNumSamples();
+
+    // The tuner takes the raw input; with its MUTE on it silences the slice for the chain.
+    tuner.addDataToTuner (buffer);
 
     setupMainBufferWithMonoCheck (buffer, numSamples, ins, monoInput->load() > 0.5f);
     mainBuffer.setNotClear();
