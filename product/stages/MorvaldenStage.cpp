@@ -30,6 +30,8 @@ void MorvaldenStage::connectAllParameters()
 
 void MorvaldenStage::prepareWithVanticSpec (const VanticSpec& spec)
 {
+    distortion.prepare (spec);
+
     // The correction filter: its response is decoded and made current by the second prepare.
     correctionEQ.prepare (spec);
     correctionEQ.loadImpulseResponse (BinaryData::morvalden_eq_wav, (size_t) BinaryData::morvalden_eq_wavSize,
@@ -46,7 +48,10 @@ void MorvaldenStage::updateAllParameters()
 {
     boost.take();
     powerAmpOn.take();
+    resetModels (true);
+
     gain.take();
+    applyGain();
 
     toneStack.setBass (low.take());
     toneStack.setMid (mid.take());
@@ -58,9 +63,20 @@ void MorvaldenStage::updateAllParameters()
 
 void MorvaldenStage::updateParametersAsNeeded()
 {
-    boost.takeIfChanged();
-    powerAmpOn.takeIfChanged();
-    gain.takeIfChanged();
+    // Either switch, or both in one block: one model change, to the model of the new pair.
+    const auto boostChanged = boost.takeIfChanged();
+    const auto powerAmpChanged = powerAmpOn.takeIfChanged();
+
+    if (boostChanged || powerAmpChanged)
+    {
+        resetModels (false);
+        gain.takeIfChanged();
+        applyGain(); // the freshly loaded slot gets the gain too
+    }
+    else if (gain.takeIfChanged())
+    {
+        applyGain();
+    }
 
     if (low.takeIfChanged())
         toneStack.setBass (low.last);
@@ -73,6 +89,40 @@ void MorvaldenStage::updateParametersAsNeeded()
 
     if (volume.takeIfChanged())
         applyVolume();
+}
+
+void MorvaldenStage::resetModels (bool loadBothSlots)
+{
+    distortion.compressor.setThreshold (-3.0f);
+
+    const auto& model = ampModels->choose (isSwitchOn (boost.last), isSwitchOn (powerAmpOn.last));
+    const int loaded = 1 - distortion.currentSlot;
+    const int other = 1 - loaded;
+    distortion.currentSlot = (juce::uint8) loaded;
+
+    for (auto slot : { loaded, other })
+    {
+        if (slot == other && ! loadBothSlots)
+            break;
+
+        if (model.isLoaded)
+            distortion.slots[(size_t) slot].setNewModel (model.weights, AmpModels::modelType, AmpModels::modelSize, true);
+
+        distortion.makeupGainDb[slot] = model.makeupGainDb;
+        slotModelNames[(size_t) slot] = model.resourceName;
+    }
+
+    distortion.crossfadePending = true;
+}
+
+void MorvaldenStage::applyGain()
+{
+    // A gain that is not a number keeps the one in use.
+    if (! std::isfinite (gain.last))
+        return;
+
+    for (auto& slot : distortion.slots)
+        slot.setGain (gain.last / distortion.gainDivisor);
 }
 
 void MorvaldenStage::applyVolume() noexcept
@@ -88,6 +138,8 @@ void MorvaldenStage::processBuffer (VanticBuffer& buffer)
 
     if (stompOn->load() < 0.5f)
         return;
+
+    distortion.processBuffer (buffer);
 
     juce::dsp::AudioBlock<float> block (buffer);
     toneStack.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -107,6 +159,7 @@ void MorvaldenStage::processCorrectionEQ (VanticBuffer& buffer)
 
 void MorvaldenStage::reset()
 {
+    distortion.reset();
     correctionEQ.reset();
     toneStack.reset();
 }

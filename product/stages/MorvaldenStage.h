@@ -1,13 +1,20 @@
 #pragma once
 
+#include "AmpModels.h"
 #include "MorvaldenToneStack.h"
 #include "ParameterConnectedProcessor.h"
+#include "VanticNNDistortionFullGain.h"
 
 class VanticBuffer;
 
-/** The amp section: the neural distortion driven by "morvalden-gain", the tone stack and
-    the "morvalden-volume" gain; plus the fixed correction filter that the processor runs
-    after the power amp on every block.
+/** The amp section: the compressor and neural distortion driven by "morvalden-gain", with
+    "morvalden-boost" and "power-amp-on" choosing one of four models; the tone stack; the
+    "morvalden-volume" gain. Plus the fixed correction filter that the processor runs after the
+    power amp on every block.
+
+    A change of either switch (or both in one block) loads the chosen model into the idle slot
+    of the distortion and crossfades to it over the next processed block; the weights were read
+    beforehand (AmpModels), so the change only copies them.
 */
 class MorvaldenStage : public ParameterConnectedProcessor
 {
@@ -27,19 +34,31 @@ public:
     /** The correction filter and +3 dB, whatever the switches say. */
     void processCorrectionEQ (VanticBuffer& buffer);
 
+    /** Loads the model the two switches choose into the idle slot and makes it current (with
+        loadBothSlots into both slots), and asks for a crossfade. */
+    void resetModels (bool loadBothSlots);
+
     /** Volume knob 0..10 to dB: 0 gives -12 dB, 5 gives 0 dB, 10 gives +12 dB. */
     static float volumeToDb (float volume) noexcept { return volume * 2.4f - 12.0f; }
 
     float getVolumeDb() const noexcept { return volumeDb; }
-    const MorvaldenToneStack& getToneStack() const noexcept { return toneStack; }
+    const VanticNNDistortionFullGain& getDistortion() const noexcept { return distortion; }
+
+    /** The resource name of the model last loaded into each slot of the distortion. */
+    const char* getSlotModelName (int slot) const noexcept { return slotModelNames[(size_t) slot]; }
 
 private:
     void applyVolume() noexcept;
+    void applyGain();
 
+    VanticNNDistortionFullGain distortion { 10.0f, 0.0f, 0.0f };
     juce::dsp::Convolution correctionEQ;
     MorvaldenToneStack toneStack;
     std::atomic<float>* stompOn = nullptr;
     CachedParameter volume, gain, low, mid, high, boost, powerAmpOn;
     float volumeDb = 0.0f;
     float previousVolumeDb = 0.0f;
+
+    juce::SharedResourcePointer<AmpModels> ampModels;
+    std::array<const char*, 2> slotModelNames {};
 };
