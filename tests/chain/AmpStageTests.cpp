@@ -123,3 +123,94 @@ TEST (MorvaldenStage, TheCorrectionFilterIsTheSameWhateverTheSwitches)
         }
     }
 }
+
+TEST (MorvaldenStage, TheSwitchesChooseTheModelAndItsMakeUpGain)
+{
+    struct Case { bool boost, powerAmp; const char* model; float makeupDb; };
+    const Case cases[] = {
+        { true, true, "BOOST_PWR_json", -6.0f },
+        { false, true, "FLAT_PWR_json", -6.0f },
+        { true, false, "BOOST_json", -4.0f },
+        { false, false, "FLAT_json", -4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        Processor p;
+        setParameter (p, STOMP_BOOST.id, c.boost ? 1.0f : 0.0f);
+        setParameter (p, POWERAMP_ON.id, c.powerAmp ? 1.0f : 0.0f);
+        p.prepareToPlay (48000.0, 128);
+
+        // Preparing loads the model into both slots and crossfades once between them.
+        const auto& distortion = p.morvaldenStage.getDistortion();
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            EXPECT_STREQ (p.morvaldenStage.getSlotModelName (slot), c.model);
+            EXPECT_EQ (distortion.makeupGainDb[slot], c.makeupDb);
+        }
+        EXPECT_TRUE (distortion.crossfadePending);
+        EXPECT_EQ (distortion.compressorThresholdDb, -3.0f);
+
+        VanticBuffer buffer (1, 128);
+        testhelpers::fillSine (buffer, 220.0, 48000.0, 0.3f);
+        p.morvaldenStage.processBuffer (buffer);
+        EXPECT_FALSE (distortion.crossfadePending);
+    }
+}
+
+TEST (MorvaldenStage, SwitchChangesInOneBlockMakeOneModelChangeToTheNewPair)
+{
+    struct Change { float boost, powerAmp; const char* model; float makeupDb; bool changes; };
+    const Change changes[] = {
+        { 1.0f, 1.0f, "BOOST_PWR_json", -6.0f, true },   // boost alone: the other model of the row
+        { 0.0f, 0.0f, "FLAT_json", -4.0f, true },        // both in one block: one change, to the new pair
+        { 0.0f, 0.0f, "FLAT_json", -4.0f, false },       // nothing moved: no change
+        { 1.0f, 0.0f, "BOOST_json", -4.0f, true },
+        { 0.0f, 1.0f, "FLAT_PWR_json", -6.0f, true },    // both again
+        { 0.0f, 1.0f, "FLAT_PWR_json", -6.0f, false },
+    };
+
+    Processor p;
+    setParameter (p, STOMP_GAIN.id, 7.0f);
+    p.prepareToPlay (44100.0, 64);
+    const auto& distortion = p.morvaldenStage.getDistortion();
+    VanticBuffer buffer (2, 64);
+    int position = 0;
+
+    auto runBlock = [&]
+    {
+        buffer.setNotClear();
+        testhelpers::fillSine (buffer, 110.0, 44100.0, 0.3f, position);
+        position += 64;
+        p.morvaldenStage.processBuffer (buffer);
+        ASSERT_TRUE (testhelpers::allNormalOrZero (buffer));
+    };
+
+    runBlock();
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (testing::Message() << "boost " << c.boost << ", power amp " << c.powerAmp);
+        setParameter (p, STOMP_BOOST.id, c.boost);
+        setParameter (p, POWERAMP_ON.id, c.powerAmp);
+
+        const int before = distortion.currentSlot;
+        const auto* keptModel = p.morvaldenStage.getSlotModelName (before);
+        p.morvaldenStage.updateParametersAsNeeded();
+
+        const int now = distortion.currentSlot;
+        EXPECT_EQ (now != before, c.changes);
+        EXPECT_EQ (distortion.crossfadePending, c.changes);
+        EXPECT_STREQ (p.morvaldenStage.getSlotModelName (now), c.model);
+        EXPECT_EQ (distortion.makeupGainDb[now], c.makeupDb);
+        if (c.changes)
+            EXPECT_STREQ (p.morvaldenStage.getSlotModelName (before), keptModel); // the old model fades out from its slot
+        EXPECT_EQ (distortion.compressorThresholdDb, -3.0f);
+
+        // That block crossfades, the next one does not.
+        runBlock();
+        EXPECT_FALSE (distortion.crossfadePending);
+        EXPECT_EQ ((int) distortion.currentSlot, now);
+    }
+}

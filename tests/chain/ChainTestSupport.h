@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace chaintest
@@ -108,5 +109,29 @@ namespace chaintest
         const auto size = which == 1 ? BinaryData::cab_1_wavSize : BinaryData::cab_2_wavSize;
         EXPECT_TRUE (loadDataToBuffer (data, (size_t) size, ir, rate, wav, 0));
         return { ir.getReadPointer (0), ir.getReadPointer (0) + ir.getNumSamples() };
+    }
+
+    /** Weights of a one-layer model with random values of a plausible scale. */
+    inline vantic::nn::ModelWeights randomModel (vantic::nn::LayerType type, int units, unsigned seed)
+    {
+        std::mt19937 random (seed);
+        const auto scale = 1.2f / std::sqrt ((float) units);
+        std::uniform_real_distribution<float> input (-1.0f, 1.0f), recurrent (-scale, scale), bias (-0.3f, 0.3f);
+
+        vantic::nn::ModelWeights w;
+        w.type = type;
+        w.units = units;
+        const auto columns = (size_t) (vantic::nn::gateCount (type) * units);
+        w.kernel.resize (2 * columns);
+        w.recurrent.resize ((size_t) units * columns);
+        w.bias.resize (type == vantic::nn::LayerType::lstm ? columns : 2 * columns);
+        w.denseKernel.resize ((size_t) units);
+
+        for (auto& x : w.kernel) x = input (random);
+        for (auto& x : w.recurrent) x = recurrent (random);
+        for (auto& x : w.bias) x = bias (random);
+        for (auto& x : w.denseKernel) x = 0.5f * input (random);
+        w.denseBias = 0.01f;
+        return w;
     }
 }
