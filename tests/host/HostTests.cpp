@@ -366,6 +366,98 @@ TEST_F (HostTest, ProcessesAtEveryRateAndBlockSizeWithCleanOutput)
         }
 }
 
+namespace
+{
+    /** Amplitude of the component at `frequency` over a window holding a whole number of its
+        periods (no leakage). */
+    double componentAmplitude (const std::vector<float>& x, size_t from, size_t length, double frequency, double rate)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto phase = 2.0 * M_PI * frequency * (double) i / rate;
+            re += x[from + i] * std::cos (phase);
+            im -= x[from + i] * std::sin (phase);
+        }
+        return 2.0 * std::sqrt (re * re + im * im) / (double) length;
+    }
+
+    double rms (const std::vector<float>& x, size_t from, size_t length)
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < length; ++i)
+            sum += (double) x[from + i] * x[from + i];
+        return std::sqrt (sum / (double) length);
+    }
+}
+
+TEST_F (HostTest, ASineThroughTheDefaultSoundComesOutAmplifiedShapedAndClean)
+{
+    // A 100 Hz sine at -20 dBFS, a guitar pickup's level, through the default settings: amp,
+    // power amp and cabinet on. It must come out louder, with the amp's harmonics (once the
+    // trained models are embedded; until then only the rest is checked), the same on
+    // both outputs (the default folds the input to one working channel), and never with a
+    // NaN, an infinity or a subnormal, at every rate and block size.
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+
+    constexpr double frequency = 100.0;
+    constexpr float amplitude = 0.1f;
+    std::mt19937 random (11);
+    const int varying = 0;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 1, 64, 512, 4096, varying })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << (blockSize == varying ? "varying" : std::to_string (blockSize)));
+            const int maxBlock = blockSize == varying ? 1024 : blockSize;
+            ASSERT_TRUE (plugin->start (rate, maxBlock));
+
+            const int total = (int) (rate * 0.6);
+            std::vector<float> input, left, right;
+            int done = 0;
+
+            while (done < total)
+            {
+                const int n = std::min (total - done, blockSize == varying ? 1 + (int) (random() % (unsigned) maxBlock) : blockSize);
+                std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) n)), out (2, std::vector<float> ((size_t) n, 1.0f));
+
+                for (int i = 0; i < n; ++i)
+                    in[0][(size_t) i] = in[1][(size_t) i] = amplitude * (float) std::sin (2.0 * M_PI * frequency * (done + i) / rate);
+
+                input.insert (input.end(), in[0].begin(), in[0].end());
+                ASSERT_EQ (plugin->process (in, out, n), kResultOk);
+                ASSERT_TRUE (allNormalOrZero (out)) << "at sample " << done;
+                left.insert (left.end(), out[0].begin(), out[0].end());
+                right.insert (right.end(), out[1].begin(), out[1].end());
+                done += n;
+            }
+
+            plugin->stop();
+            EXPECT_EQ (left, right);
+
+            // The last 20 periods, after the chain has settled.
+            const auto window = (size_t) std::lround (20.0 * rate / frequency);
+            const auto from = left.size() - window;
+            const auto fundamental = componentAmplitude (left, from, window, frequency, rate);
+            double harmonics = 0.0;
+            for (int h = 2; h <= 10; ++h)
+                harmonics += std::pow (componentAmplitude (left, from, window, h * frequency, rate), 2.0);
+
+            EXPECT_GT (fundamental, 0.0);
+
+           #if MORVALDEN_AMP_MODELS
+            EXPECT_GT (rms (left, from, window), rms (input, from, window));        // louder than it went in
+            EXPECT_GT (std::sqrt (harmonics), 0.05 * fundamental);                  // harmonics above -26 dB
+           #else
+            (void) harmonics;
+           #endif
+        }
+
+   #if ! MORVALDEN_AMP_MODELS
+    GTEST_SKIP() << "the amp models are not embedded yet: clean output checked, amplification and harmonics not";
+   #endif
+}
+
 TEST_F (HostTest, ComponentStateRoundTrips)
 {
     const auto original = plugin->getState();
