@@ -93,7 +93,9 @@ void MorvaldenStage::updateParametersAsNeeded()
 
 void MorvaldenStage::resetModels (bool loadBothSlots)
 {
-    distortion.compressor.setThreshold (-3.0f);
+    // From the first model on, the compressor works at -3 dB.
+    distortion.compressorThresholdDb = -3.0f;
+    distortion.compressor.setThreshold (distortion.compressorThresholdDb);
 
     const auto& model = ampModels->choose (isSwitchOn (boost.last), isSwitchOn (powerAmpOn.last));
     const int loaded = 1 - distortion.currentSlot;
