@@ -18,8 +18,16 @@ public:
     void setMid (float value) override;
     void setTreble (float value) override;
 
+    /** How a knob moves its band: frequency and Q from the knob's 0..1 position n, gain from
+        d = 2n - 1 times the boost range above the middle, the cut range below it. */
+    struct BandLaw
+    {
+        float frequency, frequencySpan, q, qSpan, boostDb, cutDb;
+    };
+
 private:
-    /** The band gain in dB for a knob position: d times the boost range above the middle,
-        d times the cut range below it. */
-    float bandGainDb (float value, float boostRangeDb, float cutRangeDb) const noexcept;
+    using Maker = std::array<float, 6> (*) (double, float, float, float);
+
+    /** Designs one band for a knob value (nothing below 1000 Hz or for a value that is not a number). */
+    void design (FilterDesign::Duplicator& filter, Maker maker, const BandLaw& law, float value);
 };

@@ -59,24 +59,22 @@ void PowerampStage::updateParametersAsNeeded()
         resetPresFilter();
 }
 
-void PowerampStage::resetResoFilter()
+void PowerampStage::designShelf (FilterDesign::Duplicator& filter, Maker maker, float frequency, float knob)
 {
-    if (! FilterDesign::canDesignAt (sampleRate) || ! std::isfinite (resonance.last))
+    if (! FilterDesign::canDesignAt (sampleRate) || ! std::isfinite (knob))
         return;
 
-    const auto frequency = FilterDesign::limitFrequency (sampleRate, resonanceFrequency);
-    FilterDesign::assign (resonanceFilter,
-                          FilterDesign::Design::makeLowShelf (sampleRate, frequency, shelfQ, shelfGain (resonance.last)));
+    FilterDesign::assign (filter, maker (sampleRate, FilterDesign::limitFrequency (sampleRate, frequency), shelfQ, shelfGain (knob)));
+}
+
+void PowerampStage::resetResoFilter()
+{
+    designShelf (resonanceFilter, FilterDesign::Design::makeLowShelf, resonanceFrequency, resonance.last);
 }
 
 void PowerampStage::resetPresFilter()
 {
-    if (! FilterDesign::canDesignAt (sampleRate) || ! std::isfinite (presence.last))
-        return;
-
-    const auto frequency = FilterDesign::limitFrequency (sampleRate, presenceFrequency);
-    FilterDesign::assign (presenceFilter,
-                          FilterDesign::Design::makeHighShelf (sampleRate, frequency, shelfQ, shelfGain (presence.last)));
+    designShelf (presenceFilter, FilterDesign::Design::makeHighShelf, presenceFrequency, presence.last);
 }
 
 void PowerampStage::processBuffer (VanticBuffer& buffer)

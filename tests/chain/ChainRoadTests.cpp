@@ -119,9 +119,7 @@ TEST (ChainRoad, MonoWorkingSignalReachesBothOutputsAndStereoStaysApart)
     {
         SCOPED_TRACE (testing::Message() << c.in.getDescription() << " -> " << c.out.getDescription() << ", mono " << c.monoInput);
         Processor p;
-        useLayout (p, c.in, c.out);
-        setParameter (p, PLUGIN_MONO_ID, c.monoInput ? 1.0f : 0.0f);
-        p.prepareToPlay (48000.0, 128);
+        prepareWithLayout (p, c.in, c.out, c.monoInput, 48000.0, 128);
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> block (2, 128);

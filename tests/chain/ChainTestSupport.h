@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 #include "ImpulseResponseLoading.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestHelpers.h"
 #include "TestHelpers.h"
 
 #include <cmath>
@@ -16,22 +17,9 @@ namespace chaintest
 {
     using Set = juce::AudioChannelSet;
 
-    inline void setParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float plainValue)
-    {
-        auto* parameter = tree.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    inline void setParameter (Processor& p, const juce::String& id, float plainValue) { setParameter (p.apvts, id, plainValue); }
-
-    inline void useLayout (Processor& p, const Set& in, const Set& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        ASSERT_TRUE (p.setBusesLayout (layout));
-    }
+    using testhelpers::prepareWithLayout;
+    using testhelpers::setParameter;
+    using testhelpers::useLayout;
 
     inline double toDb (double gain) { return 20.0 * std::log10 (gain); }
 

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "AllocationCounter.h"
+#include "ProcessorTestHelpers.h"
 #include "TestHelpers.h"
 
 namespace
@@ -10,20 +11,9 @@ namespace
 
     using Set = juce::AudioChannelSet;
 
-    void setParameter (Processor& p, const juce::String& id, float plainValue)
-    {
-        auto* parameter = p.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    void useLayout (Processor& p, const Set& in, const Set& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        ASSERT_TRUE (p.setBusesLayout (layout));
-    }
+    using testhelpers::prepareWithLayout;
+    using testhelpers::setParameter;
+    using testhelpers::useLayout;
 
     /** A host block: as many channels as the larger bus, input channels filled with constants. */
     juce::AudioBuffer<float> hostBlock (Processor& p, int numSamples, std::initializer_list<float> inputs)
@@ -479,9 +469,7 @@ TEST (BlockRoad, BlocksUpToThePreparedSizeDoNotAllocate)
     for (const auto& c : cases)
     {
         Processor p;
-        useLayout (p, c.in, c.out);
-        setParameter (p, PLUGIN_MONO_ID, c.monoInput ? 1.0f : 0.0f);
-        p.prepareToPlay (48000.0, 512);
+        prepareWithLayout (p, c.in, c.out, c.monoInput, 48000.0, 512);
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> storage (2, 512);
