@@ -10,9 +10,11 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace
 {
@@ -106,6 +108,50 @@ namespace
         std::printf ("  worst of the %d blocks where the boost switch changes: %.1f us (%.1f%%)\n",
                      (int) switchBlocks.size(), worstSwitch * 1e6, 100.0 * worstSwitch / budget);
     }
+
+    /** The same signal through each stage's own processing, one working channel: where a
+        block's time goes. */
+    void breakdown (double seconds, double rate, int blockSize)
+    {
+        Processor p;
+        p.prepareToPlay (rate, blockSize);
+
+        VanticBuffer block (1, blockSize);
+        const auto numBlocks = (int) (seconds * rate / blockSize);
+        std::array<double, 4> spent {};
+        using Clock = std::chrono::steady_clock;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (0, i, testhelpers::guitarLikeSample (rate, (long long) b * blockSize + i));
+            block.setNotClear();
+
+            const std::array<std::function<void()>, 4> stages {
+                [&] { p.morvaldenStage.processBuffer (block); },
+                [&] { p.powerampStage.processBuffer (block); },
+                [&] { p.morvaldenStage.processCorrectionEQ (block); },
+                [&]
+                {
+                    juce::dsp::AudioBlock<float> audio (block);
+                    p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (audio));
+                },
+            };
+
+            for (size_t s = 0; s < stages.size(); ++s)
+            {
+                const auto start = Clock::now();
+                stages[s]();
+                spent[s] += std::chrono::duration<double> (Clock::now() - start).count();
+            }
+        }
+
+        const char* names[] = { "amp (compressor, neural model, tone stack, volume)", "power amp", "correction filter",
+                                "cabinet (two responses, blended)" };
+        std::printf ("where a block's time goes (one working channel, mean per block):\n");
+        for (size_t s = 0; s < spent.size(); ++s)
+            std::printf ("  %-52s %6.1f us\n", names[s], spent[s] / numBlocks * 1e6);
+    }
 }
 
 int main (int argc, char** argv)
@@ -123,5 +169,6 @@ int main (int argc, char** argv)
                                   Settings { "stereo in, mono input off (two working channels)", false } })
         run (settings, seconds, rate, blockSize);
 
+    breakdown (std::min (seconds, 10.0), rate, blockSize);
     return 0;
 }
