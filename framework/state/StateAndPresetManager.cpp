@@ -638,11 +638,11 @@ void StateAndPresetManager::handOverNameToBar (const juce::String& name, bool ma
                 return;
 
             const juce::SpinLock::ScopedLockType waited (pendingNameLock);
-            pendingName = name;
+            name.copyToUTF8 (pendingName.data(), pendingName.size());
         }
         else
         {
-            pendingName = name;
+            name.copyToUTF8 (pendingName.data(), pendingName.size());
         }
     }
 
@@ -674,7 +674,8 @@ void StateAndPresetManager::deliverBarRequests()
     if ((requests & barShowName) != 0)
     {
         const juce::SpinLock::ScopedLockType lock (pendingNameLock);
-        name = std::exchange (pendingName, {});
+        name = juce::String::fromUTF8 (pendingName.data());
+        pendingName.fill (0);
     }
 
     auto barStillThere = [this, bar] { return bar != nullptr && presetManagerComponent == bar; };

@@ -235,8 +235,10 @@ private:
     std::atomic<bool> presetBarAttached { false };
     std::atomic<juce::uint32> pendingBarRequests { 0 };
     std::atomic<int> pendingPresetSteps { 0 };
+    // The name waiting for the bar, as UTF-8 bytes in fixed storage: the audio thread hands
+    // names over without allocating or freeing. Longer names are cut at a character boundary.
     juce::SpinLock pendingNameLock;
-    juce::String pendingName;
+    std::array<char, 512> pendingName {};
     std::unique_ptr<BarDispatcher> barDispatcher;
 
     const juce::StringArray markingParameterIds;
