@@ -65,7 +65,7 @@ namespace
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
-        std::vector<double> blockSeconds ((size_t) numBlocks);
+        std::vector<double> blockSeconds ((size_t) numBlocks), blockCpuSeconds ((size_t) numBlocks);
         std::vector<int> switchBlocks;
         bool boost = false;
 
@@ -84,7 +84,9 @@ namespace
             block.copyFrom (1, 0, input, 1, b * blockSize, blockSize);
 
             const auto start = std::chrono::steady_clock::now();
+            const auto cpuAtStart = threadCpuSeconds();
             p.processBlock (block, midi);
+            blockCpuSeconds[(size_t) b] = threadCpuSeconds() - cpuAtStart;
             blockSeconds[(size_t) b] = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
 
@@ -100,11 +102,15 @@ namespace
         for (auto b : switchBlocks)
             worstSwitch = std::max (worstSwitch, blockSeconds[(size_t) b]);
 
+        // CPU time of the thread excludes the moments the system gave the core to others.
+        const auto worstCpu = *std::max_element (blockCpuSeconds.begin(), blockCpuSeconds.end());
+
         std::printf ("%s\n", settings.name);
         std::printf ("  audio %.1f s in %.3f s of CPU: real-time factor %.1f\n", audioSeconds, cpuSeconds, audioSeconds / cpuSeconds);
         std::printf ("  block budget %.1f us; median %.1f us (%.1f%%), 99.9th %.1f us (%.1f%%), worst %.1f us (%.1f%%)\n",
                      budget * 1e6, percentile (0.5) * 1e6, 100.0 * percentile (0.5) / budget, percentile (0.999) * 1e6,
                      100.0 * percentile (0.999) / budget, sorted.back() * 1e6, 100.0 * sorted.back() / budget);
+        std::printf ("  worst block in CPU time of this thread: %.1f us (%.1f%%)\n", worstCpu * 1e6, 100.0 * worstCpu / budget);
         std::printf ("  worst of the %d blocks where the boost switch changes: %.1f us (%.1f%%)\n",
                      (int) switchBlocks.size(), worstSwitch * 1e6, 100.0 * worstSwitch / budget);
     }
