@@ -204,39 +204,49 @@ void VanticDoubleIRConvolution::processSafe (const juce::dsp::ProcessContextRepl
 
     auto& output = context.getOutputBlock();
     const auto numChannels = juce::jmin (output.getNumChannels(), (size_t) scratch.getNumChannels());
-    const auto numSamples = juce::jmin (output.getNumSamples(), (size_t) scratch.getNumSamples());
+    const auto total = output.getNumSamples();
+    const auto chunk = (size_t) scratch.getNumSamples();
 
-    if (numChannels == 0 || numSamples == 0)
+    if (numChannels == 0 || total == 0 || chunk == 0)
         return;
 
-    auto main = output.getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
-    auto second = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
-    second.copyFrom (main);
-
-    convolution.process (juce::dsp::ProcessContextReplacing<float> (main));
-    convolutionB.process (juce::dsp::ProcessContextReplacing<float> (second));
-
+    // The weights glide across the whole block from the ones in use to the new blend's; a
+    // block longer than the scratch is convolved in pieces.
     const auto gain = getOutputGain();
-    const auto n = (int) numSamples;
+    const auto from = currentWeights;
+    const auto stepA = (targetWeights.a - from.a) / (float) total;
+    const auto stepB = (targetWeights.b - from.b) / (float) total;
+    const auto gliding = ! (currentWeights == targetWeights);
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    for (size_t start = 0; start < total; start += chunk)
     {
-        auto* out = main.getChannelPointer (channel);
-        const auto* b = second.getChannelPointer (channel);
+        const auto numSamples = juce::jmin (chunk, total - start);
+        auto main = output.getSubsetChannelBlock (0, numChannels).getSubBlock (start, numSamples);
+        auto second = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+        second.copyFrom (main);
 
-        if (currentWeights == targetWeights)
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (main));
+        convolutionB.process (juce::dsp::ProcessContextReplacing<float> (second));
+
+        const auto n = (int) numSamples;
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            juce::FloatVectorOperations::multiply (out, currentWeights.a * gain, n);
-            juce::FloatVectorOperations::addWithMultiply (out, b, currentWeights.b * gain, n);
-        }
-        else
-        {
-            // Glide across the block from the weights in use to the new blend's.
-            const auto stepA = (targetWeights.a - currentWeights.a) / (float) n;
-            const auto stepB = (targetWeights.b - currentWeights.b) / (float) n;
+            auto* out = main.getChannelPointer (channel);
+            const auto* b = second.getChannelPointer (channel);
+
+            if (! gliding)
+            {
+                juce::FloatVectorOperations::multiply (out, from.a * gain, n);
+                juce::FloatVectorOperations::addWithMultiply (out, b, from.b * gain, n);
+                continue;
+            }
 
             for (int i = 0; i < n; ++i)
-                out[i] = gain * ((currentWeights.a + (float) i * stepA) * out[i] + (currentWeights.b + (float) i * stepB) * b[i]);
+            {
+                const auto k = (float) (start + (size_t) i);
+                out[i] = gain * ((from.a + k * stepA) * out[i] + (from.b + k * stepB) * b[i]);
+            }
         }
     }
 

@@ -264,3 +264,34 @@ TEST (VanticConvolution, APendingResponseIsLoadedByTheNextBlockWithoutAllocating
     EXPECT_NEAR (response[2], 0.125f, 1e-6f);
     EXPECT_NEAR (response[3], 0.0f, 1e-6f);
 }
+
+TEST (CabStage, ABlockLongerThanPreparedIsConvolvedWholeIncludingAGlide)
+{
+    Processor p, reference;
+    setParameter (p, CAB_MIX.id, 0.2f);
+    setParameter (reference, CAB_MIX.id, 0.2f);
+    p.prepareToPlay (44100.0, 64);
+    reference.prepareToPlay (44100.0, 512);
+
+    // Blocks of 512 into a cabinet prepared for 64 must sound as in one prepared for 512,
+    // also in the block where the mix glides to a new value.
+    for (int b = 0; b < 6; ++b)
+    {
+        if (b == 2)
+            for (auto* processor : { &p, &reference })
+            {
+                setParameter (*processor, CAB_MIX.id, 0.9f);
+                processor->cabStage.updateParametersAsNeeded();
+            }
+
+        VanticBuffer x (1, 512), y (1, 512);
+        testhelpers::fillSine (x, 300.0 + 50.0 * b, 44100.0, 0.4f, b * 512);
+        y.makeCopyOf (x);
+        juce::dsp::AudioBlock<float> blockX (x), blockY (y);
+        p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (blockX));
+        reference.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (blockY));
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (x.getSample (0, i), y.getSample (0, i), 1e-5f) << "block " << b << " sample " << i;
+    }
+}
