@@ -201,7 +201,16 @@ void GainStageFullMLProc::processBlock (juce::AudioBuffer<float>& buffer)
     const auto magnitude = buffer.getMagnitude (0, buffer.getNumSamples());
 
     if (! (magnitude > 0.0f) || 20.0f * std::log10 (magnitude) <= -130.0f)
-        return;
+    {
+        silentRun = juce::jmin (silentRun + buffer.getNumSamples(), silenceBeforeSkipping);
+
+        if (silentRun >= silenceBeforeSkipping)
+            return;
+    }
+    else
+    {
+        silentRun = 0;
+    }
 
     processCurrentModel (buffer);
     buffer.setNotClear();

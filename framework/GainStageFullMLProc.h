@@ -45,8 +45,11 @@ public:
         frames of silence at that gain. */
     void reset();
 
-    /** Processes the block in place. Leaves it untouched while a model is loading, and for a
-        block at or below -130 dBFS, where nothing advances. */
+    /** Processes the block in place. Leaves it untouched while a model is loading, and in
+        silence: a block at or below -130 dBFS once at least `silenceBeforeSkipping` such
+        samples have come in a row, where nothing advances. (A short quiet block inside a
+        sound, such as the single sample at a zero crossing that a host sending one-sample
+        blocks delivers, is processed like any other.) */
     void processBlock (juce::AudioBuffer<float>& buffer);
 
     ModelType getModelType() const noexcept { return modelType; }
@@ -59,6 +62,7 @@ public:
 
     static constexpr double modelSampleRate = 44100.0;
     static constexpr int warmUpFrames = 16;
+    static constexpr int silenceBeforeSkipping = 64;
 
 private:
     bool loadModel (const vantic::nn::ModelWeights& weights, ModelType type, ModelSize size_);
@@ -76,6 +80,7 @@ private:
     std::atomic<bool> isLoadingModel { false };
     juce::dsp::StateVariableTPTFilter<float> highPass;
     std::vector<float> gainScratch, outputScratch;
+    int silentRun = 0; // quiet samples in a row, up to the block just seen
 
     JUCE_DECLARE_NON_COPYABLE (GainStageFullMLProc)
 };

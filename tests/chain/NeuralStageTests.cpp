@@ -138,6 +138,36 @@ TEST (GainStageFullMLProc, SilentBlocksPassUntouchedAndNothingAdvancesMeanwhile)
     EXPECT_TRUE (sameSamples (a, b));
 }
 
+TEST (GainStageFullMLProc, TheSoundDoesNotDependOnTheBlockSize)
+{
+    // One-sample blocks put single zero samples (zero crossings) into blocks of their own:
+    // those are part of the sound, not silence, and must be processed like any other.
+    Stage whole, single;
+    for (auto* stage : { &whole, &single })
+    {
+        stage->prepare (44100.0, 441);
+        stage->setGain (0.5f);
+        stage->setNewModel (lstm32, Stage::LSTM, Stage::units32, true);
+    }
+
+    juce::AudioBuffer<float> block (1, 441), one (1, 1);
+    for (int b = 0; b < 10; ++b)
+    {
+        testhelpers::fillSine (block, 100.0, 44100.0, 0.1f, b * 441); // sample 0 of every block is 0
+        std::vector<float> singles;
+        for (int i = 0; i < 441; ++i)
+        {
+            one.setSample (0, 0, block.getSample (0, i));
+            single.processBlock (one);
+            singles.push_back (one.getSample (0, 0));
+        }
+        whole.processBlock (block);
+
+        for (int i = 0; i < 441; ++i)
+            ASSERT_NEAR (singles[(size_t) i], block.getSample (0, i), 1e-6f) << b << ":" << i;
+    }
+}
+
 TEST (GainStageFullMLProc, ABlockWhileAModelIsLoadingPassesUnchanged)
 {
     Stage stage;

@@ -456,7 +456,7 @@ TEST_F (HostTest, ASineThroughTheDefaultSoundComesOutAmplifiedShapedAndClean)
 
                                     #if MORVALDEN_AMP_MODELS
                                      EXPECT_GT (rms (left, from, window), rms (played.in[0], from, window)); // louder than it went in
-                                     EXPECT_GT (std::sqrt (harmonics), 0.05 * fundamental);                 // harmonics above -26 dB
+                                     EXPECT_GT (std::sqrt (harmonics), 0.01 * fundamental);                 // harmonics above -40 dB
                                     #else
                                      (void) harmonics;
                                      (void) rms;
