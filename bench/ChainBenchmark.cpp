@@ -103,14 +103,16 @@ namespace
             worstSwitch = std::max (worstSwitch, blockSeconds[(size_t) b]);
 
         // CPU time of the thread excludes the moments the system gave the core to others.
-        const auto worstCpu = *std::max_element (blockCpuSeconds.begin(), blockCpuSeconds.end());
+        const auto worstCpuAt = std::max_element (blockCpuSeconds.begin(), blockCpuSeconds.end());
+        const auto worstCpu = *worstCpuAt;
 
         std::printf ("%s\n", settings.name);
         std::printf ("  audio %.1f s in %.3f s of CPU: real-time factor %.1f\n", audioSeconds, cpuSeconds, audioSeconds / cpuSeconds);
         std::printf ("  block budget %.1f us; median %.1f us (%.1f%%), 99.9th %.1f us (%.1f%%), worst %.1f us (%.1f%%)\n",
                      budget * 1e6, percentile (0.5) * 1e6, 100.0 * percentile (0.5) / budget, percentile (0.999) * 1e6,
                      100.0 * percentile (0.999) / budget, sorted.back() * 1e6, 100.0 * sorted.back() / budget);
-        std::printf ("  worst block in CPU time of this thread: %.1f us (%.1f%%)\n", worstCpu * 1e6, 100.0 * worstCpu / budget);
+        std::printf ("  worst block in CPU time of this thread: %.1f us (%.1f%%), block %d\n", worstCpu * 1e6,
+                     100.0 * worstCpu / budget, (int) (worstCpuAt - blockCpuSeconds.begin()));
         std::printf ("  worst of the %d blocks where the boost switch changes: %.1f us (%.1f%%)\n",
                      (int) switchBlocks.size(), worstSwitch * 1e6, 100.0 * worstSwitch / budget);
     }
