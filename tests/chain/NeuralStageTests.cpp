@@ -54,6 +54,14 @@ namespace
                                              * (0.5f + 0.4f * (float) std::sin (0.0003 * (position + i))));
     }
 
+    /** Prepares a stage, sets its gain and loads the first test model into it. */
+    void prepareWithModel (Stage& stage, double rate, int blockSize, float gain)
+    {
+        stage.prepare (rate, blockSize);
+        stage.setGain (gain);
+        ASSERT_TRUE (stage.setNewModel (lstm32, Stage::LSTM, Stage::units32, true));
+    }
+
     bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         for (int channel = 0; channel < a.getNumChannels(); ++channel)
@@ -106,9 +114,7 @@ TEST (GainStageFullMLProc, SilentBlocksPassUntouchedAndNothingAdvancesMeanwhile)
     Stage heard, interrupted;
     for (auto* stage : { &heard, &interrupted })
     {
-        stage->prepare (48000.0, 128);
-        stage->setGain (0.5f);
-        stage->setNewModel (lstm32, Stage::LSTM, Stage::units32, true);
+        prepareWithModel (*stage, 48000.0, 128, 0.5f);
         stage->setGain (0.9f); // gliding
     }
 
@@ -144,11 +150,7 @@ TEST (GainStageFullMLProc, TheSoundDoesNotDependOnTheBlockSize)
     // those are part of the sound, not silence, and must be processed like any other.
     Stage whole, single;
     for (auto* stage : { &whole, &single })
-    {
-        stage->prepare (44100.0, 441);
-        stage->setGain (0.5f);
-        stage->setNewModel (lstm32, Stage::LSTM, Stage::units32, true);
-    }
+        prepareWithModel (*stage, 44100.0, 441, 0.5f);
 
     juce::AudioBuffer<float> block (1, 441), one (1, 1);
     for (int b = 0; b < 10; ++b)
@@ -191,11 +193,7 @@ TEST (GainStageFullMLProc, LoadingReadyWeightsAllocatesNothingAndUnfitWeightsCha
 {
     Stage stage, reference;
     for (auto* s : { &stage, &reference })
-    {
-        s->prepare (48000.0, 128);
-        s->setGain (0.4f);
-        s->setNewModel (lstm32, Stage::LSTM, Stage::units32, true);
-    }
+        prepareWithModel (*s, 48000.0, 128, 0.4f);
 
     {
         AllocationCounter allocations;
