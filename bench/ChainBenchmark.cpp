@@ -35,18 +35,21 @@ namespace
     {
         const char* name;
         bool monoInput;
+        float gateThresholdDb = -100.0f;
+        float transpose = 0.0f;
     };
 
     void run (const Settings& settings, double seconds, double rate, int blockSize)
     {
         Processor p;
 
-        // Every stage on, gate off, no transposition; the boost switch flips every 10 s.
+        // Every stage on, gate and transposition as the settings say; the boost switch flips
+        // every 10 s.
         setParameter (p, STOMP_ON.id, 1.0f);
         setParameter (p, POWERAMP_ON.id, 1.0f);
         setParameter (p, CAB_ON.id, 1.0f);
-        setParameter (p, GATE_THRESHOLD_ID, -100.0f);
-        setParameter (p, INPUT_TRANSPOSE_ID, 0.0f);
+        setParameter (p, GATE_THRESHOLD_ID, settings.gateThresholdDb);
+        setParameter (p, INPUT_TRANSPOSE_ID, settings.transpose);
         setParameter (p, POWERAMP_RESONANCE.id, 4.0f);
         setParameter (p, POWERAMP_PRESENCE.id, 6.0f);
         setParameter (p, PLUGIN_MONO_ID, settings.monoInput ? 1.0f : 0.0f);
@@ -115,6 +118,12 @@ namespace
                      100.0 * worstCpu / budget, (int) (worstCpuAt - blockCpuSeconds.begin()));
         std::printf ("  worst of the %d blocks where the boost switch changes: %.1f us (%.1f%%)\n",
                      (int) switchBlocks.size(), worstSwitch * 1e6, 100.0 * worstSwitch / budget);
+
+        if (p.inOutStage.transposer.semitones != 0)
+        {
+            const auto latency = p.inOutStage.transposer.getLatencySamples();
+            std::printf ("  transposer latency: %d samples (%.1f ms)\n", latency, 1000.0 * latency / rate);
+        }
     }
 
     /** The same signal through each stage's own processing, one working channel: where a
@@ -124,9 +133,13 @@ namespace
         Processor p;
         p.prepareToPlay (rate, blockSize);
 
+        auto& inOut = p.inOutStage;
+        inOut.transposer.setSemitones (7);
+        inOut.gate.setThreshold (-60.0f);
+
         VanticBuffer block (1, blockSize);
         const auto numBlocks = (int) (seconds * rate / blockSize);
-        std::array<double, 4> spent {};
+        std::array<double, 8> spent {};
         using Clock = std::chrono::steady_clock;
 
         for (int b = 0; b < numBlocks; ++b)
@@ -135,10 +148,18 @@ namespace
                 block.setSample (0, i, testhelpers::guitarLikeSample (rate, (long long) b * blockSize + i));
             block.setNotClear();
 
-            const std::array<std::function<void()>, 4> stages {
+            const std::array<std::function<void()>, 8> stages {
+                [&] { inOut.transposer.processBuffer (block); },
+                [&] { inOut.denoiser.process (block); },
+                [&]
+                {
+                    juce::dsp::AudioBlock<float> audio (block);
+                    inOut.gate.processEnvelope (juce::dsp::ProcessContextReplacing<float> (audio));
+                },
                 [&] { p.morvaldenStage.processBuffer (block); },
                 [&] { p.powerampStage.processBuffer (block); },
                 [&] { p.morvaldenStage.processCorrectionEQ (block); },
+                [&] { inOut.gate.applyGains (block); },
                 [&]
                 {
                     juce::dsp::AudioBlock<float> audio (block);
@@ -154,8 +175,9 @@ namespace
             }
         }
 
-        const char* names[] = { "amp (compressor, neural model, tone stack, volume)", "power amp", "correction filter",
-                                "cabinet (two responses, blended)" };
+        const char* names[] = { "transposer (+7 semitones)", "denoiser", "gate detection (envelope pass)",
+                                "amp (compressor, neural model, tone stack, volume)", "power amp", "correction filter",
+                                "gate gains", "cabinet (two responses, blended)" };
         std::printf ("where a block's time goes (one working channel, mean per block):\n");
         for (size_t s = 0; s < spent.size(); ++s)
             std::printf ("  %-52s %6.1f us\n", names[s], spent[s] / numBlocks * 1e6);
@@ -174,7 +196,9 @@ int main (int argc, char** argv)
     std::printf ("Morvalden chain benchmark: %.0f s of guitar at %.0f Hz, stereo, blocks of %d\n", seconds, rate, blockSize);
 
     for (const auto& settings : { Settings { "stereo in, mono input on (default: one working channel)", true },
-                                  Settings { "stereo in, mono input off (two working channels)", false } })
+                                  Settings { "stereo in, mono input off (two working channels)", false },
+                                  Settings { "mono input on, gate at -60 dB, transpose +7", true, -60.0f, 7.0f },
+                                  Settings { "mono input off, gate at -60 dB, transpose +7", false, -60.0f, 7.0f } })
         run (settings, seconds, rate, blockSize);
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);

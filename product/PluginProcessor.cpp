@@ -131,11 +131,29 @@ void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int out
     inOutStage.updateParametersAsNeeded();
     DecibelGain::applyRamp (mainBuffer, inOutStage.lastInputGainDb, inOutStage.inputGain->load());
 
+    inOutStage.transposer.processBuffer (mainBuffer);
+
+    // With the threshold at -100 dB the gate is out of use: neither the denoiser nor the
+    // gate runs, and their state stands still until it is back in use.
+    const auto gateInUse = inOutStage.isGateInUse();
+
+    if (gateInUse)
+    {
+        inOutStage.denoiser.process (mainBuffer);
+
+        // The detector sees the signal here; its gains act after the correction filter.
+        juce::dsp::AudioBlock<float> block (mainBuffer);
+        inOutStage.gate.processEnvelope (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
     raisePeak (inputPeak, mainBuffer.getMagnitude (0, numSamples));
 
     morvaldenStage.processBuffer (mainBuffer);
     powerampStage.processBuffer (mainBuffer);
     morvaldenStage.processCorrectionEQ (mainBuffer);
+
+    if (gateInUse)
+        inOutStage.gate.applyGains (mainBuffer);
 
     // The blend follows "cab-mix" in every block, so the cabinet starts with the current one.
     cabStage.updateParametersAsNeeded();

@@ -15,21 +15,45 @@ void InOutStage::connectAllParameters()
     transpose.connect (apvts, INPUT_TRANSPOSE_ID);
 }
 
-void InOutStage::prepareWithVanticSpec (const VanticSpec&)
+void InOutStage::prepareWithVanticSpec (const VanticSpec& spec)
 {
+    gate.reset();
+    gate.prepare (spec);
+    gate.setRatio (10.0f);
+    gate.setAttack (5.0f);
+    gate.setRelease (250.0f);
+    gate.setHighPassFrequency (300.0f);
+    gate.setLowPassFrequency (3000.0f);
+    gate.setAdaptiveReleaseOn (true);
+
+    denoiser.sampleRate = spec.sampleRate;
+    denoiser.reset();
+    denoiser.thresholdParameter = 0.7f;
+
+    transposer.prepareWithVanticSpec (spec);
+
     updateAllParameters();
 }
 
 void InOutStage::updateAllParameters()
 {
-    gateThreshold.take();
-    transpose.take();
+    gate.setThreshold (gateThreshold.take());
+    applyTranspose (transpose.take());
 }
 
 void InOutStage::updateParametersAsNeeded()
 {
-    gateThreshold.takeIfChanged();
-    transpose.takeIfChanged();
+    if (gateThreshold.takeIfChanged())
+        gate.setThreshold (gateThreshold.last);
+
+    if (transpose.takeIfChanged())
+        applyTranspose (transpose.last);
+}
+
+void InOutStage::applyTranspose (float value)
+{
+    // Whole semitones: the integer part of the value.
+    transposer.setSemitones ((int) value);
 }
 
 void InOutStage::process (const juce::dsp::ProcessContextReplacing<float>&)
@@ -39,4 +63,7 @@ void InOutStage::process (const juce::dsp::ProcessContextReplacing<float>&)
 
 void InOutStage::reset()
 {
+    gate.reset();
+    denoiser.reset();
+    transposer.reset();
 }

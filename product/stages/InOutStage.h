@@ -1,13 +1,18 @@
 #pragma once
 
 #include "DecibelGain.h"
+#include "Denoiser.h"
+#include "FilteredNoiseGate.h"
 #include "ParameterConnectedProcessor.h"
+#include "Transposer.h"
 
 /** The first stage of the chain: the input and output gains that the processor ramps, and
-    the records of the gate threshold and the transpose.
+    the noise gate, the denoiser and the transposer with the gate threshold and transpose
+    parameters that drive them.
 
     The gain memories live here and are changed only by the processor's ramps; both start at
-    -100 dB, so the first block after construction fades in from silence.
+    -100 dB, so the first block after construction fades in from silence. The processor runs
+    the gate, the denoiser and the transposer itself at their places in the block road.
 */
 class InOutStage : public ParameterConnectedProcessor
 {
@@ -30,6 +35,10 @@ public:
     /** The transpose value last applied. */
     float getLastTranspose() const noexcept { return transpose.last; }
 
+    FilteredNoiseGate<float> gate;
+    Denoiser denoiser;
+    Transposer transposer;
+
     float lastInputGainDb = DecibelGain::silenceDb;
     float lastOutputGainDb = DecibelGain::silenceDb;
 
@@ -37,6 +46,8 @@ public:
     std::atomic<float>* outputGain = nullptr;
 
 private:
+    void applyTranspose (float value);
+
     CachedParameter gateThreshold;
     CachedParameter transpose;
 };

@@ -12,7 +12,7 @@ namespace
 
     const Move moves[] = {
         { INPUT_GAIN_ID, 0.0f, 4.5f },          { OUTPUT_GAIN_ID, 0.0f, -3.0f },
-        { GATE_THRESHOLD_ID, -100.0f, -50.0f }, { INPUT_TRANSPOSE_ID, 0.0f, 0.0f },
+        { GATE_THRESHOLD_ID, -100.0f, -50.0f }, { INPUT_TRANSPOSE_ID, 0.0f, 7.0f },
         { STOMP_ON.id, 1.0f, 0.0f },            { POWERAMP_ON.id, 1.0f, 0.0f },
         { CAB_ON.id, 1.0f, 0.0f },              { STOMP_BOOST.id, 0.0f, 1.0f },
         { STOMP_LOW.id, 5.0f, 1.0f },           { STOMP_MID.id, 5.0f, 9.0f },
