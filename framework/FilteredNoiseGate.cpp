@@ -29,53 +29,33 @@ FilteredNoiseGate<SampleType>::FilteredNoiseGate()
 }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setThreshold (SampleType decibels)
+template <typename Value>
+void FilteredNoiseGate<SampleType>::store (Value& setting, Value value)
 {
-    thresholdDb = decibels;
+    setting = value;
     update();
 }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setRatio (SampleType newRatio)
-{
-    ratio = newRatio;
-    update();
-}
+void FilteredNoiseGate<SampleType>::setThreshold (SampleType decibels) { store (thresholdDb, decibels); }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setAttack (SampleType milliseconds)
-{
-    attackMs = milliseconds;
-    update();
-}
+void FilteredNoiseGate<SampleType>::setRatio (SampleType newRatio) { store (ratio, newRatio); }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setRelease (SampleType milliseconds)
-{
-    releaseMs = milliseconds;
-    update();
-}
+void FilteredNoiseGate<SampleType>::setAttack (SampleType milliseconds) { store (attackMs, milliseconds); }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setHighPassFrequency (SampleType hertz)
-{
-    highPassFrequency = hertz;
-    update();
-}
+void FilteredNoiseGate<SampleType>::setRelease (SampleType milliseconds) { store (releaseMs, milliseconds); }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setLowPassFrequency (SampleType hertz)
-{
-    lowPassFrequency = hertz;
-    update();
-}
+void FilteredNoiseGate<SampleType>::setHighPassFrequency (SampleType hertz) { store (highPassFrequency, hertz); }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setAdaptiveReleaseOn (bool shouldBeOn)
-{
-    adaptiveReleaseOn = shouldBeOn;
-    update();
-}
+void FilteredNoiseGate<SampleType>::setLowPassFrequency (SampleType hertz) { store (lowPassFrequency, hertz); }
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::setAdaptiveReleaseOn (bool shouldBeOn) { store (adaptiveReleaseOn, shouldBeOn); }
 
 template <typename SampleType>
 void FilteredNoiseGate<SampleType>::update()

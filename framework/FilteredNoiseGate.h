@@ -66,6 +66,10 @@ public:
 private:
     using Filter = juce::dsp::IIR::Filter<SampleType>;
 
+    /** Every setting is stored and the derived values recomputed. */
+    template <typename Value>
+    void store (Value& setting, Value value);
+
     SampleType thresholdGain = 0, thresholdInverse = 1, currentRatio = 10;
 
     juce::dsp::BallisticsFilter<SampleType> envelopeFilter, rmsFilter;
