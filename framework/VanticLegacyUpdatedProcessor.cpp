@@ -49,9 +49,38 @@ void VanticLegacyUpdatedProcessor::setupSpec (double sampleRate, juce::uint32 ma
 void VanticLegacyUpdatedProcessor::prepareCommon (double sampleRate, int samplesPerBlock)
 {
     setupSpec (sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) getMaxChannels());
+    prepareStandaloneTools (sampleRate, samplesPerBlock);
 
     monoAvailable = getTotalNumInputChannels() >= 2;
     monoAvailableEditorUpdate();
+}
+
+void VanticLegacyUpdatedProcessor::prepareStandaloneTools (double sampleRate, int samplesPerBlock)
+{
+    if (! isStandaloneWrapper())
+        return;
+
+    recorder.setSampleRate (sampleRate);
+    metronome.setup (sampleRate, samplesPerBlock);
+    bpm = metronome.getBpm();
+    updateStandaloneTempo();
+}
+
+void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isStandaloneWrapper())
+        return;
+
+    if (recorder.isRecording())
+        recorder.addSamples (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
+
+    metronome.process (buffer);
+
+    if (const auto tempo = metronome.getBpm(); tempo != bpm)
+    {
+        bpm = tempo;
+        updateStandaloneTempo();
+    }
 }
 
 void VanticLegacyUpdatedProcessor::reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const
@@ -113,6 +142,7 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     processMainBuffer (mainBuffer);
     copyBufferForAllChannelConfigsFromTo (mainBuffer, buffer);
+    processStandaloneTools (buffer);
 }
 
 void VanticLegacyUpdatedProcessor::getStateInformation (juce::MemoryBlock& destData)

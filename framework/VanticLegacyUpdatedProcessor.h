@@ -5,6 +5,8 @@
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
+#include "standalone/Metronome.h"
+#include "standalone/Recorder.h"
 
 /** The framework's plug-in processor: owns the parameter tree, the working buffer
     and the prepare record, answers the host's plain questions and offers a generic
@@ -65,6 +67,10 @@ public:
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
 
+    // Stand-alone tools: built in every build, used only when the wrapper is the stand-alone app.
+    Recorder recorder;
+    Metronome metronome;
+
     int bpm = 120;
     std::atomic<bool> editorIsOpen { false };
 
@@ -72,8 +78,17 @@ protected:
     VanticSpec spec;
     VanticBuffer mainBuffer;
 
-    /** Steps shared by the generic road and the product's: prepare record and mono availability. */
+    /** Steps shared by the generic road and the product's: prepare record, stand-alone tools
+        and mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);
+
+    /** Stand-alone application only: gives the recorder and the metronome the device's rate
+        and takes over the metronome's tempo. */
+    void prepareStandaloneTools (double sampleRate, int samplesPerBlock);
+
+    /** Stand-alone application only, at the end of a block: records the output, then adds the
+        metronome and reports a tempo change. */
+    void processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */
     void reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const;
