@@ -49,6 +49,7 @@ void VanticLegacyUpdatedProcessor::setupSpec (double sampleRate, juce::uint32 ma
 void VanticLegacyUpdatedProcessor::prepareCommon (double sampleRate, int samplesPerBlock)
 {
     setupSpec (sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) getMaxChannels());
+    tuner.setSampleRate (sampleRate);
     prepareStandaloneTools (sampleRate, samplesPerBlock);
 
     monoAvailable = getTotalNumInputChannels() >= 2;
@@ -136,6 +137,8 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
     if (ins < outs && ! buffer.hasBeenCleared())
         for (auto channel = ins; channel < outs; ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    tuner.addDataToTuner (buffer);
 
     const auto* mono = apvts.getRawParameterValue (PLUGIN_MONO_ID);
     setupMainBufferWithMonoCheck (buffer, numSamples, buffer.getNumChannels(), mono->load() > 0.5f);

@@ -7,6 +7,7 @@
 #include "VanticSpec.h"
 #include "standalone/Metronome.h"
 #include "standalone/Recorder.h"
+#include "tuner/Tuner.h"
 
 /** The framework's plug-in processor: owns the parameter tree, the working buffer
     and the prepare record, answers the host's plain questions and offers a generic
@@ -67,6 +68,9 @@ public:
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
 
+    /** The tuner's audio-side feed: collects the raw input while the tuner window is open. */
+    Tuner tuner;
+
     // Stand-alone tools: built in every build, used only when the wrapper is the stand-alone app.
     Recorder recorder;
     Metronome metronome;
@@ -78,8 +82,8 @@ protected:
     VanticSpec spec;
     VanticBuffer mainBuffer;
 
-    /** Steps shared by the generic road and the product's: prepare record, stand-alone tools
-        and mono availability. */
+    /** Steps shared by the generic road and the product's: prepare record, tuner rate,
+        stand-alone tools and mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);
 
     /** Stand-alone application only: gives the recorder and the metronome the device's rate

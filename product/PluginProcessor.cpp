@@ -99,6 +99,9 @@ void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int out
 {
     const auto numSamples = buffer.getNumSamples();
 
+    // The tuner takes the raw input; with its MUTE on it silences the slice for the chain.
+    tuner.addDataToTuner (buffer);
+
     setupMainBufferWithMonoCheck (buffer, numSamples, ins, monoInput->load() > 0.5f);
     mainBuffer.setNotClear();
 
