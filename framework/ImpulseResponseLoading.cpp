@@ -24,7 +24,7 @@ bool loadDataToBuffer (const void* data, size_t size, VanticBuffer& dest, double
         return false;
 
     const auto fileRate = reader->sampleRate;
-    const auto targetRate = targetSampleRate == 0.0 ? 44100.0 : targetSampleRate;
+    const auto targetRate = juce::exactlyEqual (targetSampleRate, 0.0) ? 44100.0 : targetSampleRate;
     const auto channels = (int) reader->numChannels;
     auto length = reader->lengthInSamples;
 
@@ -49,7 +49,7 @@ bool loadDataToBuffer (const void* data, size_t size, VanticBuffer& dest, double
 
     dest.clear();
 
-    if (ratio == 1.0)
+    if (juce::exactlyEqual (ratio, 1.0))
         dest.makeCopyOf (temporary);
     else
         resampleBuffer (temporary, dest, ratio);

@@ -12,10 +12,10 @@ namespace
     }
 }
 
-void VanticBuffer::setBufferConfig (int numSamples, int numChannels, bool avoidReallocating)
+void VanticBuffer::setBufferConfig (int numSamples, int channelCount, bool avoidReallocating)
 {
-    if (getNumChannels() != numChannels || getNumSamples() != numSamples)
-        setSize (numChannels, numSamples, false, true, avoidReallocating);
+    if (getNumChannels() != channelCount || getNumSamples() != numSamples)
+        setSize (channelCount, numSamples, false, true, avoidReallocating);
 
     clear();
 }
@@ -46,7 +46,7 @@ void VanticBuffer::copyAdaptiveFrom (juce::AudioBuffer<float>& source)
 
 void VanticBuffer::loadResampled (double speedRatio, juce::AudioBuffer<float>& source)
 {
-    const auto numChannels = source.getNumChannels();
+    const auto channelCount = source.getNumChannels();
     const auto exactLength = speedRatio > 0.0 ? (double) source.getNumSamples() / speedRatio : 0.0;
 
     // A ratio that is not a positive number, or one that would ask for more than an int of
@@ -54,12 +54,12 @@ void VanticBuffer::loadResampled (double speedRatio, juce::AudioBuffer<float>& s
     const auto numOut = std::isfinite (exactLength) && exactLength < (double) std::numeric_limits<int>::max()
                             ? (int) exactLength : 0;
 
-    if (getNumChannels() != numChannels || getNumSamples() != numOut)
-        setSize (numChannels, numOut, false, false, false);
+    if (getNumChannels() != channelCount || getNumSamples() != numOut)
+        setSize (channelCount, numOut, false, false, false);
 
     clear();
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int channel = 0; channel < channelCount; ++channel)
     {
         juce::LagrangeInterpolator interpolator;
         interpolator.process (speedRatio, source.getReadPointer (channel), getWritePointer (channel), numOut);

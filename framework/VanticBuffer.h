@@ -12,7 +12,7 @@ public:
 
     /** Gives the buffer this shape and leaves it cleared. With avoidReallocating
         the existing storage is reused when it is large enough. */
-    void setBufferConfig (int numSamples, int numChannels, bool avoidReallocating);
+    void setBufferConfig (int numSamples, int channelCount, bool avoidReallocating);
 
     /** Scales the source's channels in place by 10^-0.3 and makes channel 0 the
         sum of the scaled channels 0 and 1, over this buffer's length. */

@@ -2,7 +2,8 @@
 
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
-      apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout())
+      apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout()),
+      presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager)
 {
 }
 
@@ -150,32 +151,19 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
 void VanticLegacyUpdatedProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    presetManager.getStateInformation (destData, true);
 }
 
 void VanticLegacyUpdatedProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
+    presetManager.setStateInformation (data, sizeInBytes, true);
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;
-
-    // Only known parameters with finite values are taken over; everything else in the
-    // document is ignored, and the parameters it does not mention keep their values.
-    for (auto* child : xml->getChildIterator())
+    // Pro Tools loads a default preset once, after the first state of a new AAX instance.
+    if (wrapperType == wrapperType_AAX)
     {
-        auto* parameter = apvts.getParameter (child->getStringAttribute ("id"));
+        static const auto isProTools = juce::PluginHostType().isProTools();
 
-        if (parameter == nullptr || ! child->hasAttribute ("value"))
-            continue;
-
-        const auto value = (float) child->getDoubleAttribute ("value");
-
-        if (std::isfinite (value))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        if (isProTools && presetManager.firstLoadProTools.exchange (false))
+            presetManager.initDefaultPreset();
     }
 }

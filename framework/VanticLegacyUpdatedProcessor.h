@@ -7,6 +7,7 @@
 #include "VanticSpec.h"
 #include "standalone/Metronome.h"
 #include "standalone/Recorder.h"
+#include "state/PluginStateAndPresetManager.h"
 #include "tuner/Tuner.h"
 
 /** The framework's plug-in processor: owns the parameter tree, the working buffer
@@ -65,6 +66,14 @@ public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
+protected:
+    VanticSpec spec;
+    VanticBuffer mainBuffer;
+
+public:
+    /** Host state, presets, the modified mark and the editor size. */
+    PluginStateAndPresetManager presetManager;
+
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
 
@@ -79,9 +88,6 @@ public:
     std::atomic<bool> editorIsOpen { false };
 
 protected:
-    VanticSpec spec;
-    VanticBuffer mainBuffer;
-
     /** Steps shared by the generic road and the product's: prepare record, tuner rate,
         stand-alone tools and mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);

@@ -7,6 +7,19 @@ Processor::Processor()
     monoInput = apvts.getRawParameterValue (PLUGIN_MONO_ID);
 
     jassert (inputGainDb != nullptr && outputGainDb != nullptr && monoInput != nullptr);
+
+    setupStateAndPresetManager();
+
+    static const auto hostType = juce::PluginHostType().type;
+
+    if (! (hostType == juce::PluginHostType::AvidProTools && wrapperType == wrapperType_AAX))
+        presetManager.initDefaultPreset();
+}
+
+void Processor::setupStateAndPresetManager()
+{
+    presetManager.saveStateSpecific = [] (std::unique_ptr<juce::XmlElement>&) {};
+    presetManager.loadStateSpecific = [] (std::unique_ptr<juce::XmlElement>&) {};
 }
 
 Processor::~Processor() = default;

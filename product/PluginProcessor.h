@@ -28,6 +28,9 @@ public:
     void configureMonoStereoBuffer();
 
 private:
+    /** Installs the product's state hooks; this product keeps nothing beyond the parameters. */
+    void setupStateAndPresetManager();
+
     /** The block road for a block no longer than the prepared maximum. */
     void processSlice (juce::AudioBuffer<float>& buffer, int ins, int outs);
 

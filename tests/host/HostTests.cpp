@@ -76,6 +76,78 @@ namespace
         return m;
     }
 
+    /** A saved component state: the plug-in's XML text and what the wrapper keeps behind it. */
+    struct SavedState
+    {
+        std::string text;
+        std::vector<char> trailer;
+    };
+
+    SavedState splitState (const std::vector<char>& state)
+    {
+        if (state.size() < 9)
+            return {};
+
+        uint32 length = 0;
+        std::memcpy (&length, state.data() + 4, 4);
+
+        if ((size_t) length + 9 > state.size())
+            return {};
+
+        return { std::string (state.data() + 8, length), std::vector<char> (state.begin() + 9 + (long) length, state.end()) };
+    }
+
+    std::vector<char> joinState (const std::string& text, const std::vector<char>& trailer)
+    {
+        std::vector<char> state { 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 };
+        const auto length = (uint32) text.size();
+        std::memcpy (state.data() + 4, &length, 4);
+        state.insert (state.end(), text.begin(), text.end());
+        state.push_back (0);
+        state.insert (state.end(), trailer.begin(), trailer.end());
+        return state;
+    }
+
+    /** The text with the root attribute name="..." given another value, or removed when value is null. */
+    std::string withAttribute (std::string text, const std::string& name, const char* value)
+    {
+        const auto start = text.find (" " + name + "=\"");
+
+        if (start == std::string::npos)
+            return text;
+
+        const auto end = text.find ('"', start + name.size() + 3);
+        text.erase (start, end + 1 - start);
+
+        if (value != nullptr)
+            text.insert (start, " " + name + "=\"" + value + "\"");
+
+        return text;
+    }
+
+    std::string attribute (const std::string& text, const std::string& name)
+    {
+        const auto start = text.find (" " + name + "=\"");
+
+        if (start == std::string::npos)
+            return "(missing)";
+
+        const auto from = start + name.size() + 3;
+        return text.substr (from, text.find ('"', from) - from);
+    }
+
+    /** A state restored into an instance, and into a second, new instance, is saved back byte for byte. */
+    void expectSavedBackExactly (PluginInstance& instance, const std::vector<char>& state)
+    {
+        ASSERT_EQ (instance.setState (state), kResultOk);
+        EXPECT_EQ (instance.getState(), state);
+
+        PluginInstance other (componentUid());
+        ASSERT_TRUE (other.isValid());
+        ASSERT_EQ (other.setState (state), kResultOk);
+        EXPECT_EQ (other.getState(), state);
+    }
+
     class HostTest : public testing::Test
     {
     protected:
@@ -311,14 +383,8 @@ TEST_F (HostTest, ComponentStateRoundTrips)
     const auto changed = plugin->getState();
     ASSERT_NE (changed, original);
 
-    ASSERT_EQ (plugin->setState (original), kResultOk);
-    EXPECT_EQ (plugin->getState(), original);
-
-    // A second instance restored from the changed state saves exactly that state.
-    PluginInstance other (componentUid());
-    ASSERT_TRUE (other.isValid());
-    ASSERT_EQ (other.setState (changed), kResultOk);
-    EXPECT_EQ (other.getState(), changed);
+    expectSavedBackExactly (*plugin, original);
+    expectSavedBackExactly (*plugin, changed);
 }
 
 TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
@@ -401,4 +467,56 @@ TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
 
     EXPECT_EQ (plugin->getState(), good);
     EXPECT_GT (cases, 3000);
+}
+
+TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)
+{
+    const auto fresh = splitState (plugin->getState());
+    ASSERT_FALSE (fresh.text.empty());
+    EXPECT_EQ (attribute (fresh.text, "PresetName"), "Default");
+    EXPECT_EQ (attribute (fresh.text, "presetWasModified"), "0");
+    EXPECT_EQ (attribute (fresh.text, "lastUIWidth"), "1250");
+    EXPECT_EQ (attribute (fresh.text, "lastUIHeight"), "1000");
+
+    // A project saved while the preset Lead was shown modified in an editor of 1600 x 906.
+    auto text = withAttribute (fresh.text, "PresetName", "Lead");
+    text = withAttribute (text, "presetWasModified", "1");
+    text = withAttribute (text, "lastUIWidth", "1600");
+    text = withAttribute (text, "lastUIHeight", "906");
+    const auto project = joinState (text, fresh.trailer);
+
+    expectSavedBackExactly (*plugin, project);
+
+    // Sizes beyond the editor's limits come back within them; missing ones take the defaults.
+    struct Case { const char* width; const char* height; const char* expectedWidth; const char* expectedHeight; };
+    const Case cases[] = { { "100000", "10", "4000", "565" }, { nullptr, nullptr, "1250", "1000" } };
+
+    for (const auto& c : cases)
+    {
+        auto sized = withAttribute (withAttribute (text, "lastUIWidth", c.width), "lastUIHeight", c.height);
+        ASSERT_EQ (plugin->setState (joinState (sized, fresh.trailer)), kResultOk);
+
+        const auto restored = splitState (plugin->getState());
+        EXPECT_EQ (attribute (restored.text, "lastUIWidth"), c.expectedWidth);
+        EXPECT_EQ (attribute (restored.text, "lastUIHeight"), c.expectedHeight);
+        EXPECT_EQ (attribute (restored.text, "PresetName"), "Lead");
+    }
+}
+
+TEST_F (HostTest, AutomationMarksThePresetOnlyThroughTheMarkingParameters)
+{
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+
+    ParameterChanges ampKnob;
+    ampKnob.set (idOf ("Morvalden: Gain"), 0.9);
+    ASSERT_EQ (plugin->process (in, out, 64, &ampKnob), kResultOk);
+    EXPECT_EQ (attribute (splitState (plugin->getState()).text, "presetWasModified"), "0");
+
+    ParameterChanges outputGain;
+    outputGain.set (idOf ("Output Gain"), 0.8);
+    ASSERT_EQ (plugin->process (in, out, 64, &outputGain), kResultOk);
+    EXPECT_EQ (attribute (splitState (plugin->getState()).text, "presetWasModified"), "1");
+
+    plugin->stop();
 }

@@ -1,0 +1,15 @@
+#include "GlobalSettingsManager.h"
+
+#include "StateFiles.h"
+
+JUCE_IMPLEMENT_SINGLETON (GlobalSettingsManager)
+
+GlobalSettingsManager::GlobalSettingsManager()
+    : SettingsStore (StateFiles::getMakerApplicationSupportFolder().getChildFile ("Settings.xml"), "Data")
+{
+}
+
+GlobalSettingsManager::~GlobalSettingsManager()
+{
+    clearSingletonInstance();
+}

@@ -1,0 +1,15 @@
+#include "SettingsManager.h"
+
+#include "StateFiles.h"
+
+JUCE_IMPLEMENT_SINGLETON (SettingsManager)
+
+SettingsManager::SettingsManager()
+    : SettingsStore (StateFiles::getProductApplicationSupportFolder().getChildFile ("Settings.xml"), JucePlugin_Name)
+{
+}
+
+SettingsManager::~SettingsManager()
+{
+    clearSingletonInstance();
+}

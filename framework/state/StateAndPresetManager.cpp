@@ -1,0 +1,754 @@
+#include "StateAndPresetManager.h"
+
+#include "BinaryData.h"
+#include "PresetBarInterface.h"
+#include "StateFiles.h"
+
+#include <iostream>
+
+namespace
+{
+    /** The preset files every manager of the process sees, and the managers that see them.
+        Never destroyed, so a manager that outlives static destruction still finds it. */
+    struct SharedPresetList
+    {
+        juce::CriticalSection sharedResourcesLock;
+        juce::Array<juce::File> userPresetFilesAvailable;
+        juce::Array<StateAndPresetManager*> allManagers;
+    };
+
+    SharedPresetList& sharedList()
+    {
+        static auto* list = new SharedPresetList();
+        return *list;
+    }
+
+    /** A stored number: finite, fully numeric text (read the same in every locale), else nothing. */
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty())
+            return std::nullopt;
+
+        auto p = trimmed.getCharPointer();
+        const auto start = p;
+        const auto value = juce::CharacterFunctions::readDoubleValue (p);
+
+        if (p == start || ! p.isEmpty() || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    }
+
+    std::optional<double> readNumberAttribute (const juce::XmlElement& xml, const juce::String& name)
+    {
+        if (! xml.hasAttribute (name))
+            return std::nullopt;
+
+        return parseNumber (xml.getStringAttribute (name));
+    }
+
+    int readSize (const juce::XmlElement& xml, const juce::String& name, int fallback, int lowest, int highest)
+    {
+        const auto value = readNumberAttribute (xml, name).value_or ((double) fallback);
+        return (int) std::lround (juce::jlimit ((double) lowest, (double) highest, value));
+    }
+
+    void setParameterPlain (juce::RangedAudioParameter& parameter, double plainValue)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        const auto clamped = (float) juce::jlimit ((double) range.start, (double) range.end, plainValue);
+
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (clamped));
+        parameter.endChangeGesture();
+    }
+
+    void setParameterNormalised (juce::RangedAudioParameter& parameter, float normalised)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+    }
+
+    bool hostIsFlStudio()
+    {
+        static const bool isFlStudio = juce::PluginHostType().isFruityLoops();
+        return isFlStudio;
+    }
+
+    /** A built-in preset's bytes in the embedded resources, looked up by the preset's name. */
+    struct RawXmlData
+    {
+        explicit RawXmlData (const juce::String& name)
+        {
+            auto resourceName = name.removeCharacters ("&").replaceCharacter (' ', '_');
+            resourceName = resourceName.replace (juce::CharPointer_UTF8 ("\xc3\xa1"), "")
+                               .removeCharacters ("\"-',");
+
+            if (juce::CharacterFunctions::isDigit (resourceName[0]))
+                resourceName = "_" + resourceName;
+
+            resourceName << "_xml";
+
+            for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+            {
+                if (resourceName == BinaryData::namedResourceList[i])
+                {
+                    data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+                    break;
+                }
+            }
+
+            if (data == nullptr)
+            {
+                size = 0;
+                std::cout << "Error, can't get file - " << resourceName << std::endl;
+            }
+        }
+
+        const char* data = nullptr;
+        int size = 0;
+    };
+}
+
+//==============================================================================
+/** Delivers the preset bar's requests on the message thread: at once when they were made
+    there, else on the next tick of a timer that runs while a bar exists (the audio thread
+    only sets flags, so it never posts, allocates or waits). */
+class StateAndPresetManager::BarDispatcher final : private juce::Timer,
+                                                   private juce::AsyncUpdater
+{
+public:
+    explicit BarDispatcher (StateAndPresetManager& m) : manager (m) {}
+    ~BarDispatcher() override { stopTimer(); cancelPendingUpdate(); }
+
+    void start() { startTimerHz (30); }
+    void stop() { stopTimer(); cancelPendingUpdate(); }
+    void deliverSoon() { triggerAsyncUpdate(); }
+
+private:
+    void timerCallback() override { manager.deliverBarRequests(); }
+    void handleAsyncUpdate() override { manager.deliverBarRequests(); }
+
+    StateAndPresetManager& manager;
+};
+
+//==============================================================================
+StateAndPresetManager::StateAndPresetManager (juce::AudioProcessor& processor,
+                                              juce::AudioProcessorValueTreeState& parameterTree,
+                                              juce::StringArray& markingIds, juce::UndoManager& undo)
+    : audioProcessor (processor),
+      undoManager (undo),
+      apvts (parameterTree),
+      barDispatcher (std::make_unique<BarDispatcher> (*this)),
+      markingParameterIds (markingIds)
+{
+    initDirectories();
+
+    for (const auto& id : markingParameterIds)
+        apvts.addParameterListener (id, this);
+}
+
+StateAndPresetManager::~StateAndPresetManager()
+{
+    {
+        const juce::ScopedLock sl (getSharedResourcesLock());
+        sharedList().allManagers.removeAllInstancesOf (this);
+    }
+
+    for (const auto& id : markingParameterIds)
+        apvts.removeParameterListener (id, this);
+
+    barDispatcher.reset();
+}
+
+juce::CriticalSection& StateAndPresetManager::getSharedResourcesLock()
+{
+    return sharedList().sharedResourcesLock;
+}
+
+juce::File StateAndPresetManager::getPresetDirectory()
+{
+    // Resolved on first use rather than when the library loads, so the folder follows the
+    // environment the process runs in.
+    static const juce::File folder = StateFiles::getProductDocumentsFolder().getChildFile ("Presets");
+    return folder;
+}
+
+void StateAndPresetManager::initDirectories()
+{
+    const auto folder = getPresetDirectory();
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+}
+
+//==============================================================================
+void StateAndPresetManager::addAllPresets()
+{
+    addStockPresetArrays();
+
+    // In the order the file system gives them; hidden files count, folders do not.
+    const auto files = getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*.xml",
+                                                            juce::File::FollowSymlinks::yes);
+
+    auto& shared = sharedList();
+    const juce::ScopedLock sl (shared.sharedResourcesLock);
+
+    if (files != shared.userPresetFilesAvailable)
+        shared.userPresetFilesAvailable = files;
+
+    shared.allManagers.add (this);
+
+    // Every manager takes the scanned list over, also when the shared list already held it:
+    // a save or delete in one instance changes the shared list without refreshing the others,
+    // and a scan is when they catch up. Managers whose view is unchanged tell their bar nothing.
+    for (auto* manager : shared.allManagers)
+        manager->userPresetFilesAvailableChanged();
+}
+
+void StateAndPresetManager::userPresetFilesAvailableChanged()
+{
+    {
+        auto& shared = sharedList();
+        const juce::ScopedLock sl (shared.sharedResourcesLock);
+        const juce::ScopedLock pl (presetLock);
+
+        std::vector<std::pair<juce::String, juce::File>> view;
+
+        for (const auto& file : shared.userPresetFilesAvailable)
+            view.emplace_back (file.getFileNameWithoutExtension(), file);
+
+        if (view == userPresets)
+            return;
+
+        userPresets = std::move (view);
+    }
+
+    requestBar (barListChanged);
+}
+
+juce::StringArray StateAndPresetManager::getUserPresetList() const
+{
+    const juce::ScopedLock pl (presetLock);
+    juce::StringArray names;
+
+    for (const auto& entry : userPresets)
+        names.add (entry.first);
+
+    return names;
+}
+
+juce::File StateAndPresetManager::findUserPresetFile (const juce::String& name) const
+{
+    const juce::ScopedLock pl (presetLock);
+
+    for (const auto& [presetName, file] : userPresets)
+        if (presetName == name)
+            return file;
+
+    return {};
+}
+
+bool StateAndPresetManager::isStockPresetSelected (juce::String name) const
+{
+    if (name.containsChar ('*'))
+        name = name.upToLastOccurrenceOf ("*", false, false);
+
+    return stockPresetNames.contains (name) || getCurrentPresetName() == "Default";
+}
+
+//==============================================================================
+void StateAndPresetManager::getStateInformation (juce::MemoryBlock& dest, bool isHostState)
+{
+    juce::ValueTree state;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        state = apvts.copyState();
+    }
+
+    state.setProperty (presetNameID, getCurrentPresetNameWithoutMark(), nullptr);
+
+    if (! isHostState)
+    {
+        for (int i = state.getNumChildren(); --i >= 0;)
+        {
+            const auto child = state.getChild (i);
+
+            if (child.hasProperty ("id") && presetSaveExcludedIds.contains (child["id"].toString()))
+                state.removeChild (i, nullptr);
+        }
+    }
+
+    auto xml = state.createXml();
+
+    if (xml != nullptr && isHostState)
+    {
+        xml->setAttribute ("lastUIWidth", lastUIWidth.load());
+        xml->setAttribute ("lastUIHeight", lastUIHeight.load());
+        xml->setAttribute (presetWasModifiedID, presetWasModified.load() ? 1 : 0);
+        xml->setAttribute ("first-load-pro-tools", firstLoadProTools.load() ? 1 : 0);
+    }
+
+    saveStateAdditional (xml);
+
+    dest.reset();
+
+    if (xml != nullptr)
+        juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+}
+
+bool StateAndPresetManager::setStateInformation (const void* data, int sizeInBytes, bool isHostState)
+{
+    bool applied = false;
+
+    if (auto xml = StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes))
+    {
+        juce::String storedName;
+        loadingHostState = isHostState;
+
+        {
+            const juce::ScopedLock sl (stateLock);
+
+            if (xml->hasTagName (apvts.state.getType()))
+            {
+                loadingPresetState = ! isHostState;
+                storedName = xml->getStringAttribute (presetNameID);
+
+                loadStateAdditional (xml);
+                updateAfterLoadingState();
+
+                if (xml != nullptr)
+                {
+                    if (isHostState)
+                        readHostAttributes (*xml, storedName);
+
+                    applyParameters (*xml, isHostState);
+                    applied = true;
+                }
+            }
+        }
+
+        // Everything below runs without the state lock, so the preset lock can be taken.
+        if (applied && ! isHostState)
+        {
+            const auto deletable = ! isStockPresetSelected (storedName);
+
+            // A preset file whose stored name is not listed (renamed outside the program) is
+            // saved under its stored name, with the values just loaded. A stored name that is
+            // not a safe file name is never turned into a file.
+            if (storedName.isNotEmpty() && deletable && StateFiles::isSafeFileStem (storedName))
+                savePreset (storedName, true);
+
+            requestBar (barPresetLoaded | (deletable ? (juce::uint32) barPresetDeletable : 0u));
+        }
+
+        if (applied && hostIsFlStudio())
+            handOverNameToBar (getCurrentPresetName(), true);
+    }
+
+    loadingHostState = false;
+    loadingPresetState = false;
+    requestBar (barLoadFinished);
+
+    return applied;
+}
+
+void StateAndPresetManager::readHostAttributes (const juce::XmlElement& xml, const juce::String& storedName)
+{
+    lastUIWidth = readSize (xml, "lastUIWidth", defaultUIWidth, minUIWidth, maxUIWidth);
+    lastUIHeight = readSize (xml, "lastUIHeight", defaultUIHeight, minUIHeight, maxUIHeight);
+    presetWasModified = xml.getBoolAttribute (presetWasModifiedID, true);
+    firstLoadProTools = xml.getBoolAttribute ("first-load-pro-tools", true);
+    setCurrentPresetName (storedName.isEmpty() ? juce::String ("Default") : storedName);
+}
+
+void StateAndPresetManager::applyParameters (const juce::XmlElement& xml, bool isHostState)
+{
+    // The stored plain value of a parameter; nothing when the parameter or its value is
+    // missing, not a number or not finite.
+    auto storedValue = [] (const juce::XmlElement* child) -> std::optional<double>
+    {
+        return child != nullptr ? readNumberAttribute (*child, "value") : std::nullopt;
+    };
+
+    for (auto* processorParameter : audioProcessor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processorParameter);
+
+        if (parameter == nullptr || apvts.getParameter (parameter->paramID) != parameter)
+            continue;
+
+        const auto& id = parameter->paramID;
+        const auto* child = xml.getChildByAttribute ("id", id);
+
+        if (child == nullptr)
+            if (const auto renamed = renamedIds.find (id); renamed != renamedIds.end())
+                child = xml.getChildByAttribute ("id", renamed->second);
+
+        if (! isHostState && presetLoadExcludedIds.contains (id))
+            continue;
+
+        if (const auto value = storedValue (child))
+        {
+            setParameterPlain (*parameter, *value);
+            continue;
+        }
+
+        if (resetIfMissingIds.contains (id))
+            setParameterNormalised (*parameter, parameter->getDefaultValue());
+
+        if (const auto source = copyIfMissingIds.find (id); source != copyIfMissingIds.end())
+            if (const auto copied = storedValue (xml.getChildByAttribute ("id", source->second)))
+                setParameterPlain (*parameter, *copied);
+    }
+}
+
+//==============================================================================
+bool StateAndPresetManager::loadPreset (const juce::String& name)
+{
+    const juce::ScopedLock sl (getSharedResourcesLock());
+    const juce::ScopedLock pl (presetLock);
+
+    if (stockPresetNames.contains (name))
+    {
+        presetWasModified = false;
+        setCurrentPresetName (name);
+        return loadStockPreset (name);
+    }
+
+    return loadExternalPreset (name);
+}
+
+bool StateAndPresetManager::loadExternalPreset (const juce::String& name)
+{
+    const juce::ScopedLock sl (getSharedResourcesLock());
+    const juce::ScopedLock pl (presetLock);
+
+    const auto file = findUserPresetFile (name);
+    juce::MemoryBlock data;
+
+    if (file == juce::File() || ! StateFiles::readFileCapped (file, data, maxPresetFileBytes))
+        return false;
+
+    const auto previousName = getCurrentPresetNameWithoutMark();
+    const auto previousMark = presetWasModified.load();
+
+    setCurrentPresetName (name);
+    presetWasModified = false;
+
+    const auto previousIgnore = ignoreParameterChanges.exchange (true);
+    const auto applied = setStateInformation (data.getData(), (int) data.getSize(), false);
+    ignoreParameterChanges = previousIgnore;
+
+    // A file that is not a preset leaves the current preset as it was.
+    if (! applied)
+    {
+        setCurrentPresetName (previousName);
+        presetWasModified = previousMark;
+    }
+
+    return applied;
+}
+
+bool StateAndPresetManager::loadStockPresetFromBinary (const juce::String& name)
+{
+    const RawXmlData raw (name);
+
+    if (raw.data == nullptr)
+        return false;
+
+    setStateInformation (raw.data, raw.size, false);
+    return true;
+}
+
+bool StateAndPresetManager::loadStockPreset (const juce::String&)
+{
+    return false;
+}
+
+void StateAndPresetManager::saveStateAdditional (std::unique_ptr<juce::XmlElement>&) {}
+
+void StateAndPresetManager::loadStateAdditional (std::unique_ptr<juce::XmlElement>&) {}
+
+bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew)
+{
+    auto& shared = sharedList();
+    const juce::ScopedLock sl (shared.sharedResourcesLock);
+    const juce::ScopedLock pl (presetLock);
+
+    if (presetWasModified.load() || ! StateFiles::isSafeFileStem (name))
+        return false;
+
+    setCurrentPresetName (name);
+
+    juce::MemoryBlock block;
+    getStateInformation (block, false);
+
+    const auto existing = findUserPresetFile (name);
+
+    if (existing != juce::File() && onlyIfNew)
+        return false;
+
+    const auto isNew = existing == juce::File();
+    const auto file = isNew ? getPresetDirectory().getChildFile (name + ".xml") : existing;
+
+    if (isNew && file.getParentDirectory() != getPresetDirectory())
+        return false;
+
+    initDirectories();
+
+    if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize()))
+        return false;
+
+    if (isNew)
+    {
+        // Other instances list the file after their next scan.
+        shared.userPresetFilesAvailable.addIfNotAlreadyThere (file);
+        userPresetFilesAvailableChanged();
+    }
+
+    return true;
+}
+
+bool StateAndPresetManager::deletePreset()
+{
+    auto& shared = sharedList();
+    const juce::ScopedLock sl (shared.sharedResourcesLock);
+    const juce::ScopedLock pl (presetLock);
+
+    const auto name = getCurrentPresetNameWithoutMark();
+    const auto file = findUserPresetFile (name);
+
+    if (file == juce::File() || isStockPresetSelected (name) || ! file.deleteFile())
+        return false;
+
+    for (int i = shared.userPresetFilesAvailable.size(); --i >= 0;)
+        if (shared.userPresetFilesAvailable.getReference (i) == file)
+            shared.userPresetFilesAvailable.remove (i);
+
+    userPresetFilesAvailableChanged();
+
+    presetWasModified = false;
+    setCurrentPresetName ("Default");
+    requestBar (barClearSelection);
+    return true;
+}
+
+juce::String StateAndPresetManager::getSteppedPresetName (bool next) const
+{
+    const auto names = getUserPresetList();
+
+    if (names.isEmpty())
+        return {};
+
+    auto shown = getCurrentPresetName();
+
+    if (shown.endsWithChar ('*'))
+        shown = shown.upToLastOccurrenceOf ("*", false, false);
+
+    const auto count = names.size();
+    const auto position = names.indexOf (shown) + 1; // 0 when the name is not listed
+
+    const auto target = next ? (position >= count ? 1 : position + 1)
+                             : (position <= 1 ? count : position - 1);
+
+    return names[target - 1];
+}
+
+bool StateAndPresetManager::stepPreset (bool next)
+{
+    const auto name = getSteppedPresetName (next);
+    return name.isNotEmpty() && loadPreset (name);
+}
+
+//==============================================================================
+juce::String StateAndPresetManager::getCurrentPresetNameWithoutMark() const
+{
+    const juce::ScopedLock nl (nameLock);
+    return currentPresetName;
+}
+
+juce::String StateAndPresetManager::getCurrentPresetName() const
+{
+    auto name = getCurrentPresetNameWithoutMark();
+    return presetWasModified.load() ? name + "*" : name;
+}
+
+void StateAndPresetManager::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock nl (nameLock);
+    currentPresetName = name;
+}
+
+void StateAndPresetManager::parameterChanged (const juce::String&, float)
+{
+    if (ignoreParameterChanges.load())
+        return;
+
+    modifiedCurrentPreset();
+}
+
+void StateAndPresetManager::modifiedCurrentPreset()
+{
+    if (loadingHostState.load() || loadingPresetState.load())
+        return;
+
+    // Only the thread that sets the mark reports it: two threads changing parameters at
+    // once still mark the preset once. The "*" of the name follows from the mark.
+    auto wasMarked = false;
+
+    if (presetWasModified.compare_exchange_strong (wasMarked, true))
+        requestBar (barMarkedModified);
+    else
+        requestBar (barEnableUndo);
+}
+
+//==============================================================================
+void StateAndPresetManager::loadPresetFromName (const juce::String& name)
+{
+    if (presetBarAttached.load())
+        handOverNameToBar (name, false);
+}
+
+void StateAndPresetManager::switchPreset (bool next)
+{
+    if (! presetBarAttached.load())
+        return;
+
+    pendingPresetSteps += next ? 1 : -1;
+    requestBar (0);
+}
+
+void StateAndPresetManager::handOverNameToBar (const juce::String& name, bool mayBlock)
+{
+    if (! presetBarAttached.load())
+        return;
+
+    {
+        // The audio thread only tries the lock; it is never held for more than a string copy.
+        const juce::SpinLock::ScopedTryLockType lock (pendingNameLock);
+
+        if (! lock.isLocked())
+        {
+            if (! mayBlock)
+                return;
+
+            const juce::SpinLock::ScopedLockType waited (pendingNameLock);
+            name.copyToUTF8 (pendingName.data(), pendingName.size());
+        }
+        else
+        {
+            name.copyToUTF8 (pendingName.data(), pendingName.size());
+        }
+    }
+
+    requestBar (barShowName);
+}
+
+void StateAndPresetManager::requestBar (juce::uint32 requests)
+{
+    if (! presetBarAttached.load())
+        return;
+
+    pendingBarRequests.fetch_or (requests);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        barDispatcher->deliverSoon();
+}
+
+void StateAndPresetManager::deliverBarRequests()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Only the message thread changes the pointer, so reading it here needs no lock.
+    auto* bar = presetManagerComponent;
+    const auto requests = pendingBarRequests.exchange (0);
+    const auto steps = pendingPresetSteps.exchange (0);
+
+    juce::String name;
+
+    if ((requests & barShowName) != 0)
+    {
+        const juce::SpinLock::ScopedLockType lock (pendingNameLock);
+        name = juce::String::fromUTF8 (pendingName.data());
+        pendingName.fill (0);
+    }
+
+    auto barStillThere = [this, bar] { return bar != nullptr && presetManagerComponent == bar; };
+
+    if ((requests & barListChanged) != 0 && barStillThere())
+        bar->userPresetsAvailableChanged();
+
+    if ((requests & barPresetLoaded) != 0 && barStillThere())
+        bar->presetLoaded ((requests & barPresetDeletable) != 0);
+
+    if ((requests & barLoadFinished) != 0 && barStillThere())
+        bar->stateLoadFinished();
+
+    if ((requests & barMarkedModified) != 0 && barStillThere())
+        bar->modifiedCurrentPreset();
+
+    if ((requests & barEnableUndo) != 0 && barStillThere())
+        bar->enableUndoButton();
+
+    if ((requests & barClearSelection) != 0 && barStillThere())
+        bar->clearPresetSelection();
+
+    if ((requests & barShowName) != 0 && barStillThere())
+        bar->setPresetMenuText (name);
+
+    for (int i = 0; i < std::abs (steps) && barStillThere(); ++i)
+        bar->switchPreset (steps > 0);
+}
+
+void StateAndPresetManager::setPresetManagerComponent (PresetBarInterface* bar)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    {
+        const juce::ScopedLock pl (presetLock);
+        presetManagerComponent = bar;
+    }
+
+    pendingBarRequests = 0;
+    pendingPresetSteps = 0;
+    presetBarAttached = bar != nullptr;
+
+    if (bar != nullptr)
+        barDispatcher->start();
+    else
+        barDispatcher->stop();
+}
+
+void StateAndPresetManager::clearPresetManagerComponent (PresetBarInterface* bar)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (presetManagerComponent == bar)
+        setPresetManagerComponent (nullptr);
+}
+
+//==============================================================================
+void StateAndPresetManager::setDefaultUIWidth (int width)
+{
+    defaultUIWidth = width;
+    lastUIWidth = width;
+}
+
+void StateAndPresetManager::setDefaultUIHeight (int height)
+{
+    defaultUIHeight = height;
+    lastUIHeight = height;
+}
+
+void StateAndPresetManager::setUISizeLimits (int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    minUIWidth = minWidth;
+    minUIHeight = minHeight;
+    maxUIWidth = juce::jmax (minWidth, maxWidth);
+    maxUIHeight = juce::jmax (minHeight, maxHeight);
+}

@@ -1,0 +1,255 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "VanticBuffer.h"
+
+class ExternalIRProcessorManager;
+class PresetBarInterface;
+
+/** Owns everything that makes up the saved sound: the host's state block, the user's preset
+    files, the current preset name with its modified mark, and the editor size kept in the
+    host state.
+
+    Threads and locks. Preset operations, folder scans and everything that reaches the preset
+    bar run on the message thread; the host may save and restore state on any thread; the
+    audio thread reaches parameterChanged (host automation), loadPresetFromName and
+    switchPreset, which only touch atomics and never block. Where locks nest they are taken
+    in one order: the process-wide sharedResourcesLock, then a manager's presetLock, then its
+    stateLock; the name lock is innermost and never held across other work. The preset bar is
+    only ever called on the message thread with none of these locks held.
+
+    Host state and preset files share one format: the parameter tree as XML in JUCE's binary
+    XML form. Everything read is treated as untrusted: documents with type or entity
+    declarations are refused, values are clamped to their parameter's range and non-finite
+    or non-numeric values ignored, and the stored editor size is clamped to the editor's
+    limits. A block that cannot be read leaves every parameter, the name and the mark alone.
+*/
+class StateAndPresetManager : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** Registers as listener of every id in markingIds: only those parameters mark the
+        current preset modified. Creates the presets folder when it is missing. */
+    StateAndPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterTree,
+                           juce::StringArray& markingIds, juce::UndoManager& undo);
+    ~StateAndPresetManager() override;
+
+    //==============================================================================
+    /** The user's documents folder / "Vantic DSP" / "Morvalden" / "Presets"; resolved on first use. */
+    static juce::File getPresetDirectory();
+
+    /** Creates the presets folder when it is missing. */
+    static void initDirectories();
+
+    static inline const juce::Identifier presetNameID { "PresetName" };
+    static inline const juce::Identifier presetWasModifiedID { "presetWasModified" };
+
+    /** Largest preset file that is read; a preset holds a few hundred bytes. */
+    static constexpr size_t maxPresetFileBytes = 1 << 20;
+
+    /** Scans the presets folder, shares the result with every manager of the process when it
+        differs from the shared list, and registers this manager for later scans. */
+    void addAllPresets();
+
+    /** Rebuilds this manager's view of the shared preset list. */
+    void userPresetFilesAvailableChanged();
+
+    //==============================================================================
+    /** Writes the host-state form (isHostState) or the preset-file form into dest. */
+    void getStateInformation (juce::MemoryBlock& dest, bool isHostState);
+
+    /** Reads a block written by getStateInformation; true when it was applied. A block that
+        cannot be read changes nothing but still ends the load for the preset bar. */
+    bool setStateInformation (const void* data, int sizeInBytes, bool isHostState);
+
+    void initDefaultPreset() { loadDefaultPreset(); }
+
+    //==============================================================================
+    /** Loads a built-in or user preset by its listed name; an unknown name loads nothing. */
+    bool loadPreset (const juce::String& name);
+
+    /** Saves the current sound as the user preset name. Does nothing while the preset is
+        marked modified (the save flow clears the mark first), for a name that could not be
+        a file name inside the presets folder, or, with onlyIfNew, when the preset exists.
+        Returns true when a file was written. */
+    bool savePreset (const juce::String& name, bool onlyIfNew);
+
+    /** Deletes the file of the current user preset (the name shown, without its mark); the
+        current preset becomes "Default", unmarked, and the parameters keep their values. */
+    bool deletePreset();
+
+    juce::StringArray getUserPresetList() const;
+
+    /** The file of the listed user preset named exactly name, or an empty File. */
+    juce::File findUserPresetFile (const juce::String& name) const;
+
+    /** True for a built-in preset name (a trailing mark ignored), and while the current
+        preset is exactly "Default". */
+    bool isStockPresetSelected (juce::String name) const;
+
+    bool loadExternalPreset (const juce::String& name);
+    bool loadStockPresetFromBinary (const juce::String& name);
+
+    /** The preset a step from the current one lands on: the next or previous listed preset,
+        wrapping around; from a name that is not listed, the first or the last. Empty when no
+        presets are listed. */
+    juce::String getSteppedPresetName (bool next) const;
+
+    /** Loads the preset getSteppedPresetName gives; false when there is none or it failed. */
+    bool stepPreset (bool next);
+
+    //==============================================================================
+    /** The current preset name, with a trailing "*" while it is marked modified. */
+    juce::String getCurrentPresetName() const;
+    juce::String getCurrentPresetNameWithoutMark() const;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void modifiedCurrentPreset();
+
+    //==============================================================================
+    /** MIDI preset actions, called on the audio thread. Without a preset bar they do nothing;
+        with one, the request is handed to the bar on the message thread. */
+    void loadPresetFromName (const juce::String& name);
+    void switchPreset (bool next);
+
+    //==============================================================================
+    void setDefaultUIWidth (int width);
+    void setDefaultUIHeight (int height);
+
+    /** The editor's size limits; the stored size read from a host state is kept within them. */
+    void setUISizeLimits (int minWidth, int minHeight, int maxWidth, int maxHeight);
+
+    //==============================================================================
+    /** The editor's preset bar registers and unregisters itself here (message thread). */
+    void setPresetManagerComponent (PresetBarInterface* bar);
+    void clearPresetManagerComponent (PresetBarInterface* bar);
+    bool hasPresetManagerComponent() const noexcept { return presetBarAttached.load(); }
+
+    //==============================================================================
+    // Hooks for products; all do nothing here.
+    virtual void addStockPresetArrays() {}
+    virtual void loadDefaultPreset() {}
+    virtual bool loadStockPreset (const juce::String& name);
+    virtual void saveStateAdditional (std::unique_ptr<juce::XmlElement>& xml);
+    virtual void loadStateAdditional (std::unique_ptr<juce::XmlElement>& xml);
+
+    //==============================================================================
+    // Impulse responses kept in the state XML (products with user-loaded responses).
+    bool canSaveIRBuffer (juce::String* name, juce::String* directory, juce::AudioBuffer<float>* buffer);
+    bool canLoadIRBuffer (juce::String* name, juce::String* directory);
+    void setCustomIRStatePrefixes (int slot, juce::String name, juce::String directory, juce::String sampleRate,
+                                   juce::String buffer);
+    void saveIRToXmlWithIRManager (std::unique_ptr<juce::XmlElement>& xml, ExternalIRProcessorManager* irManager,
+                                   int slot, juce::AudioBuffer<float>* buffer);
+    void saveIRToXmlWithIRManager (std::unique_ptr<juce::XmlElement>& xml, ExternalIRProcessorManager* irManager,
+                                   int slot, juce::AudioBuffer<float>* buffer, juce::String nameId,
+                                   juce::String directoryId, juce::String sampleRateId, juce::String bufferId);
+    void loadIRFromXmlWithIRManager (std::unique_ptr<juce::XmlElement>& xml, ExternalIRProcessorManager* irManager,
+                                     int slot, VanticBuffer* dest);
+    void loadIRFromXmlWithIRManager (std::unique_ptr<juce::XmlElement>& xml, ExternalIRProcessorManager* irManager,
+                                     int slot, VanticBuffer* dest, juce::String nameId, juce::String directoryId,
+                                     juce::String sampleRateId, juce::String bufferId);
+    void saveIRToXmlOld (std::unique_ptr<juce::XmlElement>& xml, juce::String* name, juce::String,
+                         juce::String* directory, juce::String, juce::AudioBuffer<float>* buffer, juce::String, double);
+    void loadIRFromXmlOld (std::unique_ptr<juce::XmlElement>& xml, juce::String* name, juce::String,
+                           juce::String* directory, juce::String, VanticBuffer* dest, juce::String, double sampleRate);
+
+    //==============================================================================
+    /** Called after every state or preset load; does nothing unless replaced. */
+    std::function<void()> updateAfterLoadingState = [] {};
+
+    std::atomic<bool> loadingHostState { false };
+    std::atomic<bool> loadingPresetState { false };
+    std::atomic<bool> presetWasModified { false };
+    std::atomic<bool> ignoreParameterChanges { false };
+
+    juce::StringArray stockPresetNames;
+
+    std::atomic<int> lastUIWidth { 1800 };
+    int defaultUIWidth = 1800;
+    std::atomic<int> lastUIHeight { 1000 };
+    int defaultUIHeight = 1000;
+
+    std::atomic<bool> firstLoadProTools { true };
+
+    juce::WavAudioFormat wavFormat;
+
+    /** Guards the preset operations, userPresets and the preset bar pointer. */
+    juce::CriticalSection presetLock;
+
+    juce::StringArray presetSaveExcludedIds { "mono-input" };
+    juce::StringArray presetLoadExcludedIds { "mono-input" };
+    std::map<juce::String, juce::String> renamedIds;
+    juce::StringArray resetIfMissingIds;
+    std::map<juce::String, juce::String> copyIfMissingIds;
+
+    juce::AudioProcessor& audioProcessor;
+    juce::UndoManager& undoManager;
+    juce::AudioProcessorValueTreeState& apvts;
+
+    /** Held while the tree is copied for a save and across the whole of a state load. */
+    juce::CriticalSection stateLock;
+
+    /** The process-wide lock of the shared preset list and of the list of managers; taken
+        before any manager's presetLock. */
+    static juce::CriticalSection& getSharedResourcesLock();
+
+private:
+    struct LoadedState;
+    class BarDispatcher;
+
+    // Requests for the preset bar, collected on any thread and delivered on the message thread.
+    enum BarRequest : juce::uint32
+    {
+        barListChanged       = 1 << 0,
+        barPresetLoaded      = 1 << 1,
+        barPresetDeletable   = 1 << 2,
+        barLoadFinished      = 1 << 3,
+        barMarkedModified    = 1 << 4,
+        barEnableUndo        = 1 << 5,
+        barShowName          = 1 << 6,
+        barClearSelection    = 1 << 7
+    };
+
+    void requestBar (juce::uint32 requests);
+    void handOverNameToBar (const juce::String& name, bool mayBlock);
+    void deliverBarRequests();
+
+    void setCurrentPresetName (const juce::String& name);
+    void applyParameters (const juce::XmlElement& xml, bool isHostState);
+    void readHostAttributes (const juce::XmlElement& xml, const juce::String& storedName);
+    std::array<juce::String, 4> getIRAttributeNames (int slot) const;
+
+    juce::String currentPresetName { "Default" };
+    juce::CriticalSection nameLock;
+
+    PresetBarInterface* presetManagerComponent = nullptr;
+    std::atomic<bool> presetBarAttached { false };
+    std::atomic<juce::uint32> pendingBarRequests { 0 };
+    std::atomic<int> pendingPresetSteps { 0 };
+    // The name waiting for the bar, as UTF-8 bytes in fixed storage: the audio thread hands
+    // names over without allocating or freeing. Longer names are cut at a character boundary.
+    juce::SpinLock pendingNameLock;
+    std::array<char, 512> pendingName {};
+    std::unique_ptr<BarDispatcher> barDispatcher;
+
+    const juce::StringArray markingParameterIds;
+
+    std::vector<std::pair<juce::String, juce::File>> userPresets;
+
+    int minUIWidth = 1, minUIHeight = 1;
+    int maxUIWidth = 1 << 14, maxUIHeight = 1 << 14;
+
+    bool customIRStatePrefixesSet = false;
+    std::array<juce::String, 4> customIRNameIds, customIRDirectoryIds, customIRSampleRateIds, customIRBufferIds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateAndPresetManager)
+};

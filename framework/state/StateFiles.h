@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where the per-user files live, and the careful ways of reading and writing them.
+    Everything read here may come from another program or a damaged disk: sizes are
+    capped, XML with document-type or entity declarations is refused, and files are
+    replaced whole through a temporary file, never truncated in place. */
+namespace StateFiles
+{
+    /** The user's documents folder / "Vantic DSP" / "Morvalden". */
+    juce::File getProductDocumentsFolder();
+
+    /** The user's application-data folder for the maker ("Vantic DSP"); on macOS inside
+        "Application Support" of the Library folder, elsewhere directly in the folder JUCE
+        reports (the XDG configuration folder on Linux). */
+    juce::File getMakerApplicationSupportFolder();
+
+    /** The same folder for this product: the maker's folder / "Morvalden". */
+    juce::File getProductApplicationSupportFolder();
+
+    /** True when name can be used as a file name inside a folder without leaving it or
+        clashing with how files are listed and marked: not empty, at most 200 bytes of UTF-8,
+        no path separators, no control characters, no leading "." or "~", no "*" (the
+        modified mark), no characters other systems refuse in file names, and no leading or
+        trailing blank. */
+    bool isSafeFileStem (const juce::String& name);
+
+    /** Reads the whole file into dest when it is a regular file of at most maxBytes.
+        The file is read through a stream (never mapped), so a file shortened by another
+        process while it is read gives an error, not a crash. */
+    bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes);
+
+    /** Replaces target with data: writes a hidden temporary file beside it, flushes it to
+        disk and renames it over the target, so the target is always either the old or the
+        new complete content. */
+    bool replaceFileWith (const juce::File& target, const void* data, size_t size);
+
+    /** Parses a whole XML document that came from outside. Refuses documents that declare
+        a document type or entities, end before every tag and element is closed (a truncated
+        file), nest deeper than a settings or state file ever does, or do not parse. */
+    std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+
+    /** Reads JUCE's binary XML form (magic number, length, UTF-8 text) as
+        juce::AudioProcessor::getXmlFromBinary does, but refuses text that is not valid
+        UTF-8 and parses it with parseUntrustedXml. */
+    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFromBinary (const void* data, int sizeInBytes);
+
+    /** Reads a text file of at most maxBytes and parses it with parseUntrustedXml. */
+    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, size_t maxBytes);
+}

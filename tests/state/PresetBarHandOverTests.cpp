@@ -1,0 +1,132 @@
+#include "AllocationCounter.h"
+#include "StateTestSupport.h"
+
+#include <thread>
+
+using namespace statetest;
+
+namespace
+{
+    /** Runs f on a thread of its own, as the host's audio thread would. */
+    template <typename Function>
+    void onAnotherThread (Function&& f)
+    {
+        std::thread thread (std::forward<Function> (f));
+        thread.join();
+    }
+}
+
+class PresetBarHandOver : public PresetFolderTest {};
+
+TEST_F (PresetBarHandOver, MidiPresetActionsDoNothingWithoutABar)
+{
+    Processor p;
+    p.presetManager.savePreset ("Lead", false);
+
+    onAnotherThread ([&]
+    {
+        p.presetManager.switchPreset (true);
+        p.presetManager.loadPresetFromName ("Lead");
+    });
+
+    // A bar that appears afterwards is not handed requests made before it existed.
+    RecordingPresetBar bar (p.presetManager);
+    testhelpers::pumpMessages (100);
+    EXPECT_TRUE (bar.takeCalls().isEmpty());
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Lead");
+}
+
+TEST_F (PresetBarHandOver, AudioThreadRequestsReachTheBarOnTheMessageThread)
+{
+    Processor p;
+    RecordingPresetBar bar (p.presetManager);
+
+    onAnotherThread ([&]
+    {
+        p.presetManager.switchPreset (true);
+        p.presetManager.switchPreset (true);
+        p.presetManager.switchPreset (false);
+        p.presetManager.loadPresetFromName ("Clean");
+        p.presetManager.parameterChanged ("output-gain", 1.0f);
+    });
+
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
+
+    testhelpers::pumpMessages (100);
+    EXPECT_EQ (bar.takeCalls(), juce::StringArray ({ "modified:Default*", "text:Clean", "step:next" }));
+}
+
+TEST_F (PresetBarHandOver, AudioThreadEntriesNeitherAllocateNorWait)
+{
+    Processor p;
+    RecordingPresetBar bar (p.presetManager);
+    const juce::String name ("Clean"), id ("output-gain");
+    std::size_t allocations = 1;
+
+    onAnotherThread ([&]
+    {
+        const AllocationCounter counter;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            p.presetManager.parameterChanged (id, (float) i);
+            p.presetManager.switchPreset (i % 2 == 0);
+            p.presetManager.loadPresetFromName (name);
+        }
+
+        allocations = counter.count();
+    });
+
+    EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (PresetBarHandOver, PresetOperationsTellTheBar)
+{
+    Processor p;
+    RecordingPresetBar bar (p.presetManager);
+    auto& manager = p.presetManager;
+
+    auto callsAfter = [&] (auto&& action)
+    {
+        bar.takeCalls();
+        action();
+        testhelpers::pumpMessages (60);
+        return bar.takeCalls();
+    };
+
+    EXPECT_EQ (callsAfter ([&] { manager.savePreset ("Lead", false); }), juce::StringArray ("list:Lead"));
+
+    EXPECT_EQ (callsAfter ([&] { manager.loadPreset ("Lead"); }),
+               juce::StringArray ({ "loaded:deletable", "finished" }));
+
+    EXPECT_EQ (callsAfter ([&] { setPlain (p, "cab-mix", 0.3f); setPlain (p, "cab-mix", 0.4f); }),
+               juce::StringArray ({ "modified:Lead*", "undo" }));
+
+    EXPECT_EQ (callsAfter ([&] { manager.deletePreset(); }), juce::StringArray ({ "list:", "cleared" }));
+
+    // A host load, good or not, ends with the bar's refresh; a host thread's load is handed over too.
+    EXPECT_EQ (callsAfter ([&] { setHostState (p, blockOf ("<PARAMETERS PresetName=\"X\"/>")); }),
+               juce::StringArray ("finished"));
+    EXPECT_EQ (callsAfter ([&] { onAnotherThread ([&] { setHostState (p, blockOf ("broken")); }); }),
+               juce::StringArray ("finished"));
+}
+
+TEST_F (PresetBarHandOver, NothingReachesABarThatHasGone)
+{
+    Processor p;
+    auto bar = std::make_unique<RecordingPresetBar> (p.presetManager);
+    EXPECT_TRUE (p.presetManager.hasPresetManagerComponent());
+
+    onAnotherThread ([&] { p.presetManager.switchPreset (true); });
+    PresetBarInterface* gone = bar.get();
+    bar.reset();
+    EXPECT_FALSE (p.presetManager.hasPresetManagerComponent());
+
+    // A late unregistration of the old bar leaves the new one in place.
+    RecordingPresetBar current (p.presetManager);
+    p.presetManager.clearPresetManagerComponent (gone);
+    EXPECT_TRUE (p.presetManager.hasPresetManagerComponent());
+
+    testhelpers::pumpMessages (100); // would crash if the deleted bar were called
+    EXPECT_TRUE (current.takeCalls().isEmpty());
+}
