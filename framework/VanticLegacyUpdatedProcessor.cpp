@@ -3,8 +3,10 @@
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
       apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout()),
-      presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager)
+      presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager),
+      midiMessageProcessor (&presetManager, apvts)
 {
+    websiteNewsGetter.checkForNewProductsOnWebsite();
 }
 
 VanticLegacyUpdatedProcessor::~VanticLegacyUpdatedProcessor() = default;
@@ -124,7 +126,7 @@ void VanticLegacyUpdatedProcessor::setupMainBufferWithMonoCheck (juce::AudioBuff
     }
 }
 
-void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -138,6 +140,9 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
     if (ins < outs && ! buffer.hasBeenCleared())
         for (auto channel = ins; channel < outs; ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    // MIDI learn and mapped actions; the events stay in the buffer for the MIDI output.
+    midiMessageProcessor.handleMidiBuffer (midi);
 
     tuner.addDataToTuner (buffer);
 

@@ -5,6 +5,8 @@
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
 #include "VanticSpec.h"
+#include "midi/MidiMessageProcessor.h"
+#include "news/WebsiteNewsGetter.h"
 #include "standalone/Metronome.h"
 #include "standalone/Recorder.h"
 #include "state/PluginStateAndPresetManager.h"
@@ -77,6 +79,9 @@ public:
     bool monoAvailable = false;
     std::function<void()> monoAvailableEditorUpdate = [] {};
 
+    /** MIDI learn and the actions of the MIDI map, on the audio thread. */
+    MidiMessageProcessor midiMessageProcessor;
+
     /** The tuner's audio-side feed: collects the raw input while the tuner window is open. */
     Tuner tuner;
 
@@ -86,6 +91,9 @@ public:
 
     int bpm = 120;
     std::atomic<bool> editorIsOpen { false };
+
+    /** The news check started when the processor is built; the editor collects its result. */
+    WebsiteNewsGetter websiteNewsGetter;
 
 protected:
     /** Steps shared by the generic road and the product's: prepare record, tuner rate,

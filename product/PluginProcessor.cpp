@@ -69,7 +69,7 @@ void Processor::configureMonoStereoBuffer()
     }
 }
 
-void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -89,6 +89,10 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (ins < outs && ! buffer.hasBeenCleared())
         for (auto channel = ins; channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    // MIDI learn and mapped actions, once for the whole block before any slicing; the
+    // events stay in the buffer, so the host gets them all on the MIDI output.
+    midiMessageProcessor.handleMidiBuffer (midi);
 
     // A host that sends more than it announced in prepareToPlay gets its block processed in
     // slices of the prepared size, so nothing prepared for that size is overrun.

@@ -1,0 +1,6 @@
+#include "MidiCodeDisplay.h"
+
+MidiCodeDisplay::~MidiCodeDisplay()
+{
+    midiMapHolder->unregisterMenu (this);
+}
