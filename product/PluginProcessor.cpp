@@ -2,11 +2,8 @@
 
 Processor::Processor()
 {
-    inputGainDb = apvts.getRawParameterValue (INPUT_GAIN_ID);
-    outputGainDb = apvts.getRawParameterValue (OUTPUT_GAIN_ID);
     monoInput = apvts.getRawParameterValue (PLUGIN_MONO_ID);
-
-    jassert (inputGainDb != nullptr && outputGainDb != nullptr && monoInput != nullptr);
+    jassert (monoInput != nullptr);
 
     setupStateAndPresetManager();
 
@@ -32,10 +29,19 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // keeps the audio thread away from the allocator.
     reserveWorkingBuffers (mainBuffer, getMaxChannels());
     stereoOutBuffer.setSize (2, juce::jmax (0, samplesPerBlock), false, false, true);
+
+    inOutStage.prepareWithVanticSpec (spec);
+    morvaldenStage.prepareWithVanticSpec (spec);
+    powerampStage.prepareWithVanticSpec (spec);
+    cabStage.prepareWithVanticSpec (spec);
 }
 
 void Processor::reset()
 {
+    inOutStage.reset();
+    morvaldenStage.reset();
+    powerampStage.reset();
+    cabStage.reset();
 }
 
 juce::AudioProcessorEditor* Processor::createEditor()
@@ -122,9 +128,24 @@ void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int out
     setupMainBufferWithMonoCheck (buffer, numSamples, ins, monoInput->load() > 0.5f);
     mainBuffer.setNotClear();
 
-    DecibelGain::applyRamp (mainBuffer, lastInputGainDb, inputGainDb->load());
+    inOutStage.updateParametersAsNeeded();
+    DecibelGain::applyRamp (mainBuffer, inOutStage.lastInputGainDb, inOutStage.inputGain->load());
 
     raisePeak (inputPeak, mainBuffer.getMagnitude (0, numSamples));
+
+    morvaldenStage.processBuffer (mainBuffer);
+    powerampStage.processBuffer (mainBuffer);
+    morvaldenStage.processCorrectionEQ (mainBuffer);
+
+    // The blend follows "cab-mix" in every block, so the cabinet starts with the current one.
+    cabStage.updateParametersAsNeeded();
+
+    if (cabStage.isOn())
+    {
+        mainBuffer.setNotClear();
+        juce::dsp::AudioBlock<float> block (mainBuffer);
+        cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (block));
+    }
 
     auto* result = static_cast<juce::AudioBuffer<float>*> (&mainBuffer);
 
@@ -135,7 +156,7 @@ void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int out
         result = &stereoOutBuffer;
     }
 
-    DecibelGain::applyRamp (*result, lastOutputGainDb, outputGainDb->load());
+    DecibelGain::applyRamp (*result, inOutStage.lastOutputGainDb, inOutStage.outputGain->load());
 
     copyBufferForAllChannelConfigsFromTo (*result, buffer);
 

@@ -2,6 +2,10 @@
 
 #include "DecibelGain.h"
 #include "VanticLegacyUpdatedProcessor.h"
+#include "stages/CabStage.h"
+#include "stages/InOutStage.h"
+#include "stages/MorvaldenStage.h"
+#include "stages/PowerampStage.h"
 
 /** The Morvalden processor: the framework processor with the amp's block road. */
 class Processor : public VanticLegacyUpdatedProcessor
@@ -38,16 +42,18 @@ private:
 
     juce::AudioBuffer<float> stereoOutBuffer;
 
-    // Raw parameter values, read once per block on the audio thread.
-    std::atomic<float>* inputGainDb = nullptr;
-    std::atomic<float>* outputGainDb = nullptr;
-    std::atomic<float>* monoInput = nullptr;
+public:
+    // The chain, in the order the signal passes it.
+    InOutStage inOutStage { apvts };
+    MorvaldenStage morvaldenStage { apvts };
+    PowerampStage powerampStage { apvts };
+    CabStage cabStage { apvts };
 
-    // Gain memories of the input and output ramps; -100 dB so the first block fades in.
-    float lastInputGainDb = DecibelGain::silenceDb;
-    float lastOutputGainDb = DecibelGain::silenceDb;
-
+private:
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
+
+    // "mono-input", read once per block on the audio thread.
+    std::atomic<float>* monoInput = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

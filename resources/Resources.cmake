@@ -57,4 +57,8 @@ morvalden_add_binary_data(Morvalden
     "${CMAKE_CURRENT_LIST_DIR}/fonts/Roboto-Bold.ttf"
     "${CMAKE_CURRENT_LIST_DIR}/fonts/Roboto-Light.ttf"
     "${CMAKE_CURRENT_LIST_DIR}/fonts/Roboto-Medium.ttf"
-    "${CMAKE_CURRENT_LIST_DIR}/fonts/Roboto-Regular.ttf")
+    "${CMAKE_CURRENT_LIST_DIR}/fonts/Roboto-Regular.ttf"
+    "${CMAKE_CURRENT_LIST_DIR}/models/BOOST.json"
+    "${CMAKE_CURRENT_LIST_DIR}/models/BOOST_PWR.json"
+    "${CMAKE_CURRENT_LIST_DIR}/models/FLAT.json"
+    "${CMAKE_CURRENT_LIST_DIR}/models/FLAT_PWR.json")

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "AllocationCounter.h"
+#include "ProcessorTestHelpers.h"
 #include "TestHelpers.h"
 
 namespace
@@ -10,20 +11,9 @@ namespace
 
     using Set = juce::AudioChannelSet;
 
-    void setParameter (Processor& p, const juce::String& id, float plainValue)
-    {
-        auto* parameter = p.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    void useLayout (Processor& p, const Set& in, const Set& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        ASSERT_TRUE (p.setBusesLayout (layout));
-    }
+    using testhelpers::prepareWithLayout;
+    using testhelpers::setParameter;
+    using testhelpers::useLayout;
 
     /** A host block: as many channels as the larger bus, input channels filled with constants. */
     juce::AudioBuffer<float> hostBlock (Processor& p, int numSamples, std::initializer_list<float> inputs)
@@ -43,6 +33,96 @@ namespace
         auto block = hostBlock (p, numSamples, { 0.1f, 0.1f });
         juce::MidiBuffer midi;
         p.processBlock (block, midi);
+    }
+
+    /** With the amp and the cabinet off, the chain between the two gain ramps is the fixed
+        correction filter alone, which is linear and time-invariant. */
+    void bypassAmpAndCabinet (Processor& p)
+    {
+        setParameter (p, STOMP_ON.id, 0.0f);
+        setParameter (p, CAB_ON.id, 0.0f);
+    }
+
+    float factor (float decibels) { return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f; }
+
+    /** What the road must output with the amp and the cabinet off: the input gain ramp, the
+        correction filter as an impulse response measured through a processor of the same
+        rate and block size, and the output gain ramp. One model per working channel. */
+    class RoadModel
+    {
+    public:
+        RoadModel (double rate, int blockSize)
+        {
+            Processor reference;
+            useLayout (reference, Set::mono(), Set::mono());
+            bypassAmpAndCabinet (reference);
+            reference.prepareToPlay (rate, blockSize);
+
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> block (1, blockSize);
+            block.clear();
+            reference.processBlock (block, midi); // the gains rise to 0 dB on silence
+
+            for (int done = 0; done < responseLength; done += blockSize)
+            {
+                block.clear();
+                if (done == 0)
+                    block.setSample (0, 0, 1.0f);
+                reference.processBlock (block, midi);
+                for (int i = 0; i < blockSize; ++i)
+                    response.push_back (block.getSample (0, i));
+            }
+
+            response.resize ((size_t) responseLength);
+        }
+
+        /** One block of the working signal (before the input gain) to what the host receives. */
+        std::vector<float> process (const std::vector<float>& working, float inputDb, float outputDb)
+        {
+            const auto n = working.size();
+            const auto start = history.size();
+
+            for (size_t i = 0; i < n; ++i)
+                history.push_back (working[i] * ramp (lastInputDb, inputDb, i, n));
+
+            std::vector<float> out (n);
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                double sum = 0.0;
+                for (size_t k = 0; k < response.size() && k <= start + i; ++k)
+                    sum += (double) response[k] * (double) history[start + i - k];
+                out[i] = (float) sum * ramp (lastOutputDb, outputDb, i, n);
+            }
+
+            lastInputDb = inputDb;
+            lastOutputDb = outputDb;
+            return out;
+        }
+
+        std::vector<float> process (float constant, size_t n, float inputDb, float outputDb)
+        {
+            return process (std::vector<float> (n, constant), inputDb, outputDb);
+        }
+
+    private:
+        static float ramp (float fromDb, float toDb, size_t i, size_t n)
+        {
+            const auto g0 = factor (fromDb), g1 = factor (toDb);
+            return g0 + (float) i * (g1 - g0) / (float) n;
+        }
+
+        static constexpr int responseLength = 4096;
+        std::vector<float> response, history;
+        float lastInputDb = -100.0f, lastOutputDb = -100.0f;
+    };
+
+    void expectChannel (const juce::AudioBuffer<float>& block, int channel, const std::vector<float>& expected,
+                        float tolerance = 2.0e-5f)
+    {
+        ASSERT_EQ ((size_t) block.getNumSamples(), expected.size());
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            ASSERT_NEAR (block.getSample (channel, i), expected[(size_t) i], tolerance) << "channel " << channel << " sample " << i;
     }
 }
 
@@ -124,64 +204,72 @@ TEST (ProcessorFrame, PrepareFillsTheSpecAndMonoAvailability)
 TEST (BlockRoad, FirstBlockFadesInFromSilenceThenHoldsTheGain)
 {
     Processor p;
+    bypassAmpAndCabinet (p);
     p.prepareToPlay (48000.0, 64);
-    const int n = 64;
+    const size_t n = 64;
     const float mono = 2.0f * 0.5f * minus6dB; // stereo in, "mono-input" on: (L + R) * 10^-0.3
 
-    auto block = hostBlock (p, n, { 0.5f, 0.5f });
+    RoadModel model (48000.0, (int) n);
     juce::MidiBuffer midi;
+
+    // Input and output ramps both rise from silence across the first block.
+    auto block = hostBlock (p, (int) n, { 0.5f, 0.5f });
     p.processBlock (block, midi);
+    EXPECT_EQ (block.getSample (0, 0), 0.0f);
+    const auto first = model.process (mono, n, 0.0f, 0.0f);
+    expectChannel (block, 0, first);
+    expectChannel (block, 1, first);
 
-    // Input ramp 0 -> 1 and output ramp 0 -> 1 across the block: sample i gets (i/n)^2.
-    for (int i : { 0, 1, 17, 63 })
-    {
-        const float ramp = (float) i / (float) n;
-        EXPECT_NEAR (block.getSample (0, i), mono * ramp * ramp, 1e-5f) << i;
-        EXPECT_EQ (block.getSample (0, i), block.getSample (1, i));
-    }
-
-    auto next = hostBlock (p, n, { 0.5f, 0.5f });
+    auto next = hostBlock (p, (int) n, { 0.5f, 0.5f });
     p.processBlock (next, midi);
-    EXPECT_NEAR (next.getSample (0, 0), mono, 1e-6f);
-    EXPECT_NEAR (next.getSample (1, 63), mono, 1e-6f);
+    const auto second = model.process (mono, n, 0.0f, 0.0f);
+    expectChannel (next, 0, second);
+    expectChannel (next, 1, second);
 }
 
 TEST (BlockRoad, InputGainChangeRampsAcrossOneBlock)
 {
     Processor p;
-    const int n = 100;
-    p.prepareToPlay (44100.0, n);
+    const size_t n = 100;
     useLayout (p, Set::mono(), Set::mono());
-    settle (p, n);
+    bypassAmpAndCabinet (p);
+    p.prepareToPlay (44100.0, (int) n);
+    settle (p, (int) n);
+
+    RoadModel model (44100.0, (int) n);
+    model.process (0.1f, n, 0.0f, 0.0f);
 
     setParameter (p, INPUT_GAIN_ID, 6.0f);
-    const float target = std::pow (10.0f, 0.3f);
 
+    // The gain rises linearly from 1 across the next block, then holds 10^0.3.
     juce::MidiBuffer midi;
-    auto block = hostBlock (p, n, { 0.25f });
+    auto block = hostBlock (p, (int) n, { 0.25f });
     p.processBlock (block, midi);
+    expectChannel (block, 0, model.process (0.25f, n, 6.0f, 0.0f));
 
-    EXPECT_NEAR (block.getSample (0, 0), 0.25f, 1e-6f);
-    EXPECT_NEAR (block.getSample (0, n - 1), 0.25f * (1.0f + (float) (n - 1) / (float) n * (target - 1.0f)), 1e-5f);
-
-    auto after = hostBlock (p, n, { 0.25f });
+    auto after = hostBlock (p, (int) n, { 0.25f });
     p.processBlock (after, midi);
-    EXPECT_NEAR (after.getSample (0, 0), 0.25f * target, 1e-5f);
-    EXPECT_NEAR (after.getSample (0, n - 1), 0.25f * target, 1e-5f);
+    expectChannel (after, 0, model.process (0.25f, n, 6.0f, 0.0f));
 }
 
 TEST (BlockRoad, GainsAtTheBottomOfTheRangeAreAudibleAndMinus100Mutes)
 {
     Processor p;
-    p.prepareToPlay (44100.0, 32);
     useLayout (p, Set::mono(), Set::mono());
+    bypassAmpAndCabinet (p);
+    p.prepareToPlay (44100.0, 32);
     setParameter (p, OUTPUT_GAIN_ID, -12.0f);
     settle (p, 32);
+
+    RoadModel model (44100.0, 32);
+    model.process (0.1f, 32, 0.0f, -12.0f);
 
     juce::MidiBuffer midi;
     auto block = hostBlock (p, 32, { 1.0f });
     p.processBlock (block, midi);
-    EXPECT_NEAR (block.getSample (0, 5), std::pow (10.0f, -0.6f), 1e-5f);
+    const auto expected = model.process (1.0f, 32, 0.0f, -12.0f);
+    expectChannel (block, 0, expected);
+    EXPECT_GT (std::abs (expected[5]), 0.1f);
 }
 
 TEST (BlockRoad, ChannelCombinations)
@@ -190,23 +278,25 @@ TEST (BlockRoad, ChannelCombinations)
     {
         Set in, out;
         bool monoInput;
-        float left, right;          // constant input per channel
-        float expectLeft, expectRight;
+        float left, right;              // constant input per channel
+        float workLeft, workRight;      // the working channels the chain sees (right: none when 0 channels)
+        int workingChannels;
+        int leftFrom, rightFrom;        // which working channel each output carries (-1: silent / absent)
     };
 
     const Case cases[] = {
         // mono in, stereo out: the one processed channel on both outputs
-        { Set::mono(), Set::stereo(), true, 0.3f, 0.0f, 0.3f, 0.3f },
+        { Set::mono(), Set::stereo(), true, 0.3f, 0.0f, 0.3f, 0.0f, 1, 0, 0 },
         // stereo in, mono-input on: (L + R) * 10^-0.3 on both outputs
-        { Set::stereo(), Set::stereo(), true, 0.2f, 0.6f, 0.8f * minus6dB, 0.8f * minus6dB },
+        { Set::stereo(), Set::stereo(), true, 0.2f, 0.6f, 0.8f * minus6dB, 0.0f, 1, 0, 0 },
         // stereo in, mono-input off: left and right kept apart
-        { Set::stereo(), Set::stereo(), false, 0.2f, -0.6f, 0.2f, -0.6f },
+        { Set::stereo(), Set::stereo(), false, 0.2f, -0.6f, 0.2f, -0.6f, 2, 0, 1 },
         // stereo in, mono out, mono-input off: the processed left channel
-        { Set::stereo(), Set::mono(), false, 0.2f, 0.6f, 0.2f, 0.0f },
+        { Set::stereo(), Set::mono(), false, 0.2f, 0.6f, 0.2f, 0.6f, 2, 0, -1 },
         // stereo in, mono out, mono-input on: the mono sum
-        { Set::stereo(), Set::mono(), true, 0.2f, 0.6f, 0.8f * minus6dB, 0.0f },
+        { Set::stereo(), Set::mono(), true, 0.2f, 0.6f, 0.8f * minus6dB, 0.0f, 1, 0, -1 },
         // mono in, mono out
-        { Set::mono(), Set::mono(), true, -0.4f, 0.0f, -0.4f, 0.0f },
+        { Set::mono(), Set::mono(), true, -0.4f, 0.0f, -0.4f, 0.0f, 1, 0, -1 },
     };
 
     for (const auto& c : cases)
@@ -216,16 +306,30 @@ TEST (BlockRoad, ChannelCombinations)
         Processor p;
         useLayout (p, c.in, c.out);
         setParameter (p, PLUGIN_MONO_ID, c.monoInput ? 1.0f : 0.0f);
+        bypassAmpAndCabinet (p);
         p.prepareToPlay (48000.0, 32);
         settle (p, 32);
+
+        // The settling block went through the same road: 0.1 on every input channel.
+        const float settleWorking = c.monoInput && c.in.size() == 2 ? 0.2f * minus6dB : 0.1f;
+        std::vector<RoadModel> models;
+        std::vector<std::vector<float>> expected;
+        const float work[] = { c.workLeft, c.workRight };
+
+        for (int channel = 0; channel < c.workingChannels; ++channel)
+        {
+            models.emplace_back (48000.0, 32);
+            models.back().process (settleWorking, 32, 0.0f, 0.0f);
+            expected.push_back (models.back().process (work[channel], 32, 0.0f, 0.0f));
+        }
 
         juce::MidiBuffer midi;
         auto block = hostBlock (p, 32, { c.left, c.right });
         p.processBlock (block, midi);
 
-        EXPECT_NEAR (block.getSample (0, 31), c.expectLeft, 1e-6f);
+        expectChannel (block, 0, expected[(size_t) c.leftFrom]);
         if (c.out.size() == 2)
-            EXPECT_NEAR (block.getSample (1, 31), c.expectRight, 1e-6f);
+            expectChannel (block, 1, expected[(size_t) c.rightFrom]);
     }
 }
 
@@ -239,14 +343,22 @@ TEST (BlockRoad, PeaksHoldTheLargestLevelUntilRead)
 
     setParameter (p, OUTPUT_GAIN_ID, -6.0f);
     juce::MidiBuffer midi;
-    auto loud = hostBlock (p, 16, { 0.8f });
-    p.processBlock (loud, midi);
-    settle (p, 16);
-    auto quiet = hostBlock (p, 16, { 0.1f });
-    p.processBlock (quiet, midi);
+    float largestOut = 0.0f;
+    auto run = [&] (float level)
+    {
+        auto block = hostBlock (p, 16, { level });
+        p.processBlock (block, midi);
+        largestOut = std::max (largestOut, block.getMagnitude (0, 16));
+    };
 
+    run (0.8f);
+    run (0.1f);
+    run (0.1f);
+
+    // The input peak is taken before the chain, the output peak from what the host receives.
     EXPECT_NEAR (p.getInputPeak(), 0.8f, 1e-6f);
-    EXPECT_NEAR (p.getOutputPeak(), 0.8f, 1e-6f); // the ramp to -6 dB starts from 0 dB
+    EXPECT_GT (largestOut, 0.0f);
+    EXPECT_EQ (p.getOutputPeak(), largestOut);
     EXPECT_EQ (p.getInputPeak(), 0.0f);
     EXPECT_EQ (p.getOutputPeak(), 0.0f);
 }
@@ -296,19 +408,33 @@ TEST (BlockRoad, MidiPassesThroughUnchanged)
 
 TEST (BlockRoad, BlocksLongerThanPreparedAreProcessedInSlices)
 {
-    Processor p;
-    useLayout (p, Set::mono(), Set::stereo());
-    p.prepareToPlay (48000.0, 64);
-    settle (p, 64);
+    // A block longer than prepared must sound exactly like the same audio sent in blocks of
+    // the prepared size, with the whole chain running.
+    Processor p, reference;
+    for (auto* processor : { &p, &reference })
+    {
+        useLayout (*processor, Set::mono(), Set::stereo());
+        processor->prepareToPlay (48000.0, 64);
+    }
+
+    juce::AudioBuffer<float> block (2, 1000);
+    block.clear();
+    testhelpers::fillSine (block, 220.0, 48000.0, 0.5f);
+    juce::AudioBuffer<float> expected (block);
 
     juce::MidiBuffer midi;
-    auto block = hostBlock (p, 1000, { 0.5f });
     p.processBlock (block, midi);
 
-    // Steady gains: every sample of every slice carries the input unchanged.
+    for (int start = 0; start < 1000; start += 64)
+    {
+        juce::AudioBuffer<float> slice (expected.getArrayOfWritePointers(), 2, start, std::min (64, 1000 - start));
+        reference.processBlock (slice, midi);
+    }
+
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 1000; ++i)
-            ASSERT_NEAR (block.getSample (channel, i), 0.5f, 1e-6f) << channel << ":" << i;
+            ASSERT_EQ (block.getSample (channel, i), expected.getSample (channel, i)) << channel << ":" << i;
+    EXPECT_GT (block.getMagnitude (0, 1000), 0.01f);
 }
 
 TEST (BlockRoad, VaryingBlockSizesGiveFiniteOutput)
@@ -343,9 +469,7 @@ TEST (BlockRoad, BlocksUpToThePreparedSizeDoNotAllocate)
     for (const auto& c : cases)
     {
         Processor p;
-        useLayout (p, c.in, c.out);
-        setParameter (p, PLUGIN_MONO_ID, c.monoInput ? 1.0f : 0.0f);
-        p.prepareToPlay (48000.0, 512);
+        prepareWithLayout (p, c.in, c.out, c.monoInput, 48000.0, 512);
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> storage (2, 512);

@@ -325,45 +325,147 @@ TEST_F (HostTest, ControllerChangeReachesTheProcessorAsMidi)
     EXPECT_TRUE (sawNote);
 }
 
+namespace
+{
+    /** What one run of playAtEveryRateAndBlockSize played and got back. */
+    struct Played
+    {
+        double rate = 0.0;
+        std::vector<std::vector<float>> in, out; // two channels each, the whole run
+        size_t lastBlockStart = 0;
+    };
+
+    /** Plays `seconds` of a stereo signal (signal (t) gives left and right at time t) through
+        the plug-in at 44.1, 48 and 96 kHz, in blocks of 1, 64, 512 and 4096 samples and of
+        varying length, checking every block for NaN, infinities and subnormals; hands each
+        whole run to `check`. */
+    template <typename Signal, typename Check>
+    void playAtEveryRateAndBlockSize (PluginInstance& plugin, unsigned seed, double seconds, Signal&& signal, Check&& check)
+    {
+        std::mt19937 random (seed);
+        const int varying = 0;
+
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (int blockSize : { 1, 64, 512, 4096, varying })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, block " << (blockSize == varying ? "varying" : std::to_string (blockSize)));
+                const int maxBlock = blockSize == varying ? 1024 : blockSize;
+                ASSERT_TRUE (plugin.start (rate, maxBlock));
+
+                const int total = (int) (rate * seconds);
+                Played played { rate, std::vector<std::vector<float>> (2), std::vector<std::vector<float>> (2), 0 };
+                int done = 0;
+
+                while (done < total)
+                {
+                    const int n = std::min (total - done, blockSize == varying ? 1 + (int) (random() % (unsigned) maxBlock) : blockSize);
+                    std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) n)), out (2, std::vector<float> ((size_t) n, 1.0f));
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto [left, right] = signal ((double) (done + i) / rate);
+                        in[0][(size_t) i] = left;
+                        in[1][(size_t) i] = right;
+                    }
+
+                    ASSERT_EQ (plugin.process (in, out, n), kResultOk);
+                    ASSERT_TRUE (allNormalOrZero (out)) << "at sample " << done;
+
+                    played.lastBlockStart = (size_t) done;
+                    for (size_t channel = 0; channel < 2; ++channel)
+                    {
+                        played.in[channel].insert (played.in[channel].end(), in[channel].begin(), in[channel].end());
+                        played.out[channel].insert (played.out[channel].end(), out[channel].begin(), out[channel].end());
+                    }
+                    done += n;
+                }
+
+                plugin.stop();
+                check (played);
+            }
+    }
+}
+
 TEST_F (HostTest, ProcessesAtEveryRateAndBlockSizeWithCleanOutput)
 {
     ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
 
-    std::mt19937 random (7);
-    const int varying = 0;
+    playAtEveryRateAndBlockSize (*plugin, 7, 0.25,
+                                 [] (double t) { return std::pair { (float) (0.4 * std::sin (2.0 * M_PI * 110.0 * t)),
+                                                                    (float) (0.4 * std::sin (2.0 * M_PI * 165.0 * t)) }; },
+                                 [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
+}
 
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int blockSize : { 1, 64, 512, 4096, varying })
+namespace
+{
+    /** Amplitude of the component at `frequency` over a window holding a whole number of its
+        periods (no leakage). */
+    double componentAmplitude (const std::vector<float>& x, size_t from, size_t length, double frequency, double rate)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < length; ++i)
         {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, block " << (blockSize == varying ? "varying" : std::to_string (blockSize)));
-            const int maxBlock = blockSize == varying ? 1024 : blockSize;
-            ASSERT_TRUE (plugin->start (rate, maxBlock));
-
-            const int total = (int) (rate * 0.25);
-            int done = 0;
-            float lastPeak = 0.0f;
-
-            while (done < total)
-            {
-                const int n = std::min (total - done, blockSize == varying ? 1 + (int) (random() % (unsigned) maxBlock) : blockSize);
-                std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) n)), out (2, std::vector<float> ((size_t) n, 1.0f));
-
-                for (int i = 0; i < n; ++i)
-                {
-                    const auto t = (double) (done + i) / rate;
-                    in[0][(size_t) i] = (float) (0.4 * std::sin (2.0 * M_PI * 110.0 * t));
-                    in[1][(size_t) i] = (float) (0.4 * std::sin (2.0 * M_PI * 165.0 * t));
-                }
-
-                ASSERT_EQ (plugin->process (in, out, n), kResultOk);
-                ASSERT_TRUE (allNormalOrZero (out)) << "at sample " << done;
-                lastPeak = peak (out);
-                done += n;
-            }
-
-            EXPECT_GT (lastPeak, 0.01f);
-            plugin->stop();
+            const auto phase = 2.0 * M_PI * frequency * (double) i / rate;
+            re += x[from + i] * std::cos (phase);
+            im -= x[from + i] * std::sin (phase);
         }
+        return 2.0 * std::sqrt (re * re + im * im) / (double) length;
+    }
+
+    double rms (const std::vector<float>& x, size_t from, size_t length)
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < length; ++i)
+            sum += (double) x[from + i] * x[from + i];
+        return std::sqrt (sum / (double) length);
+    }
+}
+
+TEST_F (HostTest, ASineThroughTheDefaultSoundComesOutAmplifiedShapedAndClean)
+{
+    // A 100 Hz sine at -20 dBFS, a guitar pickup's level, through the default settings: amp,
+    // power amp and cabinet on. It must come out louder, with the amp's harmonics (once the
+    // trained models are embedded; until then only the rest is checked), the same on
+    // both outputs (the default folds the input to one working channel), and never with a
+    // NaN, an infinity or a subnormal, at every rate and block size.
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+
+    constexpr double frequency = 100.0;
+    constexpr float amplitude = 0.1f;
+
+    playAtEveryRateAndBlockSize (*plugin, 11, 0.6,
+                                 [] (double t)
+                                 {
+                                     const auto x = amplitude * (float) std::sin (2.0 * M_PI * frequency * t);
+                                     return std::pair { x, x };
+                                 },
+                                 [] (const Played& played)
+                                 {
+                                     const auto& left = played.out[0];
+                                     EXPECT_EQ (left, played.out[1]);
+
+                                     // The last 20 periods, after the chain has settled.
+                                     const auto window = (size_t) std::lround (20.0 * played.rate / frequency);
+                                     const auto from = left.size() - window;
+                                     const auto fundamental = componentAmplitude (left, from, window, frequency, played.rate);
+                                     double harmonics = 0.0;
+                                     for (int h = 2; h <= 10; ++h)
+                                         harmonics += std::pow (componentAmplitude (left, from, window, h * frequency, played.rate), 2.0);
+
+                                     EXPECT_GT (fundamental, 0.0);
+
+                                    #if MORVALDEN_AMP_MODELS
+                                     EXPECT_GT (rms (left, from, window), rms (played.in[0], from, window)); // louder than it went in
+                                     EXPECT_GT (std::sqrt (harmonics), 0.01 * fundamental);                 // harmonics above -40 dB
+                                    #else
+                                     (void) harmonics;
+                                     (void) rms;
+                                    #endif
+                                 });
+
+   #if ! MORVALDEN_AMP_MODELS
+    GTEST_SKIP() << "the amp models are not embedded yet: clean output checked, amplification and harmonics not";
+   #endif
 }
 
 TEST_F (HostTest, ComponentStateRoundTrips)

@@ -1,0 +1,182 @@
+// Renders a guitar-like test signal through the whole processor, block by block as a host
+// would, and prints how fast it runs: the real-time factor (seconds of audio per second of CPU
+// time on this thread) and the slowest blocks against their real-time budget. Figures only.
+
+#include "PluginProcessor.h"
+
+#include "GuitarSignal.h"
+#include "PrivateHome.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace
+{
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
+    void setParameter (Processor& p, const juce::String& id, float plainValue)
+    {
+        auto* parameter = p.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    struct Settings
+    {
+        const char* name;
+        bool monoInput;
+    };
+
+    void run (const Settings& settings, double seconds, double rate, int blockSize)
+    {
+        Processor p;
+
+        // Every stage on, gate off, no transposition; the boost switch flips every 10 s.
+        setParameter (p, STOMP_ON.id, 1.0f);
+        setParameter (p, POWERAMP_ON.id, 1.0f);
+        setParameter (p, CAB_ON.id, 1.0f);
+        setParameter (p, GATE_THRESHOLD_ID, -100.0f);
+        setParameter (p, INPUT_TRANSPOSE_ID, 0.0f);
+        setParameter (p, POWERAMP_RESONANCE.id, 4.0f);
+        setParameter (p, POWERAMP_PRESENCE.id, 6.0f);
+        setParameter (p, PLUGIN_MONO_ID, settings.monoInput ? 1.0f : 0.0f);
+        p.prepareToPlay (rate, blockSize);
+
+        const auto numBlocks = (int) (seconds * rate / blockSize);
+        const auto switchEvery = (int) (10.0 * rate / blockSize);
+
+        // The whole input is made before the clock starts.
+        juce::AudioBuffer<float> input (2, numBlocks * blockSize);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            input.setSample (0, i, testhelpers::guitarLikeSample (rate, i));
+            input.setSample (1, i, 0.8f * testhelpers::guitarLikeSample (rate, i + 1200));
+        }
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<double> blockSeconds ((size_t) numBlocks), blockCpuSeconds ((size_t) numBlocks);
+        std::vector<int> switchBlocks;
+        bool boost = false;
+
+        const auto cpuStart = threadCpuSeconds();
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (b > 0 && b % switchEvery == 0)
+            {
+                boost = ! boost;
+                setParameter (p, STOMP_BOOST.id, boost ? 1.0f : 0.0f);
+                switchBlocks.push_back (b);
+            }
+
+            block.copyFrom (0, 0, input, 0, b * blockSize, blockSize);
+            block.copyFrom (1, 0, input, 1, b * blockSize, blockSize);
+
+            const auto start = std::chrono::steady_clock::now();
+            const auto cpuAtStart = threadCpuSeconds();
+            p.processBlock (block, midi);
+            blockCpuSeconds[(size_t) b] = threadCpuSeconds() - cpuAtStart;
+            blockSeconds[(size_t) b] = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+
+        const auto cpuSeconds = threadCpuSeconds() - cpuStart;
+        const auto audioSeconds = (double) numBlocks * blockSize / rate;
+        const auto budget = blockSize / rate;
+
+        auto sorted = blockSeconds;
+        std::sort (sorted.begin(), sorted.end());
+        const auto percentile = [&] (double q) { return sorted[(size_t) (q * (double) (sorted.size() - 1))]; };
+
+        double worstSwitch = 0.0;
+        for (auto b : switchBlocks)
+            worstSwitch = std::max (worstSwitch, blockSeconds[(size_t) b]);
+
+        // CPU time of the thread excludes the moments the system gave the core to others.
+        const auto worstCpuAt = std::max_element (blockCpuSeconds.begin(), blockCpuSeconds.end());
+        const auto worstCpu = *worstCpuAt;
+
+        std::printf ("%s\n", settings.name);
+        std::printf ("  audio %.1f s in %.3f s of CPU: real-time factor %.1f\n", audioSeconds, cpuSeconds, audioSeconds / cpuSeconds);
+        std::printf ("  block budget %.1f us; median %.1f us (%.1f%%), 99.9th %.1f us (%.1f%%), worst %.1f us (%.1f%%)\n",
+                     budget * 1e6, percentile (0.5) * 1e6, 100.0 * percentile (0.5) / budget, percentile (0.999) * 1e6,
+                     100.0 * percentile (0.999) / budget, sorted.back() * 1e6, 100.0 * sorted.back() / budget);
+        std::printf ("  worst block in CPU time of this thread: %.1f us (%.1f%%), block %d\n", worstCpu * 1e6,
+                     100.0 * worstCpu / budget, (int) (worstCpuAt - blockCpuSeconds.begin()));
+        std::printf ("  worst of the %d blocks where the boost switch changes: %.1f us (%.1f%%)\n",
+                     (int) switchBlocks.size(), worstSwitch * 1e6, 100.0 * worstSwitch / budget);
+    }
+
+    /** The same signal through each stage's own processing, one working channel: where a
+        block's time goes. */
+    void breakdown (double seconds, double rate, int blockSize)
+    {
+        Processor p;
+        p.prepareToPlay (rate, blockSize);
+
+        VanticBuffer block (1, blockSize);
+        const auto numBlocks = (int) (seconds * rate / blockSize);
+        std::array<double, 4> spent {};
+        using Clock = std::chrono::steady_clock;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (0, i, testhelpers::guitarLikeSample (rate, (long long) b * blockSize + i));
+            block.setNotClear();
+
+            const std::array<std::function<void()>, 4> stages {
+                [&] { p.morvaldenStage.processBuffer (block); },
+                [&] { p.powerampStage.processBuffer (block); },
+                [&] { p.morvaldenStage.processCorrectionEQ (block); },
+                [&]
+                {
+                    juce::dsp::AudioBlock<float> audio (block);
+                    p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (audio));
+                },
+            };
+
+            for (size_t s = 0; s < stages.size(); ++s)
+            {
+                const auto start = Clock::now();
+                stages[s]();
+                spent[s] += std::chrono::duration<double> (Clock::now() - start).count();
+            }
+        }
+
+        const char* names[] = { "amp (compressor, neural model, tone stack, volume)", "power amp", "correction filter",
+                                "cabinet (two responses, blended)" };
+        std::printf ("where a block's time goes (one working channel, mean per block):\n");
+        for (size_t s = 0; s < spent.size(); ++s)
+            std::printf ("  %-52s %6.1f us\n", names[s], spent[s] / numBlocks * 1e6);
+    }
+}
+
+int main (int argc, char** argv)
+{
+    PrivateHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 60.0;
+    const double rate = 48000.0;
+    const int blockSize = 128;
+
+    std::printf ("Morvalden chain benchmark: %.0f s of guitar at %.0f Hz, stereo, blocks of %d\n", seconds, rate, blockSize);
+
+    for (const auto& settings : { Settings { "stereo in, mono input on (default: one working channel)", true },
+                                  Settings { "stereo in, mono input off (two working channels)", false } })
+        run (settings, seconds, rate, blockSize);
+
+    breakdown (std::min (seconds, 10.0), rate, blockSize);
+    return 0;
+}

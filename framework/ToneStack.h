@@ -1,0 +1,40 @@
+#pragma once
+
+#include "FilterDesign.h"
+#include "VanticSpec.h"
+
+/** A three-band equaliser: bass, mid and treble biquads in series. The base shapes nothing;
+    a product's tone stack decides in the three setters what each knob does.
+*/
+class ToneStack : public juce::dsp::ProcessorBase
+{
+public:
+    /** The three filters pass audio unchanged until their first design. */
+    ToneStack();
+
+    void prepare (const juce::dsp::ProcessSpec&) override {}
+
+    /** Runs the bass, mid and treble filters over the block, each channel through its own instance. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+
+    /** Clears the memory of every filter instance. */
+    void reset() override;
+
+    virtual void setBass (float) {}
+    virtual void setMid (float) {}
+    virtual void setTreble (float) {}
+
+    /** Stores the rate and prepares the filters. The coefficients are left for the owner to set. */
+    void prepareWithVanticSpec (const VanticSpec& spec);
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+protected:
+    /** The knob position as 0 to 1 across the knob range. */
+    float normalisedKnob (float value) const noexcept { return (value - knobMinimum) / (knobMaximum - knobMinimum); }
+
+    FilterDesign::Duplicator bassFilter, midFilter, trebleFilter;
+    float knobMinimum = 0.0f;
+    float knobMaximum = 10.0f;
+    double sampleRate = 0.0;
+};

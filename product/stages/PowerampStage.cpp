@@ -1,0 +1,97 @@
+#include "PowerampStage.h"
+
+#include "DecibelGain.h"
+#include "ParameterIds.h"
+#include "VanticBuffer.h"
+
+namespace
+{
+    constexpr float resonanceFrequency = 100.0f;
+    constexpr float presenceFrequency = 3000.0f;
+    constexpr float shelfQ = 0.7f;
+
+    /** Knob 0..10 to 0..+6 dB, as a factor. */
+    float shelfGain (float knob) noexcept { return DecibelGain::toFactor (knob * 0.1f * 6.0f); }
+}
+
+PowerampStage::PowerampStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
+{
+    for (auto* filter : { &resonanceFilter, &presenceFilter })
+        FilterDesign::assign (*filter, FilterDesign::passThrough());
+
+    connectAllParameters();
+}
+
+void PowerampStage::connectAllParameters()
+{
+    powerAmpOn = apvts.getRawParameterValue (POWERAMP_ON.id);
+    stompOn = apvts.getRawParameterValue (STOMP_ON.id);
+    resonance.connect (apvts, POWERAMP_RESONANCE.id);
+    presence.connect (apvts, POWERAMP_PRESENCE.id);
+}
+
+void PowerampStage::prepareWithVanticSpec (const VanticSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    updateAllParameters();
+
+    for (auto* filter : { &resonanceFilter, &presenceFilter })
+    {
+        filter->reset();
+        filter->prepare (spec);
+    }
+}
+
+void PowerampStage::updateAllParameters()
+{
+    resonance.take();
+    presence.take();
+    resetResoFilter();
+    resetPresFilter();
+}
+
+void PowerampStage::updateParametersAsNeeded()
+{
+    if (resonance.takeIfChanged())
+        resetResoFilter();
+
+    if (presence.takeIfChanged())
+        resetPresFilter();
+}
+
+void PowerampStage::designShelf (FilterDesign::Duplicator& filter, Maker maker, float frequency, float knob)
+{
+    if (! FilterDesign::canDesignAt (sampleRate) || ! std::isfinite (knob))
+        return;
+
+    FilterDesign::assign (filter, maker (sampleRate, FilterDesign::limitFrequency (sampleRate, frequency), shelfQ, shelfGain (knob)));
+}
+
+void PowerampStage::resetResoFilter()
+{
+    designShelf (resonanceFilter, FilterDesign::Design::makeLowShelf, resonanceFrequency, resonance.last);
+}
+
+void PowerampStage::resetPresFilter()
+{
+    designShelf (presenceFilter, FilterDesign::Design::makeHighShelf, presenceFrequency, presence.last);
+}
+
+void PowerampStage::processBuffer (VanticBuffer& buffer)
+{
+    updateParametersAsNeeded();
+
+    if (powerAmpOn->load() < 0.5f || stompOn->load() < 0.5f)
+        return;
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    resonanceFilter.process (context);
+    presenceFilter.process (context);
+}
+
+void PowerampStage::reset()
+{
+    resonanceFilter.reset();
+    presenceFilter.reset();
+}

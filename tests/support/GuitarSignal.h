@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace testhelpers
+{
+    /** A guitar-like test signal at DI level: plucked notes (E2, A2, D3, G3 in turn, 1.5 s each)
+        with a sharp attack and harmonics that decay faster the higher they are. */
+    inline float guitarLikeSample (double rate, long long index)
+    {
+        constexpr double noteLength = 1.5;
+        constexpr double notes[] = { 82.41, 110.0, 146.83, 196.0 };
+
+        const auto t = (double) index / rate;
+        const auto local = std::fmod (t, noteLength);
+        const auto f = notes[(long long) (t / noteLength) % 4];
+        double value = 0.0;
+
+        for (int harmonic = 1; harmonic <= 8; ++harmonic)
+            value += std::sin (juce::MathConstants<double>::twoPi * f * harmonic * local)
+                     * std::exp (-local * (1.5 + harmonic)) / harmonic;
+
+        return (float) (0.3 * value);
+    }
+}
