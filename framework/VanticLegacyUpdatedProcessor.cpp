@@ -6,6 +6,7 @@ VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
       presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager),
       midiMessageProcessor (&presetManager, apvts)
 {
+    studioEnvOn = apvts.getRawParameterValue (STUDIO_ENV_ID);
     websiteNewsGetter.checkForNewProductsOnWebsite();
 }
 
@@ -68,6 +69,7 @@ void VanticLegacyUpdatedProcessor::prepareStandaloneTools (double sampleRate, in
     metronome.setup (sampleRate, samplesPerBlock);
     bpm = metronome.getBpm();
     updateStandaloneTempo();
+    studioEnvironment.prepareWithVanticSpec (spec);
 }
 
 void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept
@@ -77,6 +79,9 @@ void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<flo
 
     if (recorder.isRecording())
         recorder.addSamples (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
+
+    if (studioEnvOn != nullptr && studioEnvOn->load() > 0.5f)
+        studioEnvironment.processBuffer (buffer);
 
     metronome.process (buffer);
 

@@ -46,6 +46,27 @@ namespace
         return out;
     }
 
+    /** A stand-alone processor at 48 kHz, blocks of 512, recording, with the metronome playing
+        unaccented clicks at 240 BPM (12000 samples apart). */
+    std::unique_ptr<Processor> makeRecordingWithClicks()
+    {
+        auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+        p->prepareToPlay (48000.0, 512);
+        p->metronome.switchDotAccent (0);
+        p->metronome.setBpm (240);
+        p->metronome.startPlaying();
+        p->recorder.startRecording (Recorder::getTemporaryRecordingFile(), true);
+        return p;
+    }
+
+    /** Sample i of clicks every 12000 samples, the first starting at firstClick. */
+    float clickSampleAt (const juce::AudioBuffer<float>& click, size_t i, int firstClick)
+    {
+        const auto sinceClick = (juce::int64) i - firstClick;
+        const auto clickIndex = sinceClick >= 0 ? (int) (sinceClick % 12000) : -1;
+        return clickIndex >= 0 && clickIndex < click.getNumSamples() ? click.getSample (0, clickIndex) : 0.0f;
+    }
+
     std::vector<int> randomSizes (int count, int maxLength)
     {
         RandomBlockSizes sizes (maxLength, 11);
@@ -114,12 +135,7 @@ TEST (StandaloneRoad, TheRecorderTakesTheFinishedOutputsFirstChannel)
 
 TEST (StandaloneRoad, TheMetronomeClicksAfterTheRecorderAndTheMeters)
 {
-    auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
-    p->prepareToPlay (48000.0, 512);
-    p->metronome.switchDotAccent (0);
-    p->metronome.setBpm (240);
-    p->metronome.startPlaying();
-    p->recorder.startRecording (Recorder::getTemporaryRecordingFile(), true);
+    auto p = makeRecordingWithClicks();
 
     // Host blocks up to 4096 samples: those longer than the prepared 512 run in slices, so the
     // first click sounds on the last sample of the first slice. Less than the recorder's buffer
@@ -137,28 +153,80 @@ TEST (StandaloneRoad, TheMetronomeClicksAfterTheRecorderAndTheMeters)
     ClickFinder finder (48000.0);
     const auto& click = finder.sample();
     const auto firstClick = juce::jmin (sizes.front(), 512) - 1;
-    int clicksHeard = 0;
 
     for (size_t i = 0; i < out[0].size(); ++i)
     {
         const auto recordedSample = recorded.samples.getSample (0, (int) i);
-        const auto sinceClick = (juce::int64) i - firstClick;
-        const auto clickIndex = sinceClick >= 0 ? (int) (sinceClick % 12000) : -1;
-        const auto expectedClick = clickIndex >= 0 && clickIndex < click.getNumSamples() ? click.getSample (0, clickIndex) : 0.0f;
-
-        if (clickIndex == 0)
-            ++clicksHeard;
 
         if (std::abs (recordedSample) < 0.99f)
         {
-            ASSERT_NEAR (out[0][i] - recordedSample, expectedClick, 2.0f * sixteenBitStep) << i;
+            ASSERT_NEAR (out[0][i] - recordedSample, clickSampleAt (click, i, firstClick), 2.0f * sixteenBitStep) << i;
         }
     }
 
-    EXPECT_GE (clicksHeard, 2);
+    EXPECT_GE (out[0].size(), (size_t) firstClick + 12000 + (size_t) click.getNumSamples()) << "two whole clicks at least";
 
     // The meters measure the block before the tools (here both channels carry the same signal).
     EXPECT_NEAR (p->getOutputPeak(), recorded.samples.getMagnitude (0, 0, recorded.samples.getNumSamples()), sixteenBitStep);
+}
+
+TEST (StandaloneRoad, TheStudioRoomTakesTheRecordedOutputAndTheClicksStayDry)
+{
+    auto p = makeRecordingWithClicks();
+    setParameter (*p, STUDIO_ENV_ID, 1.0f);
+
+    const std::vector<int> sizes (40, 512);
+    const auto out = runBlocks (*p, sizes, true);
+    p->recorder.stopRecording();
+
+    const auto recorded = readWav (Recorder::getTemporaryRecordingFile());
+    ASSERT_EQ ((size_t) recorded.samples.getNumSamples(), out[0].size());
+
+    // A room of its own, fed what the recorder took: the output is that room plus dry clicks.
+    StudioEnv room;
+    room.prepareWithVanticSpec ({ 48000.0, 512, 2 });
+    juce::AudioBuffer<float> roomed (2, recorded.samples.getNumSamples());
+
+    for (int ch = 0; ch < 2; ++ch)
+        roomed.copyFrom (ch, 0, recorded.samples, 0, 0, roomed.getNumSamples());
+
+    for (int start = 0; start < roomed.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> view (roomed.getArrayOfWritePointers(), 2, start, 512);
+        room.processBuffer (view);
+    }
+
+    ClickFinder finder (48000.0);
+    const auto& click = finder.sample();
+    auto largestRoomEffect = 0.0f;
+
+    for (size_t i = 0; i < out[0].size(); ++i)
+    {
+        ASSERT_NEAR (out[0][i], roomed.getSample (0, (int) i) + clickSampleAt (click, i, 511), 1.0e-3f) << i;
+        largestRoomEffect = juce::jmax (largestRoomEffect, std::abs (roomed.getSample (0, (int) i) - recorded.samples.getSample (0, (int) i)));
+    }
+
+    EXPECT_GT (largestRoomEffect, 0.01f) << "the room changes the sound";
+}
+
+TEST (StandaloneRoad, SwitchingTheStudioRoomOffRemovesItAtOnce)
+{
+    auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    p->prepareToPlay (48000.0, 512);
+    setParameter (*p, STUDIO_ENV_ID, 1.0f);
+    runBlocks (*p, std::vector<int> (20, 512), true);
+
+    // Off: no tail, the output is the chain's own from the first sample.
+    setParameter (*p, STUDIO_ENV_ID, 0.0f);
+    p->recorder.startRecording (Recorder::getTemporaryRecordingFile(), true);
+    const auto out = runBlocks (*p, std::vector<int> (20, 512), true);
+    p->recorder.stopRecording();
+
+    const auto recorded = readWav (Recorder::getTemporaryRecordingFile());
+    ASSERT_EQ ((size_t) recorded.samples.getNumSamples(), out[0].size());
+
+    for (size_t i = 0; i < out[0].size(); ++i)
+        ASSERT_NEAR (out[0][i], recorded.samples.getSample (0, (int) i), sixteenBitStep) << i;
 }
 
 TEST (StandaloneRoad, TheProcessorFollowsTheMetronomesTempo)
@@ -217,6 +285,7 @@ TEST (StandaloneRoad, TheStandaloneBlockRoadNeverAllocates)
 {
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     p->prepareToPlay (48000.0, 512);
+    setParameter (*p, STUDIO_ENV_ID, 1.0f);
     p->metronome.startPlaying();
     p->recorder.startRecording (Recorder::getTemporaryRecordingFile(), true);
 
