@@ -1,11 +1,14 @@
 #include "VanticLegacyUpdatedProcessor.h"
 
+#include "FftBackend.h"
+
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
       apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout()),
       presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager),
       midiMessageProcessor (&presetManager, apvts)
 {
+    prepareFftBackend();
     studioEnvOn = apvts.getRawParameterValue (STUDIO_ENV_ID);
     websiteNewsGetter.checkForNewProductsOnWebsite();
 }
