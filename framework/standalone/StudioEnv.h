@@ -14,7 +14,7 @@ public:
     StudioEnv();
 
     /** Prepare time: hands the room response (whole, stereo, as recorded) to the convolution,
-        then prepares it for the spec, which makes the room current at once. */
+        then prepares it for the prepare record, which makes the room current at once. */
     void prepareWithVanticSpec (const VanticSpec& spec);
 
     /** Audio thread: replaces the block by the room's response to it, +5 dB. */
