@@ -1,5 +1,7 @@
 #include "Recorder.h"
 
+#include "state/StateFiles.h"
+
 Recorder::Recorder()
 {
     backgroundThread.startThread();
@@ -12,9 +14,15 @@ Recorder::~Recorder()
 
 juce::File Recorder::getTemporaryRecordingFile()
 {
+   #if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Application Support")
         .getChildFile ("TmpRec.wav");
+   #else
+    // Without a shared "Application Support" folder the take waits in the product's own
+    // application-data folder, beside its settings.
+    return StateFiles::getProductApplicationSupportFolder().getChildFile ("TmpRec.wav");
+   #endif
 }
 
 void Recorder::setSampleRate (double newSampleRate) noexcept

@@ -19,7 +19,8 @@ public:
     ~Recorder();
 
     /** Where the current take is recorded before the user keeps it:
-        "TmpRec.wav" in "Application Support" under the user's application-data folder. */
+        "TmpRec.wav" in "Application Support" under the user's application-data folder on
+        macOS, in the product's application-data folder elsewhere. */
     static juce::File getTemporaryRecordingFile();
 
     /** The rate of the next take; set when the audio device is prepared. */

@@ -153,9 +153,13 @@ TEST (Recorder, TheTemporaryTakeLivesInTheApplicationDataFolder)
 {
     const auto file = Recorder::getTemporaryRecordingFile();
     EXPECT_EQ (file.getFileName(), "TmpRec.wav");
+   #if JUCE_MAC
     EXPECT_EQ (file.getParentDirectory().getFileName(), "Application Support");
-    EXPECT_EQ (file.getParentDirectory().getParentDirectory(),
-               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+   #else
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Morvalden");
+    EXPECT_EQ (file.getParentDirectory().getParentDirectory().getFileName(), "Vantic DSP");
+   #endif
+    EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
 
     // Tests run with a private HOME: the take never lands in a real user's folder.
     EXPECT_TRUE (file.isAChildOf (juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))));
