@@ -4,7 +4,7 @@
 
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
-#include "VanticSpec.h"
+#include "PrepareRecord.h"
 #include "midi/MidiMessageProcessor.h"
 #include "news/WebsiteNewsGetter.h"
 #include "standalone/Metronome.h"
