@@ -1,5 +1,7 @@
 #include "VanticConvolution.h"
 
+#include "FftBackend.h"
+
 #include "DecibelGain.h"
 #include "ImpulseResponseLoading.h"
 
@@ -28,12 +30,14 @@ namespace
 //==============================================================================
 VanticConvolution::VanticConvolution()
 {
+    prepareFftBackend();
     zeroBuffer.clear();
     pendingIR.clear();
 }
 
 VanticConvolution::VanticConvolution (const Convolution::NonUniform& nonUniform) : convolution (nonUniform)
 {
+    prepareFftBackend();
     zeroBuffer.clear();
     pendingIR.clear();
 }
@@ -140,6 +144,8 @@ int mixTwoMonoBuffers (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
 //==============================================================================
 VanticDoubleIRConvolution::VanticDoubleIRConvolution()
 {
+    prepareFftBackend();
+
     for (auto* ir : { &irA, &irB })
     {
         ir->setSize (1, 1024);

@@ -4,7 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "VanticBuffer.h"
-#include "VanticSpec.h"
+#include "PrepareRecord.h"
 
 /** A juce::dsp::Convolution with a deferred impulse-response load and gain corrections.
 

@@ -1,11 +1,15 @@
 #include "VanticLegacyUpdatedProcessor.h"
 
+#include "FftBackend.h"
+
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
       apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout()),
       presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager),
       midiMessageProcessor (&presetManager, apvts)
 {
+    prepareFftBackend();
+    studioEnvOn = apvts.getRawParameterValue (STUDIO_ENV_ID);
     websiteNewsGetter.checkForNewProductsOnWebsite();
 }
 
@@ -53,9 +57,42 @@ void VanticLegacyUpdatedProcessor::prepareCommon (double sampleRate, int samples
 {
     setupSpec (sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) getMaxChannels());
     tuner.setSampleRate (sampleRate);
+    prepareStandaloneTools (sampleRate, samplesPerBlock);
 
     monoAvailable = getTotalNumInputChannels() >= 2;
     monoAvailableEditorUpdate();
+}
+
+void VanticLegacyUpdatedProcessor::prepareStandaloneTools (double sampleRate, int samplesPerBlock)
+{
+    if (! isStandaloneWrapper())
+        return;
+
+    recorder.setSampleRate (sampleRate);
+    metronome.setup (sampleRate, samplesPerBlock);
+    bpm = metronome.getBpm();
+    updateStandaloneTempo();
+    studioEnvironment.prepareWithVanticSpec (spec);
+}
+
+void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isStandaloneWrapper())
+        return;
+
+    if (recorder.isRecording())
+        recorder.addSamples (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
+
+    if (studioEnvOn != nullptr && studioEnvOn->load() > 0.5f)
+        studioEnvironment.processBuffer (buffer);
+
+    metronome.process (buffer);
+
+    if (const auto tempo = metronome.getBpm(); tempo != bpm)
+    {
+        bpm = tempo;
+        updateStandaloneTempo();
+    }
 }
 
 void VanticLegacyUpdatedProcessor::reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const
@@ -122,6 +159,7 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     processMainBuffer (mainBuffer);
     copyBufferForAllChannelConfigsFromTo (mainBuffer, buffer);
+    processStandaloneTools (buffer);
 }
 
 void VanticLegacyUpdatedProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -4,9 +4,12 @@
 
 #include "PluginParameters.h"
 #include "VanticBuffer.h"
-#include "VanticSpec.h"
+#include "PrepareRecord.h"
 #include "midi/MidiMessageProcessor.h"
 #include "news/WebsiteNewsGetter.h"
+#include "standalone/Metronome.h"
+#include "standalone/Recorder.h"
+#include "standalone/StudioEnv.h"
 #include "state/PluginStateAndPresetManager.h"
 #include "tuner/Tuner.h"
 
@@ -83,6 +86,11 @@ public:
     /** The tuner's audio-side feed: collects the raw input while the tuner window is open. */
     Tuner tuner;
 
+    // Stand-alone tools: built in every build, used only when the wrapper is the stand-alone app.
+    Recorder recorder;
+    Metronome metronome;
+    StudioEnv studioEnvironment;
+
     int bpm = 120;
     std::atomic<bool> editorIsOpen { false };
 
@@ -90,13 +98,23 @@ public:
     WebsiteNewsGetter websiteNewsGetter;
 
 protected:
-    /** Steps shared by the generic road and the product's: prepare record, tuner rate and
-        mono availability. */
+    /** Steps shared by the generic road and the product's: prepare record, tuner rate,
+        stand-alone tools and mono availability. */
     void prepareCommon (double sampleRate, int samplesPerBlock);
+
+    /** Stand-alone application only: gives the recorder and the metronome the device's rate,
+        takes over the metronome's tempo and prepares the studio environment. */
+    void prepareStandaloneTools (double sampleRate, int samplesPerBlock);
+
+    /** Stand-alone application only, at the end of a block: records the output, puts it in the
+        studio room while "studioEnv" is on, adds the metronome and reports a tempo change. */
+    void processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */
     void reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const;
 
 private:
+    std::atomic<float>* studioEnvOn = nullptr; // only in the stand-alone application's layout
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticLegacyUpdatedProcessor)
 };

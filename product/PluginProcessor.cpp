@@ -179,6 +179,8 @@ void Processor::processSlice (juce::AudioBuffer<float>& buffer, int ins, int out
     copyBufferForAllChannelConfigsFromTo (*result, buffer);
 
     raisePeak (outputPeak, buffer.getMagnitude (0, numSamples));
+
+    processStandaloneTools (buffer);
 }
 
 //==============================================================================

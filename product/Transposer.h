@@ -4,7 +4,7 @@
 
 #include "PitchShifter.h"
 #include "VanticBuffer.h"
-#include "VanticSpec.h"
+#include "PrepareRecord.h"
 
 /** Transposes the guitar by whole semitones right after the input gain.
 

@@ -32,7 +32,7 @@ build_packages=(
     libxcomposite-dev libxrender-dev zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev xvfb xauth
     debian-archive-keyring dpkg-dev xz-utils
-    nlohmann-json3-dev libxsimd-dev libeigen3-dev librubberband-dev
+    nlohmann-json3-dev libeigen3-dev librubberband-dev libfftw3-dev
 )
 asset_packages=(python3 python3-numpy python3-scipy python3-cairo python3-pil fonts-lato fonts-roboto-unhinted fontconfig)
 train_packages=(python3 python3-torch python3-numpy python3-scipy)
@@ -63,9 +63,15 @@ fi
 # ---------------------------------------------------------------- JUCE
 juce_version="8.0.6+ds-2"
 juce_dir="$deps/juce"
-stamp="$juce_dir/.morvalden-juce-$juce_version"
+sources="$deps/juce-source"
+patches=("$here"/tools/juce-patches/*.patch)
 
-if [ ! -f "$stamp" ]; then
+# The unpacked tree is marked with the version and the patches applied to it; a change of
+# either unpacks it again from the downloaded sources.
+wanted_stamp="$juce_version $(cat "${patches[@]}" 2>/dev/null | sha256sum | cut -d' ' -f1)"
+stamp_file="$juce_dir/.morvalden-stamp"
+
+if [ ! -f "$sources/juce_$juce_version.dsc" ]; then
     # The archive's address comes from this machine's own apt configuration.
     archive=""
     if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
@@ -86,8 +92,8 @@ if [ ! -f "$stamp" ]; then
     [ -f "$keyring" ] || { echo "setup: $keyring is missing" >&2; exit 1; }
 
     state="$deps/apt-state"
-    rm -rf "$state" "$juce_dir"
-    mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/src"
+    rm -rf "$state" "$sources.tmp"
+    mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$sources.tmp"
     echo "deb-src [signed-by=$keyring] $archive trixie main" > "$state/sources.list"
     apt_opts=(
         -o "Dir::Etc::sourcelist=$state/sources.list"
@@ -98,24 +104,31 @@ if [ ! -f "$stamp" ]; then
     )
     echo "setup: fetching juce $juce_version from $archive"
     apt-get -q "${apt_opts[@]}" update
-    (cd "$state/src" && apt-get -q "${apt_opts[@]}" source --download-only "juce=$juce_version")
-    (cd "$state/src" && dpkg-source -q -x "juce_$juce_version.dsc" "$juce_dir.tmp")
-    mv "$juce_dir.tmp" "$juce_dir"
+    (cd "$sources.tmp" && apt-get -q "${apt_opts[@]}" source --download-only "juce=$juce_version")
+    rm -rf "$sources" "$state"
+    mv "$sources.tmp" "$sources"
+fi
 
-    for patch in "$here"/tools/juce-patches/*.patch; do
+if [ "$(cat "$stamp_file" 2>/dev/null)" != "$wanted_stamp" ]; then
+    rm -rf "$juce_dir" "$juce_dir.tmp"
+    # apt has checked the files against the signed release; the maintainer's own signature
+    # on the .dsc cannot be checked without Debian's developer keyring, hence the quiet note.
+    (cd "$sources" && dpkg-source -q -x "juce_$juce_version.dsc" "$juce_dir.tmp" 2>&1 | grep -v "^gpgv:" || true)
+    [ -d "$juce_dir.tmp/modules" ] || { echo "setup: unpacking juce failed" >&2; exit 1; }
+
+    for patch in "${patches[@]}"; do
         [ -e "$patch" ] || continue
-        if patch -d "$juce_dir" -p1 --dry-run -R -s -f < "$patch" >/dev/null 2>&1; then
-            echo "setup: $(basename "$patch") already applied"
-        elif patch -d "$juce_dir" -p1 --dry-run -s -f < "$patch" >/dev/null; then
-            patch -d "$juce_dir" -p1 -s -f < "$patch"
+        if patch -d "$juce_dir.tmp" -p1 --dry-run -s -f < "$patch" >/dev/null; then
+            patch -d "$juce_dir.tmp" -p1 -s -f < "$patch"
             echo "setup: applied $(basename "$patch")"
         else
             echo "setup: $(basename "$patch") no longer applies to JUCE $juce_version" >&2
             exit 1
         fi
     done
-    touch "$stamp"
-    rm -rf "$state"
+
+    echo "$wanted_stamp" > "$juce_dir.tmp/.morvalden-stamp"
+    mv "$juce_dir.tmp" "$juce_dir"
 fi
 
 echo "setup: ready (JUCE in $juce_dir)"

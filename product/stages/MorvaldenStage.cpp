@@ -1,5 +1,7 @@
 #include "MorvaldenStage.h"
 
+#include "FftBackend.h"
+
 #include "BinaryData.h"
 #include "DecibelGain.h"
 #include "ParameterIds.h"
@@ -13,6 +15,7 @@ namespace
 
 MorvaldenStage::MorvaldenStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {
+    prepareFftBackend();
     connectAllParameters();
 }
 

@@ -20,10 +20,15 @@ namespace
     thread_local bool counting = false;
     thread_local std::size_t allocations = 0;
 
+    [[gnu::noinline]] void countedAllocation() noexcept { asm volatile (""); }
+
     inline void note() noexcept
     {
         if (counting)
+        {
             ++allocations;
+            countedAllocation(); // a place for a debugger to stop
+        }
     }
 }
 
