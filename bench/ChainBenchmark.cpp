@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -182,6 +183,45 @@ namespace
         for (size_t s = 0; s < spent.size(); ++s)
             std::printf ("  %-52s %6.1f us\n", names[s], spent[s] / numBlocks * 1e6);
     }
+
+    /** The transposer on its own at the usual host rates, one working channel, blocks of 128:
+        what it costs and how late it is. */
+    void transposerAlone (double seconds)
+    {
+        constexpr int blockSize = 128;
+        std::printf ("transposer alone (+7 semitones, one channel, blocks of %d, CPU time of this thread):\n", blockSize);
+
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            Transposer transposer;
+            transposer.setSemitones (7);
+            transposer.prepareWithVanticSpec ({ rate, (juce::uint32) blockSize, 1u });
+
+            const auto numBlocks = (int) (seconds * rate / blockSize);
+            std::vector<float> input ((size_t) numBlocks * blockSize);
+            for (size_t i = 0; i < input.size(); ++i)
+                input[i] = testhelpers::guitarLikeSample (rate, (long long) i);
+
+            VanticBuffer block (1, blockSize);
+            double cpuSeconds = 0.0;
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                block.copyFrom (0, 0, input.data() + (size_t) b * blockSize, blockSize);
+                block.setNotClear();
+                const auto cpuAtStart = threadCpuSeconds();
+                transposer.processBuffer (block);
+                cpuSeconds += threadCpuSeconds() - cpuAtStart;
+            }
+
+            const auto latency = transposer.getLatencySamples();
+            std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher at 1/%d of the rate;"
+                         " latency %d samples (%.1f ms)\n",
+                         rate, cpuSeconds / numBlocks * 1e6, 100.0 * cpuSeconds / numBlocks / (blockSize / rate),
+                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.pitchShifter.getRateReduction(),
+                         latency, 1000.0 * latency / rate);
+        }
+    }
 }
 
 int main (int argc, char** argv)
@@ -202,5 +242,6 @@ int main (int argc, char** argv)
         run (settings, seconds, rate, blockSize);
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);
+    transposerAlone (std::min (seconds, 10.0));
     return 0;
 }

@@ -8,13 +8,17 @@ using RubberBand::RubberBandStretcher;
 
 struct PitchShifter::Lane
 {
+    // Takes the host's samples down to the stretcher's rate and its output back up.
+    RateReducer reducer;
+    juce::HeapBlock<float> reduced;
+
     std::unique_ptr<RubberBandStretcher> stretcher;
 
     // Input not yet handed to the stretcher; it takes whole chunks of the size it asks for.
     juce::HeapBlock<float> inputStore;
     int storedFrames = 0;
 
-    // Ring of shifted frames waiting for the host; starts with the latency's silence.
+    // Ring of shifted frames waiting for the host; starts with the stretcher latency's silence.
     juce::HeapBlock<float> outputQueue;
     int queueCapacity = 0, queueStart = 0, queuedFrames = 0;
 
@@ -55,7 +59,11 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     numLanes = juce::jlimit (1, 2, (int) spec.numChannels);
     maximumBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
-    const auto rate = (size_t) juce::jmax (1.0, spec.sampleRate);
+
+    const auto hostRate = juce::jmax (1.0, spec.sampleRate);
+    const auto reductionStages = RateReducer::stagesFor (hostRate);
+    reduction = 1 << reductionStages;
+    const auto rate = (size_t) juce::jmax (1.0, hostRate / reduction);
 
     for (int i = 0; i < 2; ++i)
     {
@@ -64,9 +72,13 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
         if (i < numLanes)
         {
             lanes[i] = std::make_unique<Lane>();
+            lanes[i]->reducer.prepare (reductionStages, maximumBlockSize);
             lanes[i]->stretcher = std::make_unique<RubberBandStretcher> (rate, 1, stretcherOptions(), 1.0, (double) pitchRatio);
         }
     }
+
+    // From here on, sizes and counts are at the stretcher's rate unless they say otherwise.
+    const auto reducedBlockSize = lanes[0]->reducer.getMaximumReducedBlockSize();
 
     // The largest chunk the stretcher asks for (at its start) or is led in with, doubled.
     auto& probe = *lanes[0]->stretcher;
@@ -94,16 +106,18 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     {
         auto& lane = *lanes[i];
         lane.stretcher->setMaxProcessSize ((size_t) maxChunk);
-        lane.inputStore.calloc ((size_t) (maxChunk + maximumBlockSize));
+        lane.reduced.calloc ((size_t) reducedBlockSize);
+        lane.inputStore.calloc ((size_t) (maxChunk + reducedBlockSize));
         warmUp (lane);
     }
 
-    latency = planLatency (*lanes[0]);
+    stretcherLatency = planLatency (*lanes[0]);
+    latency = reduction * stretcherLatency + lanes[0]->reducer.getLatencySamples();
 
     for (int i = 0; i < numLanes; ++i)
     {
         auto& lane = *lanes[i];
-        lane.queueCapacity = latency + maximumBlockSize + 4 * maxChunk;
+        lane.queueCapacity = stretcherLatency + reducedBlockSize + 4 * maxChunk;
         lane.outputQueue.calloc ((size_t) lane.queueCapacity);
     }
 
@@ -216,6 +230,8 @@ void PitchShifter::reset()
 
 void PitchShifter::restartLane (Lane& lane)
 {
+    lane.reducer.reset();
+
     auto& stretcher = *lane.stretcher;
     stretcher.reset();
     stretcher.setPitchScale ((double) appliedRatio);
@@ -224,8 +240,8 @@ void PitchShifter::restartLane (Lane& lane)
 
     lane.storedFrames = 0;
     lane.queueStart = 0;
-    lane.queuedFrames = latency;
-    juce::FloatVectorOperations::clear (lane.outputQueue.get(), latency);
+    lane.queuedFrames = stretcherLatency;
+    juce::FloatVectorOperations::clear (lane.outputQueue.get(), stretcherLatency);
 
     collectOutput (lane);
     lane.active = true;
@@ -313,7 +329,7 @@ void PitchShifter::processSlice (Lane& lane, float* samples, int numSamples)
         collectOutput (lane);
     }
 
-    // Serve the host from the queue front.
+    // Serve the block from the queue front.
     const auto served = juce::jmin (numSamples, lane.queuedFrames);
     const auto firstPart = juce::jmin (served, lane.queueCapacity - lane.queueStart);
     std::memcpy (samples, lane.outputQueue.get() + lane.queueStart, sizeof (float) * (size_t) firstPart);
@@ -375,7 +391,13 @@ void PitchShifter::process (const juce::dsp::AudioBlock<float>& block)
         auto* samples = block.getChannelPointer ((size_t) i);
 
         for (int start = 0; start < numSamples; start += maximumBlockSize)
-            processSlice (lane, samples + start, juce::jmin (maximumBlockSize, numSamples - start));
+        {
+            auto* slice = samples + start;
+            const auto sliceLength = juce::jmin (maximumBlockSize, numSamples - start);
+            const auto numReduced = lane.reducer.reduce (slice, sliceLength, lane.reduced.get());
+            processSlice (lane, lane.reduced.get(), numReduced);
+            lane.reducer.restore (lane.reduced.get(), numReduced, slice, sliceLength);
+        }
     }
 
     for (int channel = fedLanes; channel < numChannels; ++channel)

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "RateReducer.h"
+
 #include <memory>
 
 namespace RubberBand
@@ -11,13 +13,20 @@ namespace RubberBand
 
 /** Shifts the pitch of a live signal by a frequency ratio (0.5 to 2) at unchanged speed.
 
-    Each channel has its own real-time stretcher lane: incoming audio is pushed into an input
-    store and handed to the stretcher in the chunks it asks for, and everything the stretcher
-    yields goes into an output queue that the host blocks are served from. The queue starts
-    with a fixed latency's worth of silence, chosen in prepare() to cover the stretcher's worst
-    delay over the whole pitch range, so the output follows the input by exactly
-    getLatencySamples() whatever the host's block sizes and pitch changes; it never gets a
-    silent hole in the middle of the audio.
+    The stretcher runs at a reduced rate between 22 and 44 kHz: at 44.1 or 48 kHz each channel
+    is taken down to half the rate, at 88.2 or 96 kHz to a quarter (see RateReducer), shifted
+    there and brought back up. That keeps everything up to 10 kHz (9.3 kHz at 44.1 kHz) and
+    halves the work or better; what lies above is removed, not folded back. This shifter sits
+    on the guitar in front of the amp and cabinet, which leave nothing of that range audible.
+
+    Each channel has its own real-time stretcher lane: incoming audio, once reduced, is pushed
+    into an input store and handed to the stretcher in the chunks it asks for, and everything
+    the stretcher yields goes into an output queue that the host blocks are served from. The
+    queue starts with a fixed latency's worth of silence, chosen in prepare() to cover the
+    stretcher's worst delay over the whole pitch range, so the output follows the input by
+    exactly getLatencySamples() (which includes the rate reduction's filters) whatever the
+    host's block sizes and pitch changes; it never gets a silent hole in the middle of the
+    audio.
 
     prepare() allocates; process(), setPitch() and reset() do not.
 */
@@ -43,12 +52,15 @@ public:
     void setPitch (float ratio) noexcept { pitchRatio = ratio; }
     float getPitch() const noexcept { return pitchRatio; }
 
-    /** Input-to-output delay in samples, fixed by prepare(). */
+    /** Input-to-output delay in samples at the host rate, fixed by prepare(). */
     int getLatencySamples() const noexcept { return latency; }
 
+    /** How many times lower than the host's the stretcher's rate is (1, 2 or 4, ...). */
+    int getRateReduction() const noexcept { return reduction; }
+
     /** Frames that had to be output as silence because the stretcher fell behind the fixed
-        latency (0 in normal operation; the alignment is kept even then). */
-    int getMissedFrames() const noexcept { return missedFrames; }
+        latency (0 in normal operation; the alignment is kept even then), in host samples. */
+    int getMissedFrames() const noexcept { return missedFrames * reduction; }
 
     /** The stretcher options used for live guitar. */
     static int stretcherOptions() noexcept;
@@ -67,7 +79,9 @@ private:
     std::unique_ptr<Lane> lanes[2];
     int numLanes = 0;
     int maximumBlockSize = 0;
+    int reduction = 1;
     int maxChunk = 0;
+    int stretcherLatency = 0; // at the stretcher's rate
     int latency = 0;
     int missedFrames = 0;
 

@@ -406,3 +406,110 @@ TEST (Transposer, AudioThreadWorkDoesNotAllocate)
     EXPECT_EQ (allocations.count(), 0u);
 }
 
+
+namespace
+{
+    /** Levels in a stretch of a signal against a reference sine's peak level, from a windowed
+        spectrum: at a frequency, and the strongest component away from it. */
+    struct Spectrum
+    {
+        static constexpr int order = 15, size = 1 << order;
+        std::vector<float> magnitudes;
+
+        Spectrum (const std::vector<float>& x, int from)
+            : magnitudes (2 * (size_t) size, 0.0f)
+        {
+            std::copy (x.begin() + from, x.begin() + from + size, magnitudes.begin());
+            juce::dsp::WindowingFunction<float> (size, juce::dsp::WindowingFunction<float>::blackmanHarris, false)
+                .multiplyWithWindowingTable (magnitudes.data(), size);
+            juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (magnitudes.data(), true);
+        }
+
+        int bin (double frequency) const { return juce::roundToInt (frequency * size / rate); }
+
+        float peakAround (double frequency, double halfWidth) const
+        {
+            float peak = 0.0f;
+
+            for (int k = juce::jmax (1, bin (frequency - halfWidth)); k <= juce::jmin (size / 2, bin (frequency + halfWidth)); ++k)
+                peak = juce::jmax (peak, magnitudes[(size_t) k]);
+
+            return peak;
+        }
+
+        /** The strongest component from 50 Hz up, leaving out `halfWidth` around `frequency`. */
+        float strongestAwayFrom (double frequency, double halfWidth, double* where) const
+        {
+            float peak = 0.0f;
+
+            for (int k = bin (50.0); k <= size / 2; ++k)
+            {
+                const auto f = k * rate / size;
+
+                if (std::abs (f - frequency) > halfWidth && magnitudes[(size_t) k] > peak)
+                {
+                    peak = magnitudes[(size_t) k];
+                    *where = f;
+                }
+            }
+
+            return peak;
+        }
+    };
+}
+
+TEST (Transposer, TonesNearTheTopOfTheBandShiftCleanly)
+{
+    // High tones shifted up and down: the shifted tone comes out at its level when it stays
+    // within the band the shifter keeps (up to 9.3 kHz at 44.1 kHz; above the cut it is
+    // removed), and no other component comes within 40 dB of the input. A tone that folded
+    // back at the reduced rate would come out near the input's level; what does come out is
+    // the stretcher's own modulation sidebands, around -48 dB some 110 Hz either side of a
+    // tone shifted up.
+    struct Case { double frequency; int semitones; bool keptInBand; };
+
+    for (auto c : { Case { 6000.0, 7, true }, Case { 9000.0, -5, true }, Case { 4000.0, 12, true }, Case { 9000.0, 7, false },
+                    Case { 8000.0, 12, false } })
+    {
+        Transposer t;
+        prepare (t, 1, c.semitones);
+        const auto in = Signal::sine (1, (int) (2.0 * rate), c.frequency);
+        const auto out = run (t, in, { 256 });
+
+        const auto from = t.getLatencySamples() + (int) (0.25 * rate);
+        const Spectrum input (in.channels[0], from), output (out.channels[0], from);
+        const auto reference = input.peakAround (c.frequency, 20.0);
+        const auto shifted = c.frequency * std::pow (2.0, c.semitones / 12.0);
+
+        double strayAt = 0.0;
+        const auto imageDb = juce::Decibels::gainToDecibels (output.peakAround (shifted, 20.0) / reference, -200.0f);
+        const auto strayDb = juce::Decibels::gainToDecibels (output.strongestAwayFrom (shifted, 100.0, &strayAt) / reference, -200.0f);
+
+        if (c.keptInBand)
+        {
+            EXPECT_NEAR (imageDb, 0.0, 1.0) << c.frequency << " Hz, " << c.semitones << " semitones";
+        }
+
+        EXPECT_LT (strayDb, -40.0) << c.frequency << " Hz, " << c.semitones << " semitones: at " << strayAt << " Hz";
+        std::printf ("%.0f Hz %+d semitones: shifted tone at %.0f Hz %.1f dB, strongest other component %.1f dB at %.0f Hz\n",
+                     c.frequency, c.semitones, shifted, imageDb, strayDb, strayAt);
+    }
+}
+
+TEST (Transposer, ContentAboveTheCutIsRemovedNotFoldedBack)
+{
+    // A 16 kHz tone, well above what the shifter keeps: folded back to the reduced rate it
+    // would land at 6 kHz and be shifted into the middle of the guitar's band. Nothing of it
+    // may come out.
+    for (int semitones : { -12, -5, 7 })
+    {
+        Transposer t;
+        prepare (t, 1, semitones);
+        const auto in = Signal::sine (1, (int) (1.5 * rate), 16000.0);
+        const auto out = run (t, in, { 100, 31 });
+        const auto from = t.getLatencySamples() + (int) (0.25 * rate);
+        const auto levelDb = 20.0 * std::log10 (rms (out.channels[0], from, in.length()) / rms (in.channels[0], from, in.length()) + 1.0e-12);
+        EXPECT_LT (levelDb, -80.0) << semitones;
+        std::printf ("16 kHz %+d semitones: %.1f dB comes out\n", semitones, levelDb);
+    }
+}
