@@ -107,8 +107,9 @@ void RateReducer::prepare (int newNumStages, int maximumBlockSize)
 
     for (int s = 0; s < numStages; ++s)
     {
-        // Stage s runs at the host rate / 2^s: that is 2^(stages - s) times the reduced rate,
-        // whose Nyquist frequency is a quarter of this stage's rate for the last one.
+        // Stage s runs at 2^(stages - s) times the reduced rate. A half-band filter's pass band
+        // ends at (1 - 2 width) of half its rate: for the last stage, half its rate is the
+        // reduced Nyquist frequency and the width 0.08.
         const auto keep = s == numStages - 1 ? passBandEdge : stopBandEdge;
         const auto transitionWidth = 0.5 * (1.0 - keep / (double) (1 << (numStages - 1 - s)));
         const auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod ((float) transitionWidth, stopBandDb);

@@ -11,9 +11,9 @@
     Going down, every stage low-passes and keeps every second sample. The pass band reaches
     0.84 of the reduced rate's Nyquist frequency (10.1 kHz from 48 kHz to 24 kHz), and from 1.16
     of it on (13.9 kHz) everything is at least 90 dB down, so content above the cut is removed
-    rather than folded back; only the narrow transition band between folds, attenuated, onto
-    its own upper part. Coming up, each stage puts a zero between the samples and filters the
-    images away with the same response.
+    rather than folded back; only what lies in the narrow band from 1 to 1.16 of it (12 to 13.9
+    kHz) folds, attenuated, onto 0.84 to 1 of it (10.1 to 12 kHz). Coming up, each stage puts a
+    zero between the samples and filters the images away with the same response.
 
     reduce() and restore() take any number of samples and carry their state and phase from
     call to call, so the result does not depend on how the signal was cut into blocks. Down
