@@ -20,7 +20,7 @@ namespace DecibelGain
         if (buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0 && ! buffer.hasBeenCleared())
             buffer.applyGainRamp (0, buffer.getNumSamples(), toFactor (lastDb), toFactor (currentDb));
 
-        if (lastDb != currentDb)
+        if (! juce::exactlyEqual (lastDb, currentDb))
             lastDb = currentDb;
     }
 }
