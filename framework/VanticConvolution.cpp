@@ -1,6 +1,5 @@
 #include "VanticConvolution.h"
 
-#include "FftBackend.h"
 
 #include "DecibelGain.h"
 #include "ImpulseResponseLoading.h"
@@ -30,14 +29,12 @@ namespace
 //==============================================================================
 VanticConvolution::VanticConvolution()
 {
-    prepareFftBackend();
     zeroBuffer.clear();
     pendingIR.clear();
 }
 
 VanticConvolution::VanticConvolution (const Convolution::NonUniform& nonUniform) : convolution (nonUniform)
 {
-    prepareFftBackend();
     zeroBuffer.clear();
     pendingIR.clear();
 }
@@ -144,8 +141,6 @@ int mixTwoMonoBuffers (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
 //==============================================================================
 VanticDoubleIRConvolution::VanticDoubleIRConvolution()
 {
-    prepareFftBackend();
-
     for (auto* ir : { &irA, &irB })
     {
         ir->setSize (1, 1024);

@@ -1,6 +1,5 @@
 #include "VanticLegacyUpdatedProcessor.h"
 
-#include "FftBackend.h"
 
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
@@ -8,7 +7,6 @@ VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
       presetManager (*this, apvts, PluginParameters::getPresetManagerParameters(), undoManager),
       midiMessageProcessor (&presetManager, apvts)
 {
-    prepareFftBackend();
     studioEnvOn = apvts.getRawParameterValue (STUDIO_ENV_ID);
     websiteNewsGetter.checkForNewProductsOnWebsite();
 }

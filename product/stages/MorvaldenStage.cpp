@@ -1,6 +1,5 @@
 #include "MorvaldenStage.h"
 
-#include "FftBackend.h"
 
 #include "BinaryData.h"
 #include "DecibelGain.h"
@@ -15,7 +14,6 @@ namespace
 
 MorvaldenStage::MorvaldenStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {
-    prepareFftBackend();
     connectAllParameters();
 }
 
