@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecibelGain.h"
-#include "VanticLegacyUpdatedProcessor.h"
+#include "processor/DecibelGain.h"
+#include "processor/VanticLegacyUpdatedProcessor.h"
 #include "stages/CabStage.h"
 #include "stages/InOutStage.h"
 #include "stages/MorvaldenStage.h"

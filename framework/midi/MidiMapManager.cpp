@@ -1,7 +1,7 @@
 #include "MidiMapManager.h"
 
 #include "MidiCodeDisplay.h"
-#include "ParameterIds.h"
+#include "processor/ParameterIds.h"
 #include "state/StateFiles.h"
 
 namespace

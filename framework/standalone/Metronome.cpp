@@ -1,8 +1,8 @@
 #include "Metronome.h"
 
 #include "BinaryData.h"
-#include "DecibelGain.h"
-#include "ImpulseResponseLoading.h"
+#include "processor/DecibelGain.h"
+#include "dsp/ImpulseResponseLoading.h"
 
 Metronome::Metronome()
 {

@@ -1,7 +1,7 @@
 #include "StudioEnv.h"
 
 #include "BinaryData.h"
-#include "DecibelGain.h"
+#include "processor/DecibelGain.h"
 
 StudioEnv::StudioEnv() : VanticConvolution (juce::dsp::Convolution::NonUniform { 4096 })
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VanticConvolution.h"
+#include "dsp/VanticConvolution.h"
 
 /** The stand-alone application's studio environment: puts the output in a room by a fully
     wet stereo convolution with the embedded room response, raised by 5 dB.

@@ -1,7 +1,7 @@
 #include "ImpulseResponseState.h"
 
 #include "ExternalIRProcessorManager.h"
-#include "ImpulseResponseLoading.h"
+#include "dsp/ImpulseResponseLoading.h"
 #include "StateAndPresetManager.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "PluginStateAndPresetManager.h"
 
-#include "ParameterIds.h"
+#include "processor/ParameterIds.h"
 
 PluginStateAndPresetManager::PluginStateAndPresetManager (juce::AudioProcessor& processor,
                                                           juce::AudioProcessorValueTreeState& parameterTree,

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "VanticBuffer.h"
+#include "processor/VanticBuffer.h"
 
 class ExternalIRProcessorManager;
 class PresetBarInterface;

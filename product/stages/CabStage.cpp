@@ -1,7 +1,7 @@
 #include "CabStage.h"
 
 #include "BinaryData.h"
-#include "ParameterIds.h"
+#include "processor/ParameterIds.h"
 
 CabStage::CabStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {

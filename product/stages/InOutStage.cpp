@@ -1,6 +1,6 @@
 #include "InOutStage.h"
 
-#include "ParameterIds.h"
+#include "processor/ParameterIds.h"
 
 InOutStage::InOutStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {

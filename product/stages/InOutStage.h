@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DecibelGain.h"
-#include "Denoiser.h"
-#include "FilteredNoiseGate.h"
-#include "ParameterConnectedProcessor.h"
-#include "Transposer.h"
+#include "processor/DecibelGain.h"
+#include "input/Denoiser.h"
+#include "dsp/FilteredNoiseGate.h"
+#include "processor/ParameterConnectedProcessor.h"
+#include "input/Transposer.h"
 
 /** The first stage of the chain: the input and output gains that the processor ramps, and
     the noise gate, the denoiser and the transposer with the gate threshold and transpose

@@ -2,9 +2,9 @@
 
 
 #include "BinaryData.h"
-#include "DecibelGain.h"
-#include "ParameterIds.h"
-#include "VanticBuffer.h"
+#include "processor/DecibelGain.h"
+#include "processor/ParameterIds.h"
+#include "processor/VanticBuffer.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "AmpModels.h"
 #include "MorvaldenToneStack.h"
-#include "ParameterConnectedProcessor.h"
-#include "VanticNNDistortionFullGain.h"
+#include "processor/ParameterConnectedProcessor.h"
+#include "amp/VanticNNDistortionFullGain.h"
 
 class VanticBuffer;
 

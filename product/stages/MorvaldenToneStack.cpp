@@ -1,6 +1,6 @@
 #include "MorvaldenToneStack.h"
 
-#include "DecibelGain.h"
+#include "processor/DecibelGain.h"
 
 namespace
 {

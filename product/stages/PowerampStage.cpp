@@ -1,8 +1,8 @@
 #include "PowerampStage.h"
 
-#include "DecibelGain.h"
-#include "ParameterIds.h"
-#include "VanticBuffer.h"
+#include "processor/DecibelGain.h"
+#include "processor/ParameterIds.h"
+#include "processor/VanticBuffer.h"
 
 namespace
 {

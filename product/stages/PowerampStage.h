@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FilterDesign.h"
-#include "ParameterConnectedProcessor.h"
+#include "dsp/FilterDesign.h"
+#include "processor/ParameterConnectedProcessor.h"
 
 class VanticBuffer;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
-#include "ImpulseResponseLoading.h"
+#include "dsp/ImpulseResponseLoading.h"
 #include "PluginProcessor.h"
 #include "ProcessorTestHelpers.h"
 #include "TestHelpers.h"

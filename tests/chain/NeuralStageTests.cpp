@@ -1,7 +1,7 @@
 #include "ChainTestSupport.h"
 
 #include "AllocationCounter.h"
-#include "VanticNNDistortionFullGain.h"
+#include "amp/VanticNNDistortionFullGain.h"
 
 using namespace chaintest;
 namespace nn = vantic::nn;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Denoiser.h"
+#include "input/Denoiser.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FilteredNoiseGate.h"
+#include "dsp/FilteredNoiseGate.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

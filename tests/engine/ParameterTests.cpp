@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginParameters.h"
+#include "processor/PluginParameters.h"
 #include "PluginProcessor.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VanticBuffer.h"
+#include "processor/VanticBuffer.h"
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
 

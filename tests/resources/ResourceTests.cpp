@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
-#include "ImpulseResponseLoading.h"
+#include "dsp/ImpulseResponseLoading.h"
 #include "TestHelpers.h"
 
 namespace

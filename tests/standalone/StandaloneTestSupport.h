@@ -3,7 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "BinaryData.h"
-#include "ImpulseResponseLoading.h"
+#include "dsp/ImpulseResponseLoading.h"
 #include "PluginProcessor.h"
 
 #include <random>

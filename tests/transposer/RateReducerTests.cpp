@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RateReducer.h"
+#include "input/RateReducer.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

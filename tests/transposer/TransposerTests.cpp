@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Transposer.h"
+#include "input/Transposer.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ToneStack.h"
+#include "dsp/ToneStack.h"
 
 ToneStack::ToneStack()
 {

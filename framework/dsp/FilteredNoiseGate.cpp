@@ -1,4 +1,4 @@
-#include "FilteredNoiseGate.h"
+#include "dsp/FilteredNoiseGate.h"
 
 template <typename SampleType>
 FilteredNoiseGate<SampleType>::FilteredNoiseGate()

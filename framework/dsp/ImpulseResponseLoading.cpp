@@ -1,4 +1,4 @@
-#include "ImpulseResponseLoading.h"
+#include "dsp/ImpulseResponseLoading.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VanticBuffer.h"
+#include "processor/VanticBuffer.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "VanticNNDistortionFullGain.h"
+#include "amp/VanticNNDistortionFullGain.h"
 
-#include "DecibelGain.h"
+#include "processor/DecibelGain.h"
 
 VanticNNDistortionFullGain::VanticNNDistortionFullGain (float gainDivisorToUse, float inputGainDbToUse,
                                                         float compressorThresholdDbToUse)

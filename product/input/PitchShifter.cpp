@@ -1,4 +1,4 @@
-#include "PitchShifter.h"
+#include "input/PitchShifter.h"
 
 #include <rubberband/RubberBandStretcher.h>
 

@@ -1,4 +1,4 @@
-#include "Denoiser.h"
+#include "input/Denoiser.h"
 
 #include <cmath>
 #include <cstdlib>

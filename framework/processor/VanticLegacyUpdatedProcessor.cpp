@@ -1,4 +1,4 @@
-#include "VanticLegacyUpdatedProcessor.h"
+#include "processor/VanticLegacyUpdatedProcessor.h"
 
 
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()

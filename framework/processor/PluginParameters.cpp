@@ -1,4 +1,4 @@
-#include "PluginParameters.h"
+#include "processor/PluginParameters.h"
 
 namespace PluginParameters
 {

@@ -3,8 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "VanticBuffer.h"
-#include "PrepareRecord.h"
+#include "processor/VanticBuffer.h"
+#include "processor/PrepareRecord.h"
 
 /** A juce::dsp::Convolution with a deferred impulse-response load and gain corrections.
 

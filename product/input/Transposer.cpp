@@ -1,4 +1,4 @@
-#include "Transposer.h"
+#include "input/Transposer.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "PluginParameters.h"
-#include "VanticBuffer.h"
-#include "PrepareRecord.h"
+#include "processor/PluginParameters.h"
+#include "processor/VanticBuffer.h"
+#include "processor/PrepareRecord.h"
 #include "midi/MidiMessageProcessor.h"
 #include "news/WebsiteNewsGetter.h"
 #include "standalone/Metronome.h"

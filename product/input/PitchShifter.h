@@ -2,7 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "RateReducer.h"
+#include "input/RateReducer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "RateReducer.h"
+#include "input/RateReducer.h"
 
 #include <algorithm>
 #include <cstring>

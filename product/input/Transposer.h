@@ -2,9 +2,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "PitchShifter.h"
-#include "VanticBuffer.h"
-#include "PrepareRecord.h"
+#include "input/PitchShifter.h"
+#include "processor/VanticBuffer.h"
+#include "processor/PrepareRecord.h"
 
 /** Transposes the guitar by whole semitones right after the input gain.
 

@@ -1,8 +1,8 @@
-#include "VanticConvolution.h"
+#include "dsp/VanticConvolution.h"
 
 
-#include "DecibelGain.h"
-#include "ImpulseResponseLoading.h"
+#include "processor/DecibelGain.h"
+#include "dsp/ImpulseResponseLoading.h"
 
 namespace
 {

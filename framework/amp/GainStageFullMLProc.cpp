@@ -1,4 +1,4 @@
-#include "GainStageFullMLProc.h"
+#include "amp/GainStageFullMLProc.h"
 
 namespace nn = vantic::nn;
 
