@@ -4,7 +4,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVALDEN_BUILD_DIR:-$here/build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${MORVALDEN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Cache hits across checkouts in other folders: ccache sees paths relative to the checkout.
 export CCACHE_BASEDIR="$here"
