@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,6 +95,18 @@ namespace guitest
                     best = c;
 
         return best;
+    }
+
+    /** Same red, green and blue within a tolerance (antialiased edges round a little). */
+    inline testing::AssertionResult rgbNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+    {
+        const auto near = [&] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+
+        if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+            && near (actual.getBlue(), expected.getBlue()))
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
     }
 
     /** A processor holding only the parameters the widget tests attach to. */
