@@ -52,16 +52,14 @@ void FloatPrecisionSlider::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Slider::mouseEnter (e);
     setHoverState (true, buttonHeld);
-    onMouseEnter();
-    onMouseEnterExtra();
+    fireEnter();
 }
 
 void FloatPrecisionSlider::mouseExit (const juce::MouseEvent& e)
 {
     juce::Slider::mouseExit (e);
     setHoverState (false, buttonHeld);
-    onMouseExit();
-    onMouseExitExtra();
+    fireExit();
 }
 
 void FloatPrecisionSlider::mouseDown (const juce::MouseEvent& e)
@@ -71,8 +69,7 @@ void FloatPrecisionSlider::mouseDown (const juce::MouseEvent& e)
 
     juce::Slider::mouseDown (e);
     setHoverState (pointerInside, true);
-    onMouseDown();
-    onMouseDownExtra();
+    fireDown();
 }
 
 void FloatPrecisionSlider::mouseDrag (const juce::MouseEvent& e)
@@ -81,23 +78,20 @@ void FloatPrecisionSlider::mouseDrag (const juce::MouseEvent& e)
         return;
 
     juce::Slider::mouseDrag (e);
-    onMouseDrag();
-    onMouseDragExtra();
+    fireDrag();
 }
 
 void FloatPrecisionSlider::mouseUp (const juce::MouseEvent& e)
 {
     if (isRightButtonEvent (e))
     {
-        onRightClick();
-        onRightClickExtra();
+        fireRightClick();
         return;
     }
 
     juce::Slider::mouseUp (e);
     setHoverState (pointerInside, false);
-    onMouseUp();
-    onMouseUpExtra();
+    fireUp();
 }
 
 void FloatPrecisionSlider::mouseDoubleClick (const juce::MouseEvent& e)
@@ -105,6 +99,5 @@ void FloatPrecisionSlider::mouseDoubleClick (const juce::MouseEvent& e)
     if (! doubleClickOpensEditor)
         juce::Slider::mouseDoubleClick (e);
 
-    onMouseDoubleClick();
-    onMouseDoubleClickExtra();
+    fireDoubleClick();
 }

@@ -29,44 +29,22 @@ void PopupValueLabel::resized()
 }
 
 //==============================================================================
-void EditablePopupValueLabel::mouseEnter (const juce::MouseEvent&)
-{
-    onMouseEnter();
-    onMouseEnterExtra();
-}
-
-void EditablePopupValueLabel::mouseExit (const juce::MouseEvent&)
-{
-    onMouseExit();
-    onMouseExitExtra();
-}
+void EditablePopupValueLabel::mouseEnter (const juce::MouseEvent&) { fireEnter(); }
+void EditablePopupValueLabel::mouseExit (const juce::MouseEvent&) { fireExit(); }
+void EditablePopupValueLabel::mouseDoubleClick (const juce::MouseEvent&) { fireDoubleClick(); }
 
 void EditablePopupValueLabel::mouseDown (const juce::MouseEvent& e)
 {
-    if (isRightButtonEvent (e))
-        return;
-
-    onMouseDown();
-    onMouseDownExtra();
+    if (! isRightButtonEvent (e))
+        fireDown();
 }
 
 void EditablePopupValueLabel::mouseUp (const juce::MouseEvent& e)
 {
     if (isRightButtonEvent (e))
-    {
-        onRightClick();
-        onRightClickExtra();
-        return;
-    }
-
-    onMouseUp();
-    onMouseUpExtra();
-}
-
-void EditablePopupValueLabel::mouseDoubleClick (const juce::MouseEvent&)
-{
-    onMouseDoubleClick();
-    onMouseDoubleClickExtra();
+        fireRightClick();
+    else
+        fireUp();
 }
 
 //==============================================================================

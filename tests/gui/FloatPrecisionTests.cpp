@@ -39,7 +39,7 @@ namespace
         {
             slider.setBoundsFloat (0.0f, 0.0f, 200.0f, 30.0f);
             slider.setVisible (true);
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (host.apvts, "cab-mix", slider);
+            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (host.state, "cab-mix", slider);
         }
 
         ParameterHost host;

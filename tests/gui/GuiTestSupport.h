@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "ParameterHolder.h"
+
 namespace guitest
 {
     inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -110,13 +112,9 @@ namespace guitest
     }
 
     /** A processor holding only the parameters the widget tests attach to. */
-    class ParameterHost : public juce::AudioProcessor
+    struct ParameterHost : testhelpers::ParameterHolder
     {
-    public:
-        ParameterHost()
-            : apvts (*this, nullptr, "PARAMETERS", createLayout())
-        {
-        }
+        ParameterHost() : ParameterHolder (createLayout()) {}
 
         static juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         {
@@ -128,30 +126,6 @@ namespace guitest
             return layout;
         }
 
-        float value (const juce::String& id) const
-        {
-            return apvts.getRawParameterValue (id)->load();
-        }
-
-        using juce::AudioProcessor::processBlock;
-
-        const juce::String getName() const override { return "parameter host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState apvts;
+        float value (const juce::String& id) const { return state.getRawParameterValue (id)->load(); }
     };
 }

@@ -22,9 +22,9 @@ namespace
         {
             knob.setBoundsFloat (0.0f, 0.0f, 80.0f, 80.0f);
             knob.setVisible (true);
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (host.apvts, "input-gain", knob);
+            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (host.state, "input-gain", knob);
 
-            auto* parameter = host.apvts.getParameter ("input-gain");
+            auto* parameter = host.state.getParameter ("input-gain");
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (3.0f));
             knob.addListener (&counter);
             knob.popupValueLabel.onEditingEnd = [this] { ++editsApplied; };
