@@ -48,6 +48,11 @@ juce::Image getImageAsset (const std::string& name)
         if (raw.data != nullptr)
         {
             image = juce::ImageFileFormat::loadFrom (raw.data, (size_t) raw.size);
+
+            // The cache starts its clean-up timer on the first insertion without a lock of
+            // its own around that step: insert one picture at a time.
+            static juce::CriticalSection insertLock;
+            const juce::ScopedLock inserting (insertLock);
             juce::ImageCache::addImageToCache (image, hash);
         }
     }
