@@ -222,6 +222,40 @@ namespace
                          latency, 1000.0 * latency / rate);
         }
     }
+
+    /** How long prepareToPlay takes on the calling thread (wall time), for fresh processors
+        and for a processor prepared again, at the transposes given. */
+    void prepareTimes()
+    {
+        std::printf ("prepareToPlay (wall time of the calling thread, median and slowest of 7):\n");
+
+        for (auto transpose : { 0.0f, 7.0f })
+        {
+            for (double rate : { 44100.0, 48000.0, 96000.0 })
+            {
+                std::vector<double> fresh, again;
+
+                for (int i = 0; i < 7; ++i)
+                {
+                    Processor p;
+                    setParameter (p, INPUT_TRANSPOSE_ID, transpose);
+
+                    auto start = std::chrono::steady_clock::now();
+                    p.prepareToPlay (rate, 128);
+                    fresh.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+
+                    start = std::chrono::steady_clock::now();
+                    p.prepareToPlay (rate, 256);
+                    again.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+                }
+
+                std::sort (fresh.begin(), fresh.end());
+                std::sort (again.begin(), again.end());
+                std::printf ("  transpose %+2.0f, %6.0f Hz: fresh %6.1f ms (slowest %6.1f), prepared again %6.1f ms (slowest %6.1f)\n",
+                             transpose, rate, fresh[3] * 1e3, fresh.back() * 1e3, again[3] * 1e3, again.back() * 1e3);
+            }
+        }
+    }
 }
 
 int main (int argc, char** argv)
@@ -243,5 +277,6 @@ int main (int argc, char** argv)
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);
     transposerAlone (std::min (seconds, 10.0));
+    prepareTimes();
     return 0;
 }
