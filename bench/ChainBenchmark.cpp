@@ -6,6 +6,7 @@
 
 #include "GuitarSignal.h"
 #include "PrivateHome.h"
+#include "ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,19 +14,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
     void setParameter (Processor& p, const juce::String& id, float plainValue)
     {
         auto* parameter = p.apvts.getParameter (id);

@@ -37,19 +37,20 @@ namespace
     constexpr double highestPitch = 2.0;
 }
 
-int PitchShifter::stretcherOptions() noexcept
+PitchShifter::Settings PitchShifter::liveSettings() noexcept
 {
     // The finer engine keeps low strings in tune and chords clean, and its level does not
     // depend on what it heard before; its short window gives it the lowest delay it has. The
     // pitch method is the one that glides without clicks when the transpose changes, and all
     // the work happens on the calling thread.
-    return RubberBandStretcher::OptionProcessRealTime
-         | RubberBandStretcher::OptionEngineFiner
-         | RubberBandStretcher::OptionWindowShort
-         | RubberBandStretcher::OptionPitchHighConsistency
-         | RubberBandStretcher::OptionFormantShifted
-         | RubberBandStretcher::OptionChannelsApart
-         | RubberBandStretcher::OptionThreadingNever;
+    return { RubberBandStretcher::OptionProcessRealTime
+           | RubberBandStretcher::OptionEngineFiner
+           | RubberBandStretcher::OptionWindowShort
+           | RubberBandStretcher::OptionPitchHighConsistency
+           | RubberBandStretcher::OptionFormantShifted
+           | RubberBandStretcher::OptionChannelsApart
+           | RubberBandStretcher::OptionThreadingNever,
+             -1 };
 }
 
 PitchShifter::PitchShifter() = default;
@@ -61,7 +62,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     maximumBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
 
     const auto hostRate = juce::jmax (1.0, spec.sampleRate);
-    const auto reductionStages = RateReducer::stagesFor (hostRate);
+    const auto reductionStages = settings.reductionStages >= 0 ? settings.reductionStages : RateReducer::stagesFor (hostRate);
     reduction = 1 << reductionStages;
     const auto rate = (size_t) juce::jmax (1.0, hostRate / reduction);
 
@@ -73,7 +74,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
         {
             lanes[i] = std::make_unique<Lane>();
             lanes[i]->reducer.prepare (reductionStages, maximumBlockSize);
-            lanes[i]->stretcher = std::make_unique<RubberBandStretcher> (rate, 1, stretcherOptions(), 1.0, (double) pitchRatio);
+            lanes[i]->stretcher = std::make_unique<RubberBandStretcher> (rate, 1, settings.options, 1.0, (double) pitchRatio);
         }
     }
 

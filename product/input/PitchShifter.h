@@ -62,8 +62,19 @@ public:
         latency (0 in normal operation; the alignment is kept even then), in host samples. */
     int getMissedFrames() const noexcept { return missedFrames * reduction; }
 
-    /** The stretcher options used for live guitar. */
-    static int stretcherOptions() noexcept;
+    /** How the stretcher runs: its options and how many times the host rate is halved before
+        it (-1: as RateReducer::stagesFor() chooses for the host rate). */
+    struct Settings
+    {
+        int options = 0;
+        int reductionStages = -1;
+    };
+
+    /** The settings used for live guitar. */
+    static Settings liveSettings() noexcept;
+
+    /** Settings for the next prepare(); the benchmark compares others. */
+    void setSettings (Settings newSettings) noexcept { settings = newSettings; }
 
 private:
     struct Lane;
@@ -76,6 +87,7 @@ private:
     int leadIn (RubberBand::RubberBandStretcher& stretcher);
     void collectOutput (Lane& lane);
 
+    Settings settings = liveSettings();
     std::unique_ptr<Lane> lanes[2];
     int numLanes = 0;
     int maximumBlockSize = 0;
