@@ -49,6 +49,10 @@ namespace
         setParameter (p, PLUGIN_MONO_ID, settings.monoInput ? 1.0f : 0.0f);
         p.prepareToPlay (rate, blockSize);
 
+        // The shifter is built in the background; the figures are for the chain with it.
+        if (settings.transpose != 0.0f)
+            p.inOutStage.transposer.waitForShifter();
+
         const auto numBlocks = (int) (seconds * rate / blockSize);
         const auto switchEvery = (int) (10.0 * rate / blockSize);
 
@@ -132,6 +136,11 @@ namespace
         inOut.gate.setThreshold (-60.0f);
 
         VanticBuffer block (1, blockSize);
+
+        // The first block asks for the shifter; the worker builds it.
+        block.clear();
+        inOut.transposer.processBuffer (block);
+        inOut.transposer.waitForShifter();
         const auto numBlocks = (int) (seconds * rate / blockSize);
         std::array<double, 8> spent {};
         using Clock = std::chrono::steady_clock;
@@ -189,6 +198,7 @@ namespace
             Transposer transposer;
             transposer.setSemitones (7);
             transposer.prepareWithVanticSpec ({ rate, (juce::uint32) blockSize, 1u });
+            transposer.waitForShifter();
 
             const auto numBlocks = (int) (seconds * rate / blockSize);
             std::vector<float> input ((size_t) numBlocks * blockSize);
@@ -211,7 +221,7 @@ namespace
             std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher at 1/%d of the rate;"
                          " latency %d samples (%.1f ms)\n",
                          rate, cpuSeconds / numBlocks * 1e6, 100.0 * cpuSeconds / numBlocks / (blockSize / rate),
-                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.pitchShifter.getRateReduction(),
+                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getRateReduction(),
                          latency, 1000.0 * latency / rate);
         }
     }
