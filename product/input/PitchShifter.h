@@ -84,7 +84,7 @@ private:
     void warmUp (Lane& lane);
     int planLatency (Lane& lane);
     void runToneChunk (RubberBand::RubberBandStretcher& stretcher, int& produced, int& toDrop);
-    int leadIn (RubberBand::RubberBandStretcher& stretcher);
+    int leadIn (RubberBand::RubberBandStretcher& stretcher, int extra);
     void collectOutput (Lane& lane);
 
     Settings settings = liveSettings();
@@ -96,6 +96,7 @@ private:
     int stretcherLatency = 0; // at the stretcher's rate
     int latency = 0;
     int missedFrames = 0;
+    bool heardSinceRestart = false;
 
     float pitchRatio = 1.0f;
     float appliedRatio = 1.0f;
