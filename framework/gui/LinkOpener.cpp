@@ -81,14 +81,14 @@ bool LinkOpener::openLink (const juce::String& address)
     return currentLauncher() (commandFor (address));
 }
 
-bool LinkOpener::startDetached (const juce::StringArray& command)
+bool LinkOpener::startCommand (const juce::StringArray& command)
 {
     return OpenerProcesses::getInstance()->start (command);
 }
 
 LinkOpener::Launcher& LinkOpener::currentLauncher()
 {
-    static Launcher launcher = &LinkOpener::startDetached;
+    static Launcher launcher = &LinkOpener::startCommand;
     return launcher;
 }
 

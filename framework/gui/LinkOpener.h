@@ -42,7 +42,11 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedLauncher)
     };
 
+    /** The launcher used unless a test replaces it: starts the command as a process of its
+        own (no shell; the arguments reach it exactly as given) and waits for it to end in the
+        background. */
+    static bool startCommand (const juce::StringArray& command);
+
 private:
     static Launcher& currentLauncher();
-    static bool startDetached (const juce::StringArray& command);
 };
