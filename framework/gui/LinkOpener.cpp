@@ -1,51 +1,6 @@
 #include "gui/LinkOpener.h"
 
-#include <juce_events/juce_events.h>
-
-#include <memory>
-#include <vector>
-
-namespace
-{
-    /** Keeps the opener processes it started until they have ended, so each is waited for
-        and none is left behind as a zombie. Openers hand the link to the browser and end at
-        once; the check runs once a second while any is left. */
-    class OpenerProcesses : private juce::Timer,
-                            public juce::DeletedAtShutdown
-    {
-    public:
-        ~OpenerProcesses() override
-        {
-            stopTimer();
-            clearSingletonInstance();
-        }
-
-        bool start (const juce::StringArray& command)
-        {
-            auto process = std::make_unique<juce::ChildProcess>();
-
-            if (! process->start (command, 0))
-                return false;
-
-            running.push_back (std::move (process));
-            startTimer (1000);
-            return true;
-        }
-
-        JUCE_DECLARE_SINGLETON_INLINE (OpenerProcesses, false)
-
-    private:
-        void timerCallback() override
-        {
-            std::erase_if (running, [] (const auto& process) { return ! process->isRunning(); });
-
-            if (running.empty())
-                stopTimer();
-        }
-
-        std::vector<std::unique_ptr<juce::ChildProcess>> running;
-    };
-}
+#include "gui/DesktopOpener.h"
 
 bool LinkOpener::isWebLink (const juce::String& address)
 {
@@ -66,11 +21,7 @@ bool LinkOpener::isWebLink (const juce::String& address)
 
 juce::StringArray LinkOpener::commandFor (const juce::String& address)
 {
-   #if JUCE_MAC
-    return { "open", address };
-   #else
-    return { "xdg-open", address };
-   #endif
+    return { DesktopOpener::program(), address };
 }
 
 bool LinkOpener::openLink (const juce::String& address)
@@ -83,7 +34,12 @@ bool LinkOpener::openLink (const juce::String& address)
 
 bool LinkOpener::startCommand (const juce::StringArray& command)
 {
-    return OpenerProcesses::getInstance()->start (command);
+   #if JUCE_WINDOWS
+    // No desktop opener program there: the shell's URL handler takes the address as one item.
+    return command.size() == 2 && juce::URL (command[1]).launchInDefaultBrowser();
+   #else
+    return DesktopOpener::launchDetached (command);
+   #endif
 }
 
 LinkOpener::Launcher& LinkOpener::currentLauncher()

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-/** Opens web links in the user's browser: the desktop's opener ("xdg-open" on Linux, "open"
-    on macOS) is started directly with the address as its one argument, never through a
-    shell, so nothing in an address can become a command.
+/** Opens web links in the user's browser through the desktop's opener (DesktopOpener:
+    "xdg-open" on Linux, "open" on macOS), started directly with the address as its one
+    argument, never through a shell, so nothing in an address can become a command.
 
     Only http and https addresses are opened: a link is an absolute web address without
     blanks or control characters (so it cannot pass for an option of the opener either).
@@ -42,9 +42,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedLauncher)
     };
 
-    /** The launcher used unless a test replaces it: starts the command as a process of its
-        own (no shell; the arguments reach it exactly as given) and waits for it to end in the
-        background. */
+    /** The launcher used unless a test replaces it: DesktopOpener::launchDetached, which starts
+        the command detached, without a shell. */
     static bool startCommand (const juce::StringArray& command);
 
 private:

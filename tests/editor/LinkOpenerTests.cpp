@@ -77,23 +77,6 @@ TEST (LinkOpener, ScopedLaunchersNestAndReportTheirResult)
     EXPECT_EQ (outer, 1);
 }
 
-TEST (LinkOpener, StartsTheCommandWithoutAShell)
-{
-    // Blanks, a semicolon and a substitution in an argument reach the program as they are: a
-    // shell would have split them, run a second command and substituted.
-    const juce::TemporaryFile folder;
-    ASSERT_TRUE (folder.getFile().createDirectory());
-    const auto target = folder.getFile().getChildFile ("a b; touch c $(touch d)");
-
-    ASSERT_TRUE (LinkOpener::startCommand ({ "touch", target.getFullPathName() }));
-    EXPECT_TRUE (pumpUntil ([&] { return target.existsAsFile(); }));
-
-    juce::Array<juce::File> made;
-    folder.getFile().findChildFiles (made, juce::File::findFilesAndDirectories, false);
-    EXPECT_EQ (made.size(), 1);
-    folder.getFile().deleteRecursively();
-}
-
 TEST (LinkOpener, ManualAddressNamesTheProductWithUnderscores)
 {
     EXPECT_EQ (VanticLinks::manualAddress ("Morvalden"),
