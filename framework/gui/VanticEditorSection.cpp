@@ -14,36 +14,34 @@ namespace
 }
 
 //==============================================================================
-void ComponentParameterConnections::addAndConnectSlider (std::unique_ptr<SliderAttachment>& attachment,
-                                                         juce::Slider& slider, juce::StringRef parameterId,
-                                                         bool visible)
+template <typename Attachment, typename Control>
+void ComponentParameterConnections::addAndAttach (std::unique_ptr<Attachment>& attachment, Control& control,
+                                                  juce::StringRef parameterId, bool visible)
 {
     auto* holder = dynamic_cast<juce::Component*> (this);
 
     if (holder == nullptr)
         return;
 
-    slider.setVisible (visible);
-    holder->addChildComponent (slider);
+    control.setVisible (visible);
+    holder->addChildComponent (control);
 
-    auto replacement = std::make_unique<SliderAttachment> (apvts, juce::String (parameterId), slider);
+    auto replacement = std::make_unique<Attachment> (apvts, juce::String (parameterId), control);
     attachment = std::move (replacement);
+}
+
+void ComponentParameterConnections::addAndConnectSlider (std::unique_ptr<SliderAttachment>& attachment,
+                                                         juce::Slider& slider, juce::StringRef parameterId,
+                                                         bool visible)
+{
+    addAndAttach (attachment, slider, parameterId, visible);
 }
 
 void ComponentParameterConnections::addAndConnectButton (std::unique_ptr<ButtonAttachment>& attachment,
                                                          juce::Button& button, juce::StringRef parameterId,
                                                          bool visible)
 {
-    auto* holder = dynamic_cast<juce::Component*> (this);
-
-    if (holder == nullptr)
-        return;
-
-    button.setVisible (visible);
-    holder->addChildComponent (button);
-
-    auto replacement = std::make_unique<ButtonAttachment> (apvts, juce::String (parameterId), button);
-    attachment = std::move (replacement);
+    addAndAttach (attachment, button, parameterId, visible);
 }
 
 void ComponentParameterConnections::registerMidiMenu (VanticMidiMenu& menu, const juce::String& id,

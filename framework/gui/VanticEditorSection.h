@@ -46,6 +46,10 @@ public:
     juce::AudioProcessorValueTreeState& apvts;
 
 private:
+    /** Adds control to the holder and attaches it; the old attachment goes after the new exists. */
+    template <typename Attachment, typename Control>
+    void addAndAttach (std::unique_ptr<Attachment>& attachment, Control& control, juce::StringRef parameterId, bool visible);
+
     void registerMidiMenu (VanticMidiMenu& menu, const juce::String& id, juce::Component& control);
 
     JUCE_DECLARE_NON_COPYABLE (ComponentParameterConnections)

@@ -63,81 +63,51 @@ void VanticTolveLevelMeter::resized()
     getSignalPath (signalPath, 0.3f);
 }
 
+namespace
+{
+    /** target := the closed polygon through the points, each relative to origin. */
+    void setPolygon (juce::Path& target, juce::Point<float> origin, std::initializer_list<juce::Point<float>> points)
+    {
+        target.clear();
+        auto first = true;
+
+        for (const auto& p : points)
+        {
+            if (std::exchange (first, false))
+                target.startNewSubPath (origin + p);
+            else
+                target.lineTo (origin + p);
+        }
+
+        target.closeSubPath();
+    }
+}
+
 void VanticTolveLevelMeter::getBackgroundPath()
 {
-    const auto x = offsetFloat.x, y = offsetFloat.y, w = widthFloat, h = heightFloat;
+    const auto w = widthFloat, h = heightFloat;
     const auto p = pointLength, m = middleY, i = 0.3f * h;
 
-    backgroundPath.clear();
-
-    const auto point = [&] (float px, float py, bool first = false)
-    {
-        if (first)
-            backgroundPath.startNewSubPath (x + px, y + py);
-        else
-            backgroundPath.lineTo (x + px, y + py);
-    };
-
     if (! mirrored)
-    {
-        point (i + p, i, true);
-        point (w - i, i);
-        point (w - i, m);
-        point (w - p - i, h - i);
-        point (i, h - i);
-        point (i, m);
-    }
+        setPolygon (backgroundPath, offsetFloat, { { i + p, i }, { w - i, i }, { w - i, m }, { w - p - i, h - i }, { i, h - i }, { i, m } });
     else
-    {
-        point (i, i, true);
-        point (w - p - i, i);
-        point (w - i, m);
-        point (w - i, h - i);
-        point (p + i, h - i);
-        point (i, m);
-    }
-
-    backgroundPath.closeSubPath();
+        setPolygon (backgroundPath, offsetFloat, { { i, i }, { w - p - i, i }, { w - i, m }, { w - i, h - i }, { p + i, h - i }, { i, m } });
 }
 
 void VanticTolveLevelMeter::getSignalPath (juce::Path& target, float inset)
 {
-    const auto x = offsetFloat.x, y = offsetFloat.y, w = widthFloat, h = heightFloat;
+    const auto w = widthFloat, h = heightFloat;
     const auto p = pointLength, m = middleY;
     const auto c = inset * h;
     const auto e = (0.22f - inset) * h / 2.0f;
     const auto L = level * w;
 
-    target.clear();
-
-    const auto point = [&] (float px, float py, bool first = false)
-    {
-        if (first)
-            target.startNewSubPath (x + px, y + py);
-        else
-            target.lineTo (x + px, y + py);
-    };
-
     if (! mirrored)
-    {
-        point (w - L + p + c, c, true);
-        point (w - c, c);
-        point (w - c, m + e);
-        point (w - p - c, h - c);
-        point (w - L + c, h - c);
-        point (w - L + c, m - e);
-    }
+        setPolygon (target, offsetFloat, { { w - L + p + c, c }, { w - c, c }, { w - c, m + e }, { w - p - c, h - c },
+                                           { w - L + c, h - c }, { w - L + c, m - e } });
     else
-    {
-        point (c, c, true);
-        point (L - p - c, c);
-        point (L - c, m - e);
-        point (L - c, h - c);
-        point (p + c, h - c);
-        point (c, m + e);
-    }
-
-    target.closeSubPath();
+        setPolygon (target, offsetFloat, { { c, c }, { L - p - c, c }, { L - c, m - e }, { L - c, h - c },
+                                           { p + c, h - c }, { c, m + e } });
 }
 
 void VanticTolveLevelMeter::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "WrapperTypes.h"
 #include "gui/VanticLegacyUpdatedEditor.h"
 #include "processor/VanticLegacyUpdatedProcessor.h"
 
@@ -72,15 +73,7 @@ namespace editortest
     /** A processor as the given plug-in client builds it (wrapper type and parameter layout). */
     inline std::unique_ptr<TestProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
     {
-        const auto previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-
-        auto processor = std::make_unique<TestProcessor>();
-
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
-        return processor;
+        return testhelpers::makeProcessorFor<TestProcessor> (type);
     }
 
     inline std::unique_ptr<TestEditor> openEditor (TestProcessor& p)
