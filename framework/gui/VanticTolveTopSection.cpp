@@ -148,6 +148,7 @@ void VanticTolveTopSection::addComponents()
     for (auto* label : { &inputLabel, &outputLabel })
     {
         label->setColour (juce::Label::textColourId, vanticColors->slot (150));
+        label->setBorderSize ({});
         addAndMakeVisible (*label);
     }
 

@@ -79,7 +79,11 @@ int main (int argc, char** argv)
     atoms.SetUp();
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    folder.createDirectory();
+    if (! folder.createDirectory())
+    {
+        std::fprintf (stderr, "could not make %s\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
 
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     processor->prepareToPlay (48000.0, 256); // two inputs: the mono/stereo button shows
@@ -92,13 +96,21 @@ int main (int argc, char** argv)
     window.setVisible (true);
 
     if (! pumpUntil ([&] { return window.isShowing(); }))
+    {
+        std::fprintf (stderr, "the window did not show\n");
         return 1;
+    }
 
     bool ok = true;
     const auto shoot = [&] (const juce::String& name)
     {
         settle (window);
-        ok = save (captureScreen(), folder.getChildFile (name)) && ok;
+        const auto file = folder.getChildFile (name);
+
+        if (save (captureScreen(), file))
+            std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
+        else
+            ok = (std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8()), false);
     };
 
     // 1250 × 706 with both meters lit: the input near full scale, the output lower.

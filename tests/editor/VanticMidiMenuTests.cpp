@@ -106,6 +106,26 @@ TEST (VanticMidiMenu, LearnButtonClicksAndItsExitArmsTheMenusTimer)
     EXPECT_FALSE (menu.isVisible());
 }
 
+TEST (VanticMidiMenu, LearnButtonColoursFollowItsState)
+{
+    juce::SharedResourcePointer<VanticColors> colours;
+    VanticMidiLearnButton button;
+    button.setBoundsFloat (0.0f, 0.0f, 120.0f, 24.0f);
+
+    struct Case { bool highlighted, down; int face; };
+    const Case cases[] = { { false, false, 71 }, { true, false, 70 }, { true, true, 69 } };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 24, true);
+        juce::Graphics g (image);
+        button.paintButton (g, c.highlighted, c.down);
+        EXPECT_TRUE (rgbNear (image.getPixelAt (2, 2), colours->slot (c.face))) << c.face;
+    }
+
+    EXPECT_FLOAT_EQ (button.fontHeight, 12.0f) << "half its height";
+}
+
 TEST (VanticMidiMenu, StaysWhileThePointerIsOverItOrItsButtonAndHidesOnceItLeftBoth)
 {
     MenuOnScreen screen;
