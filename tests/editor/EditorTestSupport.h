@@ -76,9 +76,22 @@ namespace editortest
         return testhelpers::makeProcessorFor<TestProcessor> (type);
     }
 
-    inline std::unique_ptr<TestEditor> openEditor (TestProcessor& p)
+    /** Closes an editor as a plug-in wrapper does: the processor lets go of it first. */
+    struct EditorCloser
     {
-        return std::unique_ptr<TestEditor> (static_cast<TestEditor*> (p.createEditorIfNeeded()));
+        void operator() (TestEditor* editor) const
+        {
+            editor->processor.editorBeingDeleted (editor);
+            delete editor;
+        }
+    };
+
+    using OpenEditor = std::unique_ptr<TestEditor, EditorCloser>;
+
+    /** Opens the processor's editor as a plug-in wrapper does. */
+    inline OpenEditor openEditor (TestProcessor& p)
+    {
+        return OpenEditor (static_cast<TestEditor*> (p.createEditorIfNeeded()));
     }
 
     inline void useInputs (juce::AudioProcessor& p, const juce::AudioChannelSet& in)

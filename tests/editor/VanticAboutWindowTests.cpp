@@ -18,7 +18,7 @@ namespace
         }
 
         std::unique_ptr<TestProcessor> processor;
-        std::unique_ptr<TestEditor> editor;
+        OpenEditor editor;
         VanticAboutWindow& about = editor->aboutWindow;
     };
 

@@ -16,7 +16,7 @@ namespace
         }
 
         std::unique_ptr<TestProcessor> processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
-        std::unique_ptr<TestEditor> editor = openEditor (*processor);
+        OpenEditor editor = openEditor (*processor);
         VanticTolveBottomSection& section = editor->bottomSection;
     };
 }
