@@ -249,21 +249,27 @@ void AudioDeviceSettingsPanel::updateResetButton()
     resetDeviceButton.reset();
 }
 
+void AudioDeviceSettingsPanel::prepareSettingBox (std::unique_ptr<juce::ComboBox>& box, std::unique_ptr<juce::Label>& label,
+                                                  const juce::String& labelText)
+{
+    if (box == nullptr)
+    {
+        box = std::make_unique<juce::ComboBox>();
+        addAndMakeVisible (box.get());
+
+        label = VanticDeviceSelector::makeLabel (labelText);
+        addAndMakeVisible (label.get());
+        return;
+    }
+
+    // Refilling the box must not look like a choice.
+    box->onChange = nullptr;
+    box->clear (juce::dontSendNotification);
+}
+
 void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice& device)
 {
-    if (sampleRateBox == nullptr)
-    {
-        sampleRateBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (sampleRateBox.get());
-
-        sampleRateLabel = VanticDeviceSelector::makeLabel (TRANS ("Sample rate:"));
-        addAndMakeVisible (sampleRateLabel.get());
-    }
-    else
-    {
-        sampleRateBox->onChange = nullptr;
-        sampleRateBox->clear (juce::dontSendNotification);
-    }
+    prepareSettingBox (sampleRateBox, sampleRateLabel, TRANS ("Sample rate:"));
 
     const auto rateText = [] (int rate) { return juce::String (rate) + " Hz"; };
 
@@ -276,19 +282,7 @@ void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice& de
 
 void AudioDeviceSettingsPanel::updateBufferSizeComboBox (juce::AudioIODevice& device)
 {
-    if (bufferSizeBox == nullptr)
-    {
-        bufferSizeBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (bufferSizeBox.get());
-
-        bufferSizeLabel = VanticDeviceSelector::makeLabel (TRANS ("Audio buffer size:"));
-        addAndMakeVisible (bufferSizeLabel.get());
-    }
-    else
-    {
-        bufferSizeBox->onChange = nullptr;
-        bufferSizeBox->clear (juce::dontSendNotification);
-    }
+    prepareSettingBox (bufferSizeBox, bufferSizeLabel, TRANS ("Audio buffer size:"));
 
     const auto rate = device.getCurrentSampleRate();
 
@@ -477,8 +471,7 @@ void AudioDeviceSettingsPanel::resized()
 //==============================================================================
 AudioDeviceSettingsPanel::ChannelSelectorListBox::ChannelSelectorListBox (const AudioDeviceSetupDetails& setupDetails,
                                                                           BoxType boxType, const juce::String& noItems)
-    : VanticListBox ({}, nullptr),
-      setup (setupDetails),
+    : setup (setupDetails),
       type (boxType),
       noItemsMessage (noItems)
 {
@@ -559,24 +552,6 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintListBoxItem (int row
     g.setFont (vanticFonts->slot (VanticFonts::brandLight).withHeight (0.5f * h));
     g.drawText (items[row], juce::Rectangle<float> (textX, 0.25f * h, (float) width - tickSide - textX, 0.5f * h),
                 juce::Justification::centredLeft, true);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    selectRow (row);
-
-    if (e.x < getRowHeight())
-        flipEnablement (row);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    flipEnablement (row);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::returnKeyPressed (int row)
-{
-    flipEnablement (row);
 }
 
 namespace

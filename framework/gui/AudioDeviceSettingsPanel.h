@@ -47,8 +47,7 @@ public:
     /** The input or output channels of the current device, each with a tick box. A click
         left of the tick column or a double click or Return on a row switches the channel on
         or off within the channel limits. */
-    class ChannelSelectorListBox : public VanticListBox,
-                                   public juce::ListBoxModel
+    class ChannelSelectorListBox : public VanticTickListBox
     {
     public:
         enum BoxType
@@ -61,15 +60,12 @@ public:
 
         /** Re-reads the current device's channel names. */
         void refresh();
-        void flipEnablement (int row);
+        void flipEnablement (int row) override;
         /** Two channel names as one row: "Out 1 + 2" from "Out 1" and "Out 2". */
         static juce::String getNameForChannelPair (const juce::String& name1, const juce::String& name2);
 
         int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-        void returnKeyPressed (int lastRowSelected) override;
 
         const AudioDeviceSetupDetails setup;
         const BoxType type;
@@ -107,6 +103,7 @@ private:
     void addNamesToDeviceBox (juce::ComboBox&, bool isInput);
     void updateControlPanelButton();
     void updateResetButton();
+    void prepareSettingBox (std::unique_ptr<juce::ComboBox>&, std::unique_ptr<juce::Label>&, const juce::String& labelText);
     void updateSampleRateComboBox (juce::AudioIODevice&);
     void updateBufferSizeComboBox (juce::AudioIODevice&);
     void updateChannelList (std::unique_ptr<ChannelSelectorListBox>&, std::unique_ptr<juce::Label>&,

@@ -262,8 +262,7 @@ void VanticDeviceSelector::resized()
 //==============================================================================
 VanticDeviceSelector::MidiInputSelectorComponentListBox::MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager,
                                                                                            const juce::String& noItems)
-    : VanticListBox ({}, nullptr),
-      deviceManager (manager),
+    : deviceManager (manager),
       noItemsMessage (noItems)
 {
     updateDevices();
@@ -307,24 +306,6 @@ void VanticDeviceSelector::MidiInputSelectorComponentListBox::paintListBoxItem (
     juce::TextLayout layout;
     layout.createLayout (text, area.getWidth(), area.getHeight());
     layout.draw (g, area);
-}
-
-void VanticDeviceSelector::MidiInputSelectorComponentListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    selectRow (row);
-
-    if (e.x < getRowHeight())
-        flipEnablement (row);
-}
-
-void VanticDeviceSelector::MidiInputSelectorComponentListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    flipEnablement (row);
-}
-
-void VanticDeviceSelector::MidiInputSelectorComponentListBox::returnKeyPressed (int row)
-{
-    flipEnablement (row);
 }
 
 void VanticDeviceSelector::MidiInputSelectorComponentListBox::flipEnablement (int row)

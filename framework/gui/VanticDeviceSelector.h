@@ -73,21 +73,17 @@ public:
     //==============================================================================
     /** The active MIDI inputs, each with a tick box. A click left of the tick column or a
         double click or Return on a row switches that input on or off. */
-    class MidiInputSelectorComponentListBox : public VanticListBox,
-                                              public juce::ListBoxModel
+    class MidiInputSelectorComponentListBox : public VanticTickListBox
     {
     public:
         MidiInputSelectorComponentListBox (juce::AudioDeviceManager&, const juce::String& noItemsMessage);
 
         int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-        void returnKeyPressed (int lastRowSelected) override;
 
         /** Re-reads the available MIDI inputs. */
         void updateDevices();
-        void flipEnablement (int row);
+        void flipEnablement (int row) override;
 
         juce::AudioDeviceManager& deviceManager;
         juce::String noItemsMessage;

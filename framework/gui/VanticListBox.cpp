@@ -42,3 +42,27 @@ void VanticListBox::colourChanged()
     if (auto* rows = getViewport())
         rows->setOpaque (false);
 }
+
+//==============================================================================
+VanticTickListBox::VanticTickListBox()
+    : VanticListBox ({}, nullptr)
+{
+}
+
+void VanticTickListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    selectRow (row);
+
+    if (e.x < getRowHeight())
+        flipEnablement (row);
+}
+
+void VanticTickListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    flipEnablement (row);
+}
+
+void VanticTickListBox::returnKeyPressed (int row)
+{
+    flipEnablement (row);
+}

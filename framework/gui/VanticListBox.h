@@ -21,3 +21,21 @@ public:
     /** Set by the first paint, which brings the rows up to date. */
     bool contentUpdated = false;
 };
+
+/** A VanticListBox that is its own model, for a list of things each switched on and off by
+    the tick box at the start of its row. A click left of the tick column (as wide as a row is
+    high) flips the row, a click elsewhere only selects it; a double click or Return flips it.
+    A derived list sets itself as the model once its rows are known. */
+class VanticTickListBox : public VanticListBox,
+                          public juce::ListBoxModel
+{
+public:
+    VanticTickListBox();
+
+    /** Switches the thing of a row on or off. */
+    virtual void flipEnablement (int row) = 0;
+
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+};

@@ -13,16 +13,6 @@ using namespace devicetest;
 
 namespace
 {
-    /** A plain parent standing in for the editor. */
-    struct Editor : juce::Component
-    {
-        Editor (int w, int h)
-        {
-            setBounds (0, 0, w, h);
-            setVisible (true);
-        }
-    };
-
     /** The settings window as the editor holds it: a child of the editor, placed by the
         editor's rule in its horizontal layout. */
     struct WindowInEditor
@@ -39,8 +29,20 @@ namespace
             window.setBoundsFloat (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
         }
 
+        /** Opens the window as the editor does, its device panel on a fake device manager
+            with the named device open and its switch bound to mute. */
+        void openWithDevice (const juce::String& deviceName)
+        {
+            manager = fakeaudio::makeManager (deviceName);
+            window.setupDevicePanel (*manager, 2, 2, mute);
+            window.openWindow();
+            place();
+        }
+
+        std::unique_ptr<fakeaudio::DeviceManager> manager;
+        juce::Value mute { false };
         ParameterHost host;
-        Editor editor;
+        StandInEditor editor;
         VanticStandaloneSettingsWindow window;
     };
 
@@ -101,14 +103,9 @@ TEST (VanticStandaloneSettingsWindow, IsPlacedCentredInTheEditorByItsRule)
 
 TEST (VanticStandaloneSettingsWindow, LaysOutTheMuteRowAndHandsItsLayoutToTheDevicePanel)
 {
-    auto manager = fakeaudio::makeManager ("Studio Interface");
-    juce::Value mute (false);
-
     WindowInEditor fixture;
     auto& window = fixture.window;
-    window.setupDevicePanel (*manager, 2, 2, mute);
-    window.setVisible (true);
-    fixture.place();
+    fixture.openWithDevice ("Studio Interface");
 
     const auto a = 0.85f * 565.0f;
     const auto x0 = window.offsetFloat.x, y0 = window.offsetFloat.y, w = window.widthFloat, h = window.heightFloat;
@@ -172,20 +169,15 @@ TEST (VanticStandaloneSettingsWindow, WithoutTheShellBuildsNoPanelAndBindsNothin
 
 TEST (VanticStandaloneSettingsWindow, EachOpeningBuildsAFreshDevicePanel)
 {
-    auto manager = fakeaudio::makeManager ("Plain Card");
-    juce::Value mute (false);
     WindowInEditor fixture;
     auto& window = fixture.window;
-
-    window.setupDevicePanel (*manager, 2, 2, mute);
+    fixture.openWithDevice ("Plain Card");
     juce::Component::SafePointer<VanticDeviceSelector> first (window.deviceSelector.get());
-    window.openWindow();
-    fixture.place();
 
     // The device changes while the window is open; the next opening starts from the
     // manager's state.
-    manager->open ("Studio Interface");
-    window.setupDevicePanel (*manager, 2, 2, mute);
+    fixture.manager->open ("Studio Interface");
+    window.setupDevicePanel (*fixture.manager, 2, 2, fixture.mute);
 
     EXPECT_EQ (first.getComponent(), nullptr);
     EXPECT_EQ (countSelectors (window), 1);
@@ -196,14 +188,11 @@ TEST (VanticStandaloneSettingsWindow, EachOpeningBuildsAFreshDevicePanel)
 
 TEST (VanticStandaloneSettingsWindow, MuteToggleSetsAndFollowsTheMuteValue)
 {
-    auto manager = fakeaudio::makeManager ("Plain Card");
-    juce::Value mute (false);
     WindowInEditor fixture;
     auto& window = fixture.window;
     auto& toggle = window.muteToggle;
-    window.setupDevicePanel (*manager, 2, 2, mute);
-    window.openWindow();
-    fixture.place();
+    auto& mute = fixture.mute;
+    fixture.openWithDevice ("Plain Card");
     ASSERT_EQ (toggle.getName(), "M U T E");
 
     click (toggle, leftButton);
