@@ -156,6 +156,10 @@ public:
 
     /** True while the pointer is over the slider or a (non-right) button is held on it. */
     bool isHoveredOrHeld() const noexcept { return pointerInside || buttonHeld; }
+    /** True while a (non-right) mouse button is held on the slider. */
+    bool isHeld() const noexcept { return buttonHeld; }
+    /** True while the pointer is over the slider. */
+    bool isPointerInside() const noexcept { return pointerInside; }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

@@ -36,11 +36,15 @@ void VanticTolveFlatHorizontalSlider::valueChanged()
     repaint();
 }
 
-void VanticTolveFlatHorizontalSlider::paint (juce::Graphics& g)
+void VanticTolveFlatHorizontalSlider::updateHexagonPathIfStale()
 {
-    // A value or range set without a notification reaches no valueChanged.
     if (! juce::exactlyEqual ((float) valueToProportionOfLength (getValue()), proportionOfPath))
         getHexagonPath();
+}
+
+void VanticTolveFlatHorizontalSlider::paint (juce::Graphics& g)
+{
+    updateHexagonPathIfStale();
 
     g.setColour (vanticColors->slot (! isEnabled() ? 139 : (isHoveredOrHeld() ? 137 : 138)));
     g.strokePath (hexagonPath, juce::PathStrokeType (0.08f * heightFloat, juce::PathStrokeType::curved,

@@ -26,6 +26,11 @@ public:
     juce::SharedResourcePointer<VanticFonts> vanticFonts;
     juce::Path hexagonPath;
 
+protected:
+    /** Rebuilds hexagonPath when the value or range moved without a notification (which
+        reaches no valueChanged). Painters call it first. */
+    void updateHexagonPathIfStale();
+
 private:
     /** The thumb position the path was built for. */
     float proportionOfPath = -1.0f;

@@ -9,6 +9,7 @@
 #include "gui/VanticButtons.h"
 #include "gui/VanticFlatKnobs.h"
 #include "gui/VanticLabels.h"
+#include "gui/StandaloneToolWidgets.h"
 #include "gui/VanticPopupWindow.h"
 #include "gui/VanticTolveFlatHorizontalSlider.h"
 
@@ -49,6 +50,7 @@ namespace
             buildSliders();
             buildLabelsAndLinks();
             buildPopup();
+            buildStandaloneTools();
             setSize ((int) std::ceil (width * s), (int) std::ceil (y * s + 10.0f * s));
         }
 
@@ -298,6 +300,96 @@ namespace
 
             auto& rounded = make<RoundedVeilDemo>();
             cell (rounded, 200.0f, 120.0f, "veil, rounded corners 0.025");
+            endRow();
+        }
+
+        void buildStandaloneTools()
+        {
+            // Sizes at 1250 x 706: the tool-bar side s, the studio toggle's side b.
+            const auto side = 0.029f * 706.0f, b = 0.0544f * 706.0f;
+            using State = juce::Button::ButtonState;
+
+            heading ("Stand-alone tools: record, recording dot, folder; metronome, beat dot, tempo, tap, gain");
+
+            auto& record = make<VanticTolveTopIconButton> ("start_recording");
+            cell (record, side, side, "record");
+            auto& saving = make<VanticTolveTopIconButton> ("start_recording");
+            cell (saving, side, side, "record, saving");
+            saving.setEnabled (false);
+
+            for (const auto lit : { true, false })
+            {
+                auto& dot = make<RecordingIndicator>();
+                cell (dot, 0.38f * side, 0.38f * side, lit ? "dot red" : "dot dark red");
+                dot.blinkOn = lit;
+            }
+
+            for (const auto& [label, state] : { std::pair { "folder", State::buttonNormal },
+                                                std::pair { "folder hover", State::buttonOver },
+                                                std::pair { "folder down", State::buttonDown } })
+            {
+                auto& folder = make<RecordingFolderButton>();
+                cell (folder, 1.307f * 0.65f * side, 0.65f * side, label);
+                folder.setState (state);
+            }
+            endRow();
+
+            for (const auto on : { false, true })
+            {
+                auto& toggle = make<VanticTolveTopToggleIconButton> ("metronome");
+                cell (toggle, side, side, on ? "metronome on" : "metronome off");
+                toggle.setToggleState (on, juce::dontSendNotification);
+            }
+
+            for (const auto flip : { false, true })
+            {
+                auto& dot = make<MetronomeIndicator>();
+                cell (dot, 0.3f * side, 0.3f * side, flip ? "beat sky blue" : "beat dark blue");
+                dot.active = true;
+                dot.beatFlip = flip;
+            }
+
+            for (const auto& [label, value, over, enabled] : { std::tuple { "tempo 120", 120.0, false, true },
+                                                               std::tuple { "tempo hover", 87.0, true, true },
+                                                               std::tuple { "tempo disabled", 240.0, false, false } })
+            {
+                auto& field = make<MetronomeBPMSlider>();
+                field.setValue (value, juce::dontSendNotification);
+                cell (field, 1.5f * side, side, label);
+                field.setEnabled (enabled);
+                if (over)
+                    hover (field);
+            }
+
+            for (const auto& [label, state] : { std::pair { "tap", State::buttonNormal }, std::pair { "tap hover", State::buttonOver } })
+            {
+                auto& tap = make<MetronomeTapTempoButton>();
+                cell (tap, 0.9f * side, 0.9f * side, label);
+                tap.setState (state);
+            }
+
+            for (const auto& [label, value, over] : { std::tuple { "gain 0 dB", 0.0, false }, std::tuple { "gain hover -24", -24.0, true } })
+            {
+                auto& gain = make<MetronomeGainSlider>();
+                gain.setValue (value, juce::dontSendNotification);
+                cell (gain, 3.5f * 0.7f * side, 0.7f * side, label, 80.0f);
+                if (over)
+                    hover (gain);
+            }
+            endRow();
+
+            heading ("Studio environment toggle: off, on, hovered off and on, pressed");
+            for (const auto& [label, on, state] : { std::tuple { "off", false, State::buttonNormal },
+                                                    std::tuple { "on", true, State::buttonNormal },
+                                                    std::tuple { "hover off", false, State::buttonOver },
+                                                    std::tuple { "hover on", true, State::buttonOver },
+                                                    std::tuple { "down", true, State::buttonDown } })
+            {
+                auto& studio = make<StudioEnvButton2>();
+                cell (studio, b, b, label);
+                studio.setToggleState (on, juce::dontSendNotification);
+                studio.setState (state);
+            }
             endRow();
         }
 

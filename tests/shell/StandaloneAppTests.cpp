@@ -160,8 +160,25 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
 
         request.send (display, app.getPid(), *window);
 
-        const auto status = app.waitForExit (std::chrono::seconds (60));
-        ASSERT_TRUE (status.has_value()) << "the app did not end";
+        // The window JUCE shows first can be replaced by a new one while the app starts (a
+        // change of title bar re-creates it); a close request sent to the old one is lost with
+        // it, as no user could have clicked it. So a request that went to a window which is
+        // gone by now goes again to the one that replaced it.
+        auto status = app.waitForExit (std::chrono::seconds (0));
+        auto target = *window;
+
+        for (const auto deadline = Clock::now() + std::chrono::seconds (60); ! status.has_value() && Clock::now() < deadline;)
+        {
+            status = app.waitForExit (std::chrono::seconds (1));
+
+            if (const auto current = display.findWindowOf (app.getPid()); ! status.has_value() && current.has_value() && *current != target)
+            {
+                target = *current;
+                request.send (display, app.getPid(), target);
+            }
+        }
+
+        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n" << app.getLog();
         ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
                                           << "; the app said:\n" << app.getLog();
         EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
