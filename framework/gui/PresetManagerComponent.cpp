@@ -218,15 +218,21 @@ void PresetManagerComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void PresetManagerComponent::undoClicked()
 {
-    manager->undoManager.undo();
-    undoRedoFollowHistory = true;
-    refreshUndoRedoButtons();
-    uiUpdateOnChange();
+    stepThroughHistory (true);
 }
 
 void PresetManagerComponent::redoClicked()
 {
-    manager->undoManager.redo();
+    stepThroughHistory (false);
+}
+
+void PresetManagerComponent::stepThroughHistory (bool back)
+{
+    if (back)
+        manager->undoManager.undo();
+    else
+        manager->undoManager.redo();
+
     undoRedoFollowHistory = true;
     refreshUndoRedoButtons();
     uiUpdateOnChange();

@@ -143,6 +143,7 @@ private:
     void listSelectionChanged();
     void stepsFinished();
     void disableUndoRedoUntilNextChange();
+    void stepThroughHistory (bool back);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::Rectangle<float> floatRectInEditor (const juce::Component&, const FloatPrecision&) const;

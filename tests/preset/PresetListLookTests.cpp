@@ -5,12 +5,6 @@ using namespace guitest;
 
 namespace
 {
-    juce::Colour slotColour (int slot)
-    {
-        juce::SharedResourcePointer<VanticColors> colours;
-        return colours->slot (slot);
-    }
-
     juce::Font listFont (float height)
     {
         juce::SharedResourcePointer<VanticFonts> fonts;
@@ -43,18 +37,6 @@ namespace
         return true;
     }
 
-    /** The brightest pixel of an image, by its red channel (the palette is grey). */
-    juce::Colour brightestPixel (const juce::Image& image)
-    {
-        juce::Colour best = juce::Colours::black;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getAlpha() == 255 && c.getRed() > best.getRed())
-                    best = c;
-
-        return best;
-    }
 }
 
 TEST (TolvePresetComboBoxLookAndFeel, CentralEllipsisTakesCharactersFromTheMiddleOnly)

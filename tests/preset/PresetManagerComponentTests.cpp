@@ -38,9 +38,7 @@ protected:
     void SetUp() override
     {
         PresetFolderTest::SetUp();
-
-        for (int i = 0; i < 3; ++i)
-            writePresetFile (juce::String::charToString ((juce::juce_wchar) ('A' + i)), presetValues (i));
+        writePresetsAToC();
 
         processor = std::make_unique<Processor>();
         editor = std::make_unique<TestEditor> (*processor);
@@ -326,6 +324,31 @@ TEST_F (PresetManagerComponentTest, OpeningTheBarReloadsAnUnmarkedCurrentPresetO
     EXPECT_FALSE (reopened.undoButton.isEnabled());
 }
 
+TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMarkAsTheyAre)
+{
+    auto& bar = openBar();
+    choose ("B");
+    setPlain (*processor, "morvalden-gain", 9.0f); // does not mark the preset
+
+    // Another instance finds a new file when it scans the folder: every instance's list follows.
+    writePresetFile ("D", presetValues (0));
+    auto other = std::make_unique<Processor>();
+    settle();
+    EXPECT_EQ (bar.presetList.getNumItems(), 4);
+    EXPECT_EQ (bar.getCurrentPresetName(), "B");
+    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f) << "B is not loaded again";
+
+    // A modified preset stays savable.
+    modify();
+    writePresetFile ("E", presetValues (1));
+    other = std::make_unique<Processor>();
+    settle();
+    EXPECT_EQ (bar.presetList.getNumItems(), 5);
+    EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+    EXPECT_TRUE (bar.saveButton.isEnabled());
+    EXPECT_TRUE (bar.deleteButton.isEnabled());
+}
+
 TEST_F (PresetManagerComponentTest, SavingANewNameAddsAFileAndAnEntry)
 {
     auto& bar = openBar();
@@ -580,7 +603,7 @@ TEST_F (PresetManagerComponentTest, RightClicksOnlyCallTheirHooks)
     EXPECT_FALSE (editor->hasMenuWindow());
 }
 
-TEST_F (PresetManagerComponentTest, MidiPresetNamesAndClearedSelectionsReachTheList)
+TEST_F (PresetManagerComponentTest, APresetNameFromMidiSelectsAndLoadsIt)
 {
     auto& bar = openBar();
 
@@ -596,6 +619,77 @@ TEST_F (PresetManagerComponentTest, MidiPresetNamesAndClearedSelectionsReachTheL
     EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf ("C").at ("output-gain"));
 }
 
+TEST_F (PresetManagerComponentTest, LayoutFollowsTheBarAndTheEditor)
+{
+    const auto nearly = [] (juce::Rectangle<float> a, juce::Rectangle<float> b)
+    {
+        const auto e = 2.0e-3f;
+        return std::abs (a.getX() - b.getX()) < e && std::abs (a.getY() - b.getY()) < e
+            && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
+    };
+
+    for (const auto size : { juce::Point<int> (1250, 706), juce::Point<int> (2000, 1130) })
+    {
+        editor = std::make_unique<TestEditor> (*processor, size.x, size.y);
+        auto& bar = openBar();
+        const auto W = (float) size.x, H = (float) size.y;
+
+        // Children in editor coordinates, as the editor places the preset MIDI menus by them.
+        const auto inEditor = [&] (const juce::Component& c, const FloatPrecision& f)
+        {
+            return editor->getLocalArea (&c, f.localBoundsFloat);
+        };
+
+        const auto list = bar.getPresetListFloatRect(), previous = bar.getPrevButtonFloatRect(),
+                   next = bar.getNextButtonFloatRect();
+        EXPECT_TRUE (nearly (list, inEditor (bar.presetList, bar.presetList))) << size.x;
+        EXPECT_TRUE (nearly (previous, inEditor (bar.previousButton, bar.previousButton))) << size.x;
+        EXPECT_TRUE (nearly (next, inEditor (bar.nextButton, bar.nextButton))) << size.x;
+
+        const auto h = 0.029f * H, b = 0.99f * h, g = 0.25f * h;
+        EXPECT_TRUE (nearly (list, { 0.5f * W - 4.4f * b, 0.017f * H + (h - b) / 2.0f, 8.8f * b, b })) << size.x;
+        EXPECT_TRUE (nearly (previous, list.withX (list.getX() - g - b).withWidth (b))) << size.x;
+        EXPECT_TRUE (nearly (next, list.withX (list.getRight() + g).withWidth (b))) << size.x;
+
+        const auto del = inEditor (bar.deleteButton, bar.deleteButton), save = inEditor (bar.saveButton, bar.saveButton),
+                   undo = inEditor (bar.undoButton, bar.undoButton), redo = inEditor (bar.redoButton, bar.redoButton);
+        EXPECT_TRUE (nearly (del, previous.withX (previous.getX() - 1.5f * g - b))) << size.x;
+        EXPECT_TRUE (nearly (save, del.withX (del.getX() - g - b))) << size.x;
+        EXPECT_TRUE (nearly (undo, next.withX (next.getRight() + 1.5f * g))) << size.x;
+        EXPECT_TRUE (nearly (redo, undo.withX (undo.getRight() + g))) << size.x;
+
+        // Tooltips: 0.85 b high, from three quarters along their button, their bottom 0.55 b below its top.
+        const auto t = 0.85f * b;
+        const std::tuple<VanticTooltipPopup*, juce::Rectangle<float>, float> tooltips[] = {
+            { &bar.saveTooltip, save, 5.6f }, { &bar.deleteTooltip, del, 6.5f },
+            { &bar.undoTooltip, undo, 6.2f }, { &bar.redoTooltip, redo, 6.2f } };
+
+        for (const auto& [tooltip, button, widthInT] : tooltips)
+        {
+            EXPECT_EQ (tooltip->getParentComponent(), editor.get());
+            EXPECT_FALSE (tooltip->isVisible());
+            EXPECT_TRUE (nearly (inEditor (*tooltip, *tooltip),
+                                 { button.getX() + 0.75f * b, button.getY() + 0.55f * b - t, widthInT * t, t }))
+                << tooltip->getName() << " " << size.x;
+        }
+
+        // The popups: 0.55 by 0.34 (save) and 0.27 (delete) of the editor's smaller side, centred.
+        choose ("B");
+        modify();
+        click (bar.saveButton, leftButton);
+        ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+        EXPECT_TRUE (nearly (inEditor (*bar.savePopup, *bar.savePopup),
+                             juce::Rectangle<float> (0.55f * H, 0.34f * H).withCentre ({ W / 2.0f, H / 2.0f }))) << size.x;
+        editor->onVeilClicked();
+
+        click (bar.deleteButton, leftButton);
+        ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+        EXPECT_TRUE (nearly (inEditor (*bar.deletePopup, *bar.deletePopup),
+                             juce::Rectangle<float> (0.55f * H, 0.27f * H).withCentre ({ W / 2.0f, H / 2.0f }))) << size.x;
+        editor->onVeilClicked();
+    }
+}
+
 //==============================================================================
 class PresetManagerComponentMidi : public PresetFolderTest
 {
@@ -603,9 +697,7 @@ protected:
     void SetUp() override
     {
         PresetFolderTest::SetUp();
-
-        for (int i = 0; i < 3; ++i)
-            writePresetFile (juce::String::charToString ((juce::juce_wchar) ('A' + i)), presetValues (i));
+        writePresetsAToC();
 
         // Program change 2 steps to the next preset.
         ASSERT_TRUE (isInsidePrivateHome (miditest::mapFile()));

@@ -5,12 +5,6 @@ using namespace guitest;
 
 namespace
 {
-    juce::Colour slotColour (int slot)
-    {
-        juce::SharedResourcePointer<VanticColors> colours;
-        return colours->slot (slot);
-    }
-
     struct PlainEditor : juce::Component
     {
         PlainEditor (int w, int h)

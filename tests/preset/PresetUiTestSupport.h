@@ -61,6 +61,25 @@ namespace presettest
         ASSERT_TRUE (statetest::presetFolder().getChildFile (name + ".xml").replaceWithData (block.getData(), block.getSize()));
     }
 
+    inline juce::Colour slotColour (int slot)
+    {
+        juce::SharedResourcePointer<VanticColors> colours;
+        return colours->slot (slot);
+    }
+
+    /** The brightest opaque pixel, by its red channel (the palette is grey). */
+    inline juce::Colour brightestPixel (const juce::Image& image)
+    {
+        juce::Colour best = juce::Colours::black;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() == 255 && c.getRed() > best.getRed())
+                    best = c;
+
+        return best;
+    }
+
     /** Values of three presets that differ from each other and from the defaults. */
     inline std::map<juce::String, float> presetValues (int which)
     {
@@ -68,6 +87,13 @@ namespace presettest
         return { { "output-gain", -3.0f - f }, { "cab-mix", 0.1f + 0.2f * f }, { "morvalden-gain", 2.0f + f },
                  { "power-amp-presence", 1.0f + f }, { "input-gain", 6.0f + f }, { "gate-threshold", -50.0f - f },
                  { "input-transpose", 2.0f + f }, { "mono-input", 0.0f } };
+    }
+
+    /** Preset files "A", "B" and "C" with presetValues (0), (1) and (2). */
+    inline void writePresetsAToC()
+    {
+        for (int i = 0; i < 3; ++i)
+            writePresetFile (juce::String::charToString ((juce::juce_wchar) ('A' + i)), presetValues (i));
     }
 
     /** Stands in for the plug-in editor: a plug-in editor component holding the preset bar

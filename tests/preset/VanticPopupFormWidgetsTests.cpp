@@ -7,25 +7,6 @@ using namespace guitest;
 
 namespace
 {
-    juce::Colour slotColour (int slot)
-    {
-        juce::SharedResourcePointer<VanticColors> colours;
-        return colours->slot (slot);
-    }
-
-    /** The brightest opaque pixel, by its red channel (the palette is grey). */
-    juce::Colour brightestPixel (const juce::Image& image)
-    {
-        juce::Colour best = juce::Colours::black;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getAlpha() == 255 && c.getRed() > best.getRed())
-                    best = c;
-
-        return best;
-    }
-
     juce::Image drawItem (TolveSavePresetWindowLookAndFeel& look, const juce::String& text, bool highlighted)
     {
         juce::Image image (juce::Image::ARGB, 200, 40, true);
