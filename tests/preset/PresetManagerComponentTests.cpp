@@ -72,6 +72,15 @@ protected:
         settle();
     }
 
+    /** Loads another preset, then name again: name holds the saved output gain. */
+    void expectPresetHolds (const juce::String& name, float outputGain)
+    {
+        choose (name == "A" ? "C" : "A");
+        choose (name);
+        EXPECT_EQ (manager().getCurrentPresetName(), name);
+        EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), outputGain) << name;
+    }
+
     /** Marks the current preset modified, which enables SAVE. */
     void modify()
     {
@@ -399,10 +408,7 @@ TEST_F (PresetManagerComponentTest, SavingANewNameAddsAFileAndAnEntry)
     EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 8.0f);
     EXPECT_FALSE (bar.undoButton.isEnabled()) << "undo stays off until the next change";
 
-    // The new preset holds the sound that was saved.
-    choose ("A");
-    choose ("Lead Tone");
-    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 8.0f);
+    expectPresetHolds ("Lead Tone", 8.0f);
 }
 
 TEST_F (PresetManagerComponentTest, SavingAnExistingNameOverwritesItInPlace)
@@ -411,8 +417,7 @@ TEST_F (PresetManagerComponentTest, SavingAnExistingNameOverwritesItInPlace)
     choose ("B");
     const auto namesBefore = listed();
     const auto before = bytesOf (presetFolder().getChildFile ("B.xml"));
-    turn (*processor, "output-gain", 9.0f);
-    settle();
+    modify();
 
     // Return in the field saves, as SAVE does.
     click (bar.saveButton, leftButton);
@@ -427,18 +432,14 @@ TEST_F (PresetManagerComponentTest, SavingAnExistingNameOverwritesItInPlace)
     EXPECT_EQ (bar.presetList.getNumItems(), 3);
     EXPECT_EQ (bar.getCurrentPresetName(), "B");
     EXPECT_EQ (manager().getCurrentPresetName(), "B");
-
-    choose ("A");
-    choose ("B");
-    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 9.0f);
+    expectPresetHolds ("B", 9.0f);
 }
 
 TEST_F (PresetManagerComponentTest, ARefusedNameWritesNothingAndKeepsThePopupOpen)
 {
     auto& bar = openBar();
     choose ("B");
-    turn (*processor, "output-gain", 9.0f);
-    settle();
+    modify();
 
     const auto mapFile = StateFiles::getProductDocumentsFolder().getChildFile ("MidiMap.xml");
     ASSERT_TRUE (mapFile.existsAsFile());
@@ -496,8 +497,7 @@ TEST_F (PresetManagerComponentTest, DeletingRemovesTheFileOfThePresetShownEvenWh
 {
     auto& bar = openBar();
     choose ("B");
-    turn (*processor, "output-gain", 9.0f);
-    settle();
+    modify();
     ASSERT_EQ (bar.getCurrentPresetName(), "B*");
     ASSERT_TRUE (bar.deleteButton.isEnabled());
 
