@@ -111,6 +111,20 @@ namespace guitest
         return testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
     }
 
+    /** A plain, visible parent standing in for the editor, filled in one colour. */
+    struct StandInEditor : juce::Component
+    {
+        StandInEditor (int w, int h, juce::Colour fillColour = juce::Colours::transparentBlack) : fill (fillColour)
+        {
+            setBounds (0, 0, w, h);
+            setVisible (true);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (fill); }
+
+        juce::Colour fill;
+    };
+
     /** A processor holding only the parameters the widget tests attach to. */
     struct ParameterHost : testhelpers::ParameterHolder
     {
