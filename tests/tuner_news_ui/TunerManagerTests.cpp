@@ -16,10 +16,10 @@ namespace
 
     /** The tuner's pieces as the editor holds them, in a plain parent, with the product's
         processor behind them. */
-    struct TunerEditor : Editor
+    struct TunerEditor : StandInEditor
     {
         explicit TunerEditor (Processor& p)
-            : Editor (1250, 706),
+            : StandInEditor (1250, 706, editorBackground),
               processor (p),
               window (p.apvts),
               manager (std::make_unique<TunerManager> (&p.tuner, &window, &tunerButton, &veil))

@@ -14,17 +14,8 @@
 
 namespace tunernewstest
 {
-    /** A plain parent standing in for the editor. */
-    struct Editor : juce::Component
-    {
-        Editor (int w, int h)
-        {
-            setBounds (0, 0, w, h);
-            setVisible (true);
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0a0a0a)); }
-    };
+    /** The editor's background colour (palette slot 110). */
+    inline const juce::Colour editorBackground { 0xff0a0a0a };
 
     /** Places the tuner window as the editor's popup layout does. */
     inline void placeTunerWindow (TunerWindow& window, const juce::Component& editor)
@@ -71,10 +62,10 @@ namespace tunernewstest
 
     /** The news strip and manager connected as the editor connects them, with a link opener
         that only records the addresses it is given. */
-    struct NewsEditor : Editor
+    struct NewsEditor : guitest::StandInEditor
     {
         explicit NewsEditor (WebsiteNewsGetter& getter, int w = 1250, int h = 706)
-            : Editor (w, h),
+            : StandInEditor (w, h, editorBackground),
               manager (std::make_shared<WebsiteNewsManager> (&getter))
         {
             strip.backgroundColour = juce::Colours::maroon;

@@ -32,7 +32,7 @@ namespace
         juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p) const { return pixel (image, p.x, p.y); }
 
         PitchParameterHost host;
-        Editor editor { 1250, 706 };
+        StandInEditor editor { 1250, 706, editorBackground };
         TunerWindow window { host.state };
         juce::SharedResourcePointer<VanticColors> colours;
     };

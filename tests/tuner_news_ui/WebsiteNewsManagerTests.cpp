@@ -113,6 +113,22 @@ protected:
 
     juce::String address (const juce::String& path) const { return server.getBaseAddress() + path; }
 
+    /** A feed of its own that holds its answer until released: the feed's versions for a
+        first run (no versions seen), else a global item "Hello" (versions seen). */
+    std::unique_ptr<LocalFeedServer> startHeldFeed (bool firstRun)
+    {
+        forgetNewsSettings();
+
+        if (! firstRun)
+            rememberVersions (11, 5, 7);
+
+        auto feed = std::make_unique<LocalFeedServer>();
+        global().setStringSetting (feedAddressKey, feed->getBaseAddress());
+        feed->setReply ({ .body = firstRun ? feedWithVersions : globalItem (12, "Hello", "/hello", feed->getBaseAddress()),
+                          .held = true });
+        return feed;
+    }
+
     /** A feed with a global item linking to path on the site of base (this fixture's server
         unless given). */
     juce::String globalItem (int version, const juce::String& text, const juce::String& path, juce::String base = {}) const
@@ -168,7 +184,7 @@ TEST_F (WebsiteNewsManagerTest, AnUnseenItemShowsTheStripUntilItIsDismissed)
             // The maroon strip along the bottom.
             const auto image = snapshot (editor);
             EXPECT_TRUE (rgbNear (pixel (image, 625.0f, 706.0f - 2.0f), juce::Colours::maroon));
-            EXPECT_TRUE (rgbNear (pixel (image, 625.0f, 706.0f - 0.035f * 706.0f - 2.0f), juce::Colour (0xff0a0a0a)));
+            EXPECT_TRUE (rgbNear (pixel (image, 625.0f, 706.0f - 0.035f * 706.0f - 2.0f), editorBackground));
 
             click (editor.strip.dismissButton, leftButton);
             EXPECT_FALSE (editor.strip.isVisible());
@@ -237,14 +253,8 @@ TEST_F (WebsiteNewsManagerTest, TheGetterIsOnlyAskedWithAZeroWaitWhileTheFeedIsS
     for (const auto firstRun : { true, false })
     {
         SCOPED_TRACE (firstRun ? "first run" : "full check");
-        forgetNewsSettings();
-
-        if (! firstRun)
-            rememberVersions (11, 5, 7);
-
-        LocalFeedServer slow;
-        global().setStringSetting (feedAddressKey, slow.getBaseAddress());
-        slow.setReply ({ .body = firstRun ? feedWithVersions : globalItem (12, "Hello", "/hello", slow.getBaseAddress()), .held = true });
+        const auto feed = startHeldFeed (firstRun);
+        auto& slow = *feed;
 
         WaitRecordingGetter getter;
         getter.checkForNewProductsOnWebsite();
@@ -312,14 +322,8 @@ TEST_F (WebsiteNewsManagerTest, AResultLaterThanTheDeadlineIsShownOnlyByTheNextE
     for (const auto firstRun : { true, false })
     {
         SCOPED_TRACE (firstRun ? "first run" : "full check");
-        forgetNewsSettings();
-
-        if (! firstRun)
-            rememberVersions (11, 5, 7);
-
-        LocalFeedServer slow;
-        global().setStringSetting (feedAddressKey, slow.getBaseAddress());
-        slow.setReply ({ .body = firstRun ? feedWithVersions : globalItem (12, "Hello", "/hello", slow.getBaseAddress()), .held = true });
+        const auto feed = startHeldFeed (firstRun);
+        auto& slow = *feed;
         Processor p;
 
         {
@@ -368,7 +372,7 @@ TEST_F (WebsiteNewsManagerTest, AResultLaterThanTheDeadlineIsShownOnlyByTheNextE
 
 TEST (WebsiteNewsPopup, LaysOutItsLinkAndDismissAndPaintsItsColour)
 {
-    Editor editor (1250, 706);
+    StandInEditor editor (1250, 706, editorBackground);
     WebsiteNewsPopup strip;
     editor.addAndMakeVisible (strip);
     placeNewsStrip (strip, editor);
@@ -411,7 +415,7 @@ TEST (WebsiteNewsPopup, LaysOutItsLinkAndDismissAndPaintsItsColour)
 
 TEST (WebsiteNewsPopup, TheLinkOpensItsAddressAndDismissHidesTheStrip)
 {
-    Editor editor (1250, 706);
+    StandInEditor editor (1250, 706, editorBackground);
     WebsiteNewsPopup strip;
     editor.addAndMakeVisible (strip);
     placeNewsStrip (strip, editor);
