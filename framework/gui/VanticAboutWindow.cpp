@@ -1,6 +1,5 @@
 #include "gui/VanticAboutWindow.h"
 
-#include "gui/LinkOpener.h"
 #include "gui/VanticAssets.h"
 #include "gui/VanticLinks.h"
 
@@ -62,7 +61,7 @@ void VanticAboutWindow::setDarkMode (bool dark)
 
 void VanticAboutWindow::openVanticWebsite()
 {
-    LinkOpener::openLink (VanticLinks::homePage);
+    openLink (VanticLinks::homePage);
 }
 
 void VanticAboutWindow::setVstLineShown (bool shown)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/DesktopOpener.h"
 #include "gui/VanticButtons.h"
 #include "gui/VanticLabels.h"
 #include "gui/VanticPopupWindow.h"
@@ -20,8 +21,11 @@ public:
     /** Text colours from the palette and the logo for a dark or light background. */
     void setDarkMode (bool dark);
 
-    /** Opens the maker's home page in the browser. */
+    /** Opens the maker's home page in the browser (through openLink). */
     void openVanticWebsite();
+
+    /** Opens a web address; the desktop's browser, started without a shell, unless replaced. */
+    std::function<bool (const juce::String&)> openLink = &DesktopOpener::openWebAddress;
 
     /** Shows or hides the VST trademark notice. */
     void setVstLineShown (bool shown);

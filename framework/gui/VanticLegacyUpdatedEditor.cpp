@@ -1,6 +1,5 @@
 #include "gui/VanticLegacyUpdatedEditor.h"
 
-#include "gui/LinkOpener.h"
 #include "gui/VanticLinks.h"
 #include "processor/ParameterIds.h"
 #include "standalone/VanticStandaloneFilterWindow.h"
@@ -211,7 +210,7 @@ void VanticLegacyUpdatedEditor::onVeilClicked()
 
 void VanticLegacyUpdatedEditor::openManualFile()
 {
-    LinkOpener::openLink (VanticLinks::manualAddress (JucePlugin_Name));
+    openLink (VanticLinks::manualAddress (JucePlugin_Name));
 }
 
 void VanticLegacyUpdatedEditor::updateOnPresetChange()

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "gui/DesktopOpener.h"
 #include "gui/EditorSizeRule.h"
 #include "gui/VanticAboutWindow.h"
 #include "gui/VanticButtons.h"
@@ -88,6 +89,7 @@ public:
     void openAbout();
     /** A press on the veil: closes every open popup (and the veil with it). */
     void onVeilClicked();
+    /** Opens the product's manual on the maker's site through openLink. */
     void openManualFile();
     /** After a state load, undo or redo: the product refreshes its controls. */
     void updateOnPresetChange();
@@ -181,6 +183,9 @@ public:
     VanticTolveBottomSection bottomSection;
 
     float siteInfoPopupHeightMultiplier = 0.05f;
+
+    /** Opens a web address; the desktop's browser, started without a shell, unless replaced. */
+    std::function<bool (const juce::String&)> openLink = &DesktopOpener::openWebAddress;
 
     float aboutWindowWidthMultiplier = 1.0f;
     float aboutWindowHeightMultiplier = 1.0f;

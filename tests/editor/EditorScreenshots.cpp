@@ -95,7 +95,7 @@ int main (int argc, char** argv)
     window.setTopLeftPosition (40, 40);
     window.setVisible (true);
 
-    if (! pumpUntil ([&] { return window.isShowing(); }))
+    if (! guitest::runUntil ([&] { return window.isShowing(); }))
     {
         std::fprintf (stderr, "the window did not show\n");
         return 1;

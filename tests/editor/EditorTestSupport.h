@@ -140,21 +140,4 @@ namespace editortest
 
         return testing::AssertionFailure() << actual.toString() << " is not " << expected.toString();
     }
-
-    /** Runs the message loop in short slices until done() holds or the cap passes. */
-    template <typename Condition>
-    bool pumpUntil (Condition&& done, int capMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
 }

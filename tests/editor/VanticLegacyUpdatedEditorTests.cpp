@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
-#include "gui/LinkOpener.h"
+#include "gui/DesktopOpener.h"
+#include "gui/VanticLinks.h"
 #include "processor/ParameterIds.h"
 
 #include <thread>
@@ -337,24 +338,35 @@ TEST (VanticLegacyUpdatedEditor, LearnPopupIsPlacedCentredWhileShown)
     EXPECT_TRUE (rectNear (floatBounds (e.midiLearnPopup), { 800.0f - 2 * h, 452.0f - h / 2, 4 * h, h }));
 }
 
-TEST (VanticLegacyUpdatedEditor, LinksOpenThroughTheLinkOpener)
+TEST (VanticLegacyUpdatedEditor, ManualAndHomePageOpenThroughTheDesktopOpener)
 {
-    std::vector<juce::StringArray> started;
-    const LinkOpener::ScopedLauncher launcher ([&] (const juce::StringArray& command)
-    {
-        started.push_back (command);
-        return true;
-    });
-
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     auto editor = openEditor (*p);
+
+    // By default both open addresses with the no-shell opener.
+    using Opener = bool (*) (const juce::String&);
+    ASSERT_NE (editor->openLink.target<Opener>(), nullptr);
+    EXPECT_EQ (*editor->openLink.target<Opener>(), &DesktopOpener::openWebAddress);
+    ASSERT_NE (editor->aboutWindow.openLink.target<Opener>(), nullptr);
+    EXPECT_EQ (*editor->aboutWindow.openLink.target<Opener>(), &DesktopOpener::openWebAddress);
+
+    juce::StringArray opened;
+    const auto record = [&opened] (const juce::String& address) { opened.add (address); return true; };
+    editor->openLink = record;
+    editor->aboutWindow.openLink = record;
 
     click (editor->manualButton, leftButton);
     click (editor->aboutWindow.linkButton, leftButton);
 
-    ASSERT_EQ (started.size(), 2u);
-    EXPECT_EQ (started[0], LinkOpener::commandFor ("https://www.vantic-dsp.com/files/manuals/Vantic_DSP_Morvalden_Manual.pdf"));
-    EXPECT_EQ (started[1], LinkOpener::commandFor ("https://www.vantic-dsp.com/"));
+    EXPECT_EQ (opened, (juce::StringArray { "https://www.vantic-dsp.com/files/manuals/Vantic_DSP_Morvalden_Manual.pdf",
+                                            "https://www.vantic-dsp.com/" }));
+
+    for (const auto& address : opened)
+        EXPECT_TRUE (DesktopOpener::isOpenableWebAddress (address)) << address;
+
+    // A product name with blanks gets underscores in the manual's file name.
+    EXPECT_EQ (VanticLinks::manualAddress ("Morvalden Pro Max"),
+               "https://www.vantic-dsp.com/files/manuals/Vantic_DSP_Morvalden_Pro_Max_Manual.pdf");
 }
 
 TEST (VanticLegacyUpdatedEditor, HistoryKeys)
@@ -413,7 +425,7 @@ TEST (VanticLegacyUpdatedEditor, OpensResizesAndClosesCleanlyTwentyTimesInBothWr
                 window.setUsingNativeTitleBar (true);
                 window.setContentNonOwned (editor.get(), true);
                 window.setVisible (true);
-                EXPECT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
+                EXPECT_TRUE (runUntil ([&] { return window.isShowing(); }));
 
                 editor->tick (0.5f, 0.25f);
                 editor->setSize (1600, 904);

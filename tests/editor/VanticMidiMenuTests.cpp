@@ -35,7 +35,7 @@ namespace
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                     juce::Time::currentTimeMillis());
 
-            return pumpUntil ([&]
+            return runUntil ([&]
             {
                 return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
             });

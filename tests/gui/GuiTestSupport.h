@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ParameterHolder.h"
 
@@ -76,6 +77,23 @@ namespace guitest
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
+    /** Runs the message loop in short slices until condition holds; the cap only keeps a
+        broken build from hanging. */
+    inline bool runUntil (const std::function<bool()>& condition, int capMilliseconds = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
+
     inline juce::Image snapshot (juce::Component& c)
     {
         return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
@@ -110,6 +128,20 @@ namespace guitest
 
         return testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
     }
+
+    /** A plain, visible parent standing in for the editor, filled in one colour. */
+    struct StandInEditor : juce::Component
+    {
+        StandInEditor (int w, int h, juce::Colour fillColour = juce::Colours::transparentBlack) : fill (fillColour)
+        {
+            setBounds (0, 0, w, h);
+            setVisible (true);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (fill); }
+
+        juce::Colour fill;
+    };
 
     /** A processor holding only the parameters the widget tests attach to. */
     struct ParameterHost : testhelpers::ParameterHolder

@@ -7,16 +7,10 @@ using namespace guitest;
 
 namespace
 {
-    /** A plain parent standing in for the editor. */
-    struct Editor : juce::Component
+    /** The editor's stand-in, white so that the veil's dimming shows. */
+    struct Editor : StandInEditor
     {
-        Editor (int w, int h)
-        {
-            setBounds (0, 0, w, h);
-            setVisible (true);
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+        Editor (int w, int h) : StandInEditor (w, h, juce::Colours::white) {}
     };
 
     juce::Point<float> floatPosition (const juce::Component& c, const FloatPrecision& f)

@@ -11,6 +11,11 @@ namespace testhelpers
         explicit ParameterHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout)
             : state (*this, nullptr, "PARAMETERS", std::move (layout)) {}
 
+        /** With buses of its own instead of JUCE's default stereo input and output. */
+        ParameterHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout, const BusesProperties& buses)
+            : juce::AudioProcessor (buses),
+              state (*this, nullptr, "PARAMETERS", std::move (layout)) {}
+
         using juce::AudioProcessor::processBlock;
 
         const juce::String getName() const override { return {}; }
