@@ -6,65 +6,10 @@
 
 #include "EditorTestSupport.h"
 #include "PrivateHome.h"
-#include "XTestDisplay.h"
+#include "ScreenPictures.h"
 
-namespace
-{
-    using namespace editortest;
-
-    /** The whole screen as an image, read from the X server. */
-    juce::Image captureScreen()
-    {
-        auto* display = ::XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return {};
-
-        const auto root = DefaultRootWindow (display);
-        XWindowAttributes attributes {};
-        ::XGetWindowAttributes (display, root, &attributes);
-        auto* x = ::XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-        juce::Image image;
-
-        if (x != nullptr)
-        {
-            image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-            for (int row = 0; row < attributes.height; ++row)
-                for (int column = 0; column < attributes.width; ++column)
-                {
-                    const auto value = XGetPixel (x, column, row);
-                    pixels.setPixelColour (column, row, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                                      (juce::uint8) ((value >> 8) & 0xff),
-                                                                      (juce::uint8) (value & 0xff)));
-                }
-
-            XDestroyImage (x);
-        }
-
-        ::XCloseDisplay (display);
-        return image;
-    }
-
-    bool save (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return image.isValid() && out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
-    /** Lets the window paint: runs the message loop until a repaint posted now has gone through. */
-    void settle (juce::Component& window)
-    {
-        window.repaint();
-
-        for (int i = 0; i < 20; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        guitest::drainMessages();
-    }
-}
+using namespace editortest;
+using namespace shelltest;
 
 int main (int argc, char** argv)
 {
@@ -107,7 +52,7 @@ int main (int argc, char** argv)
         settle (window);
         const auto file = folder.getChildFile (name);
 
-        if (save (captureScreen(), file))
+        if (savePng (captureScreen(), file))
             std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
         else
             ok = (std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8()), false);

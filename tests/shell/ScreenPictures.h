@@ -1,0 +1,68 @@
+#pragma once
+
+#include "GuiTestSupport.h"
+#include "XTestDisplay.h"
+
+/** Pictures read back from the X server the program runs on (a private Xvfb screen under
+    tests/support/with-xvfb.sh): what a user would see. */
+namespace shelltest
+{
+    /** An area of the screen as an image; the whole screen when the area is empty. */
+    inline juce::Image captureScreen (juce::Rectangle<int> area = {})
+    {
+        auto* display = ::XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return {};
+
+        const auto root = DefaultRootWindow (display);
+        XWindowAttributes attributes {};
+        ::XGetWindowAttributes (display, root, &attributes);
+
+        if (area.isEmpty())
+            area = { attributes.width, attributes.height };
+
+        auto* x = ::XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
+                               AllPlanes, ZPixmap);
+        juce::Image image;
+
+        if (x != nullptr)
+        {
+            image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+            for (int row = 0; row < area.getHeight(); ++row)
+                for (int column = 0; column < area.getWidth(); ++column)
+                {
+                    const auto value = XGetPixel (x, column, row);
+                    pixels.setPixelColour (column, row, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
+                                                                      (juce::uint8) ((value >> 8) & 0xff),
+                                                                      (juce::uint8) (value & 0xff)));
+                }
+
+            XDestroyImage (x);
+        }
+
+        ::XCloseDisplay (display);
+        return image;
+    }
+
+    inline bool savePng (const juce::Image& image, const juce::File& file)
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return image.isValid() && out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    /** Lets a window paint: runs the message loop for a while, then until a message posted
+        after the repaint has run. */
+    inline void settle (juce::Component& window)
+    {
+        window.repaint();
+
+        for (int i = 0; i < 20; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        guitest::drainMessages();
+    }
+}
