@@ -393,10 +393,14 @@ TEST (VanticLegacyUpdatedEditor, StandaloneControlsAndPopupsArePlacedByTheirTabl
     StandaloneEditor app;
     auto& e = *app.editor;
 
-    // Without the app's shell the settings window opens with no device panel.
+    // Without the app's shell the settings window opens with no device panel, and its mute
+    // switch is bound to nothing: it flips only itself.
     e.openStandaloneSettings();
     ASSERT_TRUE (e.settingsWindow.isVisible());
     EXPECT_EQ (e.settingsWindow.deviceSelector, nullptr);
+    const auto muted = e.settingsWindow.muteToggle.getToggleState();
+    app.clickOn (e.settingsWindow.muteToggle);
+    EXPECT_NE (e.settingsWindow.muteToggle.getToggleState(), muted);
 
     for (const auto& [width, height] : { std::pair { 1250, 706 }, { 1000, 565 } })
     {
