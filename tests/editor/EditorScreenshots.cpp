@@ -13,22 +13,15 @@ using namespace shelltest;
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    const auto folder = pictureFolderFromArguments (argc, argv);
+
+    if (! folder.has_value())
         return 2;
-    }
 
     PrivateHome home;
-    shelltest::WindowManagerAtoms atoms;
+    WindowManagerAtoms atoms;
     atoms.SetUp();
     const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-    {
-        std::fprintf (stderr, "could not make %s\n", folder.getFullPathName().toRawUTF8());
-        return 1;
-    }
 
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     processor->prepareToPlay (48000.0, 256); // two inputs: the mono/stereo button shows
@@ -47,16 +40,7 @@ int main (int argc, char** argv)
     }
 
     bool ok = true;
-    const auto shoot = [&] (const juce::String& name)
-    {
-        settle (window);
-        const auto file = folder.getChildFile (name);
-
-        if (savePng (captureScreen(), file))
-            std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
-        else
-            ok = (std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8()), false);
-    };
+    const auto shoot = [&] (const juce::String& name) { ok = shootScreen (window, *folder, name) && ok; };
 
     // 1250 × 706 with both meters lit: the input near full scale, the output lower.
     for (int i = 0; i < 3; ++i)

@@ -13,23 +13,15 @@ using namespace shelltest;
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    const auto folder = pictureFolderFromArguments (argc, argv);
+
+    if (! folder.has_value())
         return 2;
-    }
 
     PrivateHome home;
     WindowManagerAtoms atoms;
     atoms.SetUp();
     const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-
-    if (! folder.createDirectory())
-    {
-        std::fprintf (stderr, "could not make %s\n", folder.getFullPathName().toRawUTF8());
-        return 1;
-    }
 
     bool ok = true;
 
@@ -60,16 +52,7 @@ int main (int argc, char** argv)
             }
         };
 
-        const auto shoot = [&] (const juce::String& name)
-        {
-            settle (*shell.window);
-            const auto file = folder.getChildFile (name);
-
-            if (savePng (captureScreen(), file))
-                std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
-            else
-                ok = (std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8()), false);
-        };
+        const auto shoot = [&] (const juce::String& name) { ok = shootScreen (*shell.window, *folder, name) && ok; };
 
         // 1250 × 706: recording (the dot lit), the metronome playing (the beat dot sky blue),
         // the studio environment on, the tap-tempo tooltip shown.

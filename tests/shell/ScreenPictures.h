@@ -3,6 +3,9 @@
 #include "GuiTestSupport.h"
 #include "XTestDisplay.h"
 
+#include <cstdio>
+#include <optional>
+
 /** Pictures read back from the X server the program runs on (a private Xvfb screen under
     tests/support/with-xvfb.sh): what a user would see. */
 namespace shelltest
@@ -64,5 +67,43 @@ namespace shelltest
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
         guitest::drainMessages();
+    }
+
+    /** The folder a picture program writes into: its one argument, relative to the working
+        folder, made when missing. Nothing (and a message) without it. */
+    inline std::optional<juce::File> pictureFolderFromArguments (int argc, char** argv)
+    {
+        if (argc < 2)
+        {
+            std::fprintf (stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+            return std::nullopt;
+        }
+
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+        if (! folder.createDirectory())
+        {
+            std::fprintf (stderr, "could not make %s\n", folder.getFullPathName().toRawUTF8());
+            return std::nullopt;
+        }
+
+        return folder;
+    }
+
+    /** Lets the window paint, then writes the whole screen into the folder under the name and
+        says which file it wrote, or that it could not. */
+    inline bool shootScreen (juce::Component& window, const juce::File& folder, const juce::String& name)
+    {
+        settle (window);
+        const auto file = folder.getChildFile (name);
+
+        if (! savePng (captureScreen(), file))
+        {
+            std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+            return false;
+        }
+
+        std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
+        return true;
     }
 }
