@@ -5,7 +5,6 @@
 // Usage: editor_screenshots OUTPUT_FOLDER
 
 #include "EditorTestSupport.h"
-#include "PrivateHome.h"
 #include "ScreenPictures.h"
 
 using namespace editortest;
@@ -18,10 +17,7 @@ int main (int argc, char** argv)
     if (! folder.has_value())
         return 2;
 
-    PrivateHome home;
-    WindowManagerAtoms atoms;
-    atoms.SetUp();
-    const juce::ScopedJuceInitialiser_GUI juce;
+    const PictureSession session;
 
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     processor->prepareToPlay (48000.0, 256); // two inputs: the mono/stereo button shows
@@ -62,6 +58,5 @@ int main (int argc, char** argv)
 
     window.clearContentComponent();
     editor.reset();
-    atoms.TearDown();
     return ok ? 0 : 1;
 }

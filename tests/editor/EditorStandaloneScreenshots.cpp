@@ -5,7 +5,6 @@
 // Usage: editor_standalone_screenshots OUTPUT_FOLDER
 
 #include "EditorShellSupport.h"
-#include "PrivateHome.h"
 #include "ScreenPictures.h"
 
 using namespace editortest;
@@ -18,10 +17,7 @@ int main (int argc, char** argv)
     if (! folder.has_value())
         return 2;
 
-    PrivateHome home;
-    WindowManagerAtoms atoms;
-    atoms.SetUp();
-    const juce::ScopedJuceInitialiser_GUI juce;
+    const PictureSession session;
 
     bool ok = true;
 
@@ -87,6 +83,5 @@ int main (int argc, char** argv)
         shoot ("editor_standalone_settings_1250x706.png");
     }
 
-    atoms.TearDown();
     return ok ? 0 : 1;
 }

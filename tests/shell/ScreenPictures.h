@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiTestSupport.h"
+#include "PrivateHome.h"
 #include "XTestDisplay.h"
 
 #include <cstdio>
@@ -68,6 +69,21 @@ namespace shelltest
 
         guitest::drainMessages();
     }
+
+    /** What a picture program sets up before its first window, in this order: a private home,
+        the window manager's atoms on the display, JUCE's GUI. */
+    struct PictureSession
+    {
+        struct Atoms : WindowManagerAtoms
+        {
+            Atoms() { SetUp(); }
+            ~Atoms() override { TearDown(); }
+        };
+
+        PrivateHome home;
+        Atoms atoms;
+        juce::ScopedJuceInitialiser_GUI juce;
+    };
 
     /** The folder a picture program writes into: its one argument, relative to the working
         folder, made when missing. Nothing (and a message) without it. */
