@@ -6,6 +6,7 @@
 
 #include "GuitarSignal.h"
 #include "PrivateHome.h"
+#include "ProcessThreads.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -45,7 +48,7 @@ namespace
         Processor p;
 
         // Every stage on, gate and transposition as the settings say; the boost switch flips
-        // every 10 s.
+        // every 2 s.
         setParameter (p, STOMP_ON.id, 1.0f);
         setParameter (p, POWERAMP_ON.id, 1.0f);
         setParameter (p, CAB_ON.id, 1.0f);
@@ -57,7 +60,7 @@ namespace
         p.prepareToPlay (rate, blockSize);
 
         const auto numBlocks = (int) (seconds * rate / blockSize);
-        const auto switchEvery = (int) (10.0 * rate / blockSize);
+        const auto switchEvery = (int) (2.0 * rate / blockSize);
 
         // The whole input is made before the clock starts.
         juce::AudioBuffer<float> input (2, numBlocks * blockSize);
@@ -222,6 +225,42 @@ namespace
                          latency, 1000.0 * latency / rate);
         }
     }
+
+    /** Threads of this process as the system counts them, before and after building prepared
+        processors: what the first instance brings (including what every instance of the
+        process shares) and what each further one adds. Counted at once and again after the
+        news checks of the new instances have ended. */
+    void threadsPerInstance()
+    {
+        const auto before = processthreads::countThreads();
+        std::vector<std::unique_ptr<Processor>> instances;
+
+        const auto addInstance = [&]
+        {
+            instances.push_back (std::make_unique<Processor>());
+            instances.back()->prepareToPlay (48000.0, 128);
+        };
+
+        addInstance();
+        const auto withOne = processthreads::countThreads();
+
+        for (int i = 0; i < 3; ++i)
+            addInstance();
+
+        const auto withFour = processthreads::countThreads();
+
+        // The news checks end within their time limit; wait for them (not for a fixed time).
+        for (int i = 0; i < 100 && NewsFetchThreads::getNumLiveThreads() > 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+        const auto settledFour = processthreads::countThreads();
+        instances.resize (1);
+        const auto settledOne = processthreads::countThreads();
+
+        std::printf ("threads (from /proc): %d before any instance; first instance +%d (+%d once its news check ended);"
+                     " each further instance +%.1f (+%.1f once settled)\n",
+                     before, withOne - before, settledOne - before, (withFour - withOne) / 3.0, (settledFour - settledOne) / 3.0);
+    }
 }
 
 int main (int argc, char** argv)
@@ -234,6 +273,7 @@ int main (int argc, char** argv)
     const int blockSize = 128;
 
     std::printf ("Morvalden chain benchmark: %.0f s of guitar at %.0f Hz, stereo, blocks of %d\n", seconds, rate, blockSize);
+    threadsPerInstance();
 
     for (const auto& settings : { Settings { "stereo in, mono input on (default: one working channel)", true },
                                   Settings { "stereo in, mono input off (two working channels)", false },

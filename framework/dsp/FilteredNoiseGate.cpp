@@ -142,6 +142,13 @@ float FilteredNoiseGate<SampleType>::calculateAdaptiveRelease (float variability
 template <typename SampleType>
 void FilteredNoiseGate<SampleType>::updateSignalVariability (int channel, SampleType sample)
 {
+    advanceVariability (channel, sample);
+    applyAdaptiveRelease (channel);
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::advanceVariability (int channel, SampleType sample) noexcept
+{
     const auto fast = fastRmsFilter.processSample (channel, sample);
     const auto slow = slowRmsFilter.processSample (channel, sample);
 
@@ -156,7 +163,11 @@ void FilteredNoiseGate<SampleType>::updateSignalVariability (int channel, Sample
 
     smoothedVariability[channel] = variability;
     signalVariability[channel] = variability;
+}
 
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::applyAdaptiveRelease (int channel)
+{
     if (! adaptiveReleaseOn)
         return;
 
@@ -206,13 +217,19 @@ void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessCon
 
     blockChannels = channels;
 
+    // The envelope follower only runs in the second pass, so of the release times the first
+    // pass would set sample by sample only its last one counts: it is set once, from the same
+    // values, at the end.
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* samples = block.getChannelPointer ((size_t) channel);
 
         for (int i = 0; i < length; ++i)
-            updateSignalVariability (channel, samples[i]);
+            advanceVariability (channel, samples[i]);
     }
+
+    if (length > 0)
+        applyAdaptiveRelease (channels - 1);
 
     for (int channel = 0; channel < channels; ++channel)
     {

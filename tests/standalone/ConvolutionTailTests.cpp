@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "dsp/ConvolutionTail.h"
+
+#include <random>
+
+namespace
+{
+    juce::AudioBuffer<float> noise (int channels, int length, unsigned seed, float level)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> value (-level, level);
+        juce::AudioBuffer<float> result (channels, length);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                result.setSample (ch, i, value (random));
+
+        return result;
+    }
+
+    /** The plain convolution with the response from tailStart on, in double precision. */
+    std::vector<double> directTail (const float* x, int length, const float* h, int responseLength, int tailStart)
+    {
+        std::vector<double> y ((size_t) length, 0.0);
+
+        for (int n = 0; n < length; ++n)
+            for (int k = tailStart; k < responseLength && k <= n; ++k)
+                y[(size_t) n] += (double) h[k] * x[n - k];
+
+        return y;
+    }
+
+    /** Runs input through the tail in blocks whose lengths cycle through blockLengths, and
+        returns the output and the most work any one block did. */
+    std::pair<juce::AudioBuffer<float>, int> runTail (ConvolutionTail& tail, const juce::AudioBuffer<float>& input,
+                                                      const std::vector<int>& blockLengths)
+    {
+        juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+        output.clear();
+        int mostUnits = 0;
+
+        for (int start = 0, b = 0; start < input.getNumSamples(); ++b)
+        {
+            const auto n = juce::jmin (blockLengths[(size_t) b % blockLengths.size()], input.getNumSamples() - start);
+            const auto in = juce::dsp::AudioBlock<const float> (input).getSubBlock ((size_t) start, (size_t) n);
+            auto out = juce::dsp::AudioBlock<float> (output).getSubBlock ((size_t) start, (size_t) n);
+
+            tail.process (in);
+            tail.addTo (out);
+            mostUnits = juce::jmax (mostUnits, tail.getUnitsInLastBlock());
+            start += n;
+        }
+
+        return { output, mostUnits };
+    }
+}
+
+TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengths)
+{
+    constexpr int partition = 256, tailStart = 2 * partition, maxBlock = 64;
+    const auto response = noise (2, 3000, 1, 0.1f);
+    const auto input = noise (2, 9000, 2, 0.5f);
+
+    // Lengths that cross partition boundaries inside a block, single samples and full blocks.
+    for (const auto& lengths : { std::vector<int> { 64 }, std::vector<int> { 1, 63, 17, 64, 5, 40 } })
+    {
+        ConvolutionTail tail;
+        tail.prepare (response, tailStart, partition, maxBlock, 2);
+        ASSERT_TRUE (tail.isActive());
+
+        const auto output = runTail (tail, input, lengths).first;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto expected = directTail (input.getReadPointer (ch), input.getNumSamples(),
+                                              response.getReadPointer (ch), response.getNumSamples(), tailStart);
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (output.getSample (ch, i), expected[(size_t) i], 2.0e-5) << "channel " << ch << ", sample " << i;
+        }
+    }
+}
+
+TEST (ConvolutionTail, EveryBlockDoesAnEvenShareOfAPartitionsWork)
+{
+    constexpr int partition = 1024, maxBlock = 128;
+    const auto response = noise (2, 40 * partition, 3, 0.05f);
+    const auto input = noise (2, 8 * partition, 4, 0.5f);
+
+    ConvolutionTail tail;
+    tail.prepare (response, 2 * partition, partition, maxBlock, 2);
+    ASSERT_EQ (tail.getNumSegments(), 38);
+
+    // Eight blocks per partition: each does about an eighth of the work, never all of it.
+    const auto mostUnits = runTail (tail, input, { maxBlock }).second;
+    const auto share = (tail.getUnitsPerPartition() + 7) / 8;
+    EXPECT_GT (mostUnits, 0);
+    EXPECT_LE (mostUnits, share + 1);
+}
+
+TEST (ConvolutionTail, AMonoBlockFeedsTheFirstChannelAndResetForgetsTheInput)
+{
+    constexpr int partition = 128, tailStart = 2 * partition;
+    const auto response = noise (2, 1000, 5, 0.1f);
+    const auto input = noise (1, 3000, 6, 0.5f);
+
+    ConvolutionTail tail;
+    tail.prepare (response, tailStart, partition, 32, 2);
+    const auto output = runTail (tail, input, { 32 }).first;
+    const auto expected = directTail (input.getReadPointer (0), input.getNumSamples(), response.getReadPointer (0),
+                                      response.getNumSamples(), tailStart);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (output.getSample (0, i), expected[(size_t) i], 2.0e-5) << i;
+
+    tail.reset();
+    juce::AudioBuffer<float> silence (1, 2000);
+    silence.clear();
+    EXPECT_EQ (runTail (tail, silence, { 32 }).first.getMagnitude (0, 0, 2000), 0.0f);
+}
