@@ -69,6 +69,7 @@ namespace
     {
         explicit Child (const std::vector<std::string>& command)
         {
+            std::fflush (stdout); // or the child would print what this process has buffered
             pid = ::fork();
 
             if (pid == 0)

@@ -188,7 +188,12 @@ void FilteredNoiseGate<SampleType>::applyAdaptiveRelease (int channel)
 template <typename SampleType>
 SampleType FilteredNoiseGate<SampleType>::processEnvelope (int channel, SampleType sample)
 {
-    const auto filtered = lowPassFilters[channel].processSample (highPassFilters[channel].processSample (sample));
+    return gainForBandSample (channel, lowPassFilters[channel].processSample (highPassFilters[channel].processSample (sample)));
+}
+
+template <typename SampleType>
+SampleType FilteredNoiseGate<SampleType>::gainForBandSample (int channel, SampleType filtered) noexcept
+{
     const auto rms = rmsFilter.processSample (channel, filtered);
     const auto envelope = envelopeFilter.processSample (channel, rms);
 
@@ -233,11 +238,17 @@ void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessCon
 
     for (int channel = 0; channel < channels; ++channel)
     {
-        const auto* samples = block.getChannelPointer ((size_t) channel);
         auto* channelGains = gains.getWritePointer (channel);
 
+        // The detector band over the whole block first (the same filtering processEnvelope
+        // does sample by sample), into the gains, which then become the gains.
+        juce::dsp::AudioBlock<SampleType> band (&channelGains, 1, (size_t) length);
+        const auto input = block.getSingleChannelBlock ((size_t) channel).getSubBlock (0, (size_t) length);
+        highPassFilters[channel].process (juce::dsp::ProcessContextNonReplacing<SampleType> (input, band));
+        lowPassFilters[channel].process (juce::dsp::ProcessContextReplacing<SampleType> (band));
+
         for (int i = 0; i < length; ++i)
-            channelGains[i] = processEnvelope (channel, samples[i]);
+            channelGains[i] = gainForBandSample (channel, channelGains[i]);
     }
 }
 

@@ -66,6 +66,9 @@ public:
 private:
     using Filter = juce::dsp::IIR::Filter<SampleType>;
 
+    /** RMS, ballistics and expander law for one sample of the detector band. */
+    SampleType gainForBandSample (int channel, SampleType filtered) noexcept;
+
     /** The fast/slow RMS comparison for one sample, without touching the release. */
     void advanceVariability (int channel, SampleType sample) noexcept;
 

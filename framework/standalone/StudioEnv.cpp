@@ -4,9 +4,19 @@
 #include "dsp/ImpulseResponseLoading.h"
 #include "processor/DecibelGain.h"
 
-int StudioEnv::partitionSizeFor (int maxBlockSize) noexcept
+int StudioEnv::partitionSizeFor (int maxBlockSize, int responseLength) noexcept
 {
-    return juce::jmax (4096, 8 * juce::nextPowerOfTwo (juce::jmax (1, maxBlockSize)));
+    const auto block = (double) juce::nextPowerOfTwo (juce::jmax (1, maxBlockSize));
+    auto best = juce::jmax (4096, 8 * (int) block);
+
+    // Per block, the head (two partitions, uniform at the block size) costs about as many
+    // multiply-adds as it has samples, the tail about responseLength * block / partition.
+    const auto workPerBlock = [&] (int partition) { return 2.0 * partition + responseLength * block / partition; };
+
+    for (auto partition = best * 2; partition <= (1 << 20) && workPerBlock (partition) < workPerBlock (best); partition *= 2)
+        best = partition;
+
+    return best;
 }
 
 void StudioEnv::prepareWithVanticSpec (const VanticSpec& spec)
@@ -22,7 +32,7 @@ void StudioEnv::prepareWithVanticSpec (const VanticSpec& spec)
     }
 
     const auto maxBlock = (int) juce::jmax (1u, spec.maximumBlockSize);
-    const auto partition = partitionSizeFor (maxBlock);
+    const auto partition = partitionSizeFor (maxBlock, room.getNumSamples());
     const auto headLength = juce::jmin (room.getNumSamples(), 2 * partition);
 
     juce::AudioBuffer<float> head (room.getNumChannels(), headLength);

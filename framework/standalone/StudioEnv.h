@@ -27,9 +27,11 @@ public:
     /** Audio thread: replaces the block by the room's response to it, +5 dB. */
     void processBuffer (juce::AudioBuffer<float>& buffer);
 
-    /** The length of a tail partition for blocks of up to maxBlockSize samples: long enough
-        that each block does a small share of a partition's work. */
-    static int partitionSizeFor (int maxBlockSize) noexcept;
+    /** The length of a tail partition for blocks of up to maxBlockSize samples and a response
+        of responseLength: at least 4096 and eight blocks, so each block does a small share of
+        a partition's work, and otherwise the power of two that makes the least work per
+        block (the head grows with the partition, the tail's multiply-adds shrink with it). */
+    static int partitionSizeFor (int maxBlockSize, int responseLength) noexcept;
 
     const ConvolutionTail& getTail() const noexcept { return tail; }
 
