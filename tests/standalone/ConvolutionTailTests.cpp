@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "dsp/ConvolutionTail.h"
 
 #include <random>
@@ -31,14 +32,20 @@ namespace
         return y;
     }
 
-    /** Runs input through the tail in blocks whose lengths cycle through blockLengths, and
-        returns the output and the most work any one block did. */
-    std::pair<juce::AudioBuffer<float>, int> runTail (ConvolutionTail& tail, const juce::AudioBuffer<float>& input,
-                                                      const std::vector<int>& blockLengths)
+    struct TailRun
+    {
+        juce::AudioBuffer<float> output;
+        int mostUnits = 0;               // the most work any one block did
+        std::size_t allocations = 0;     // made by the tail while it played
+    };
+
+    /** Runs input through the tail in blocks whose lengths cycle through blockLengths. */
+    TailRun runTail (ConvolutionTail& tail, const juce::AudioBuffer<float>& input, const std::vector<int>& blockLengths)
     {
         juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
         output.clear();
         int mostUnits = 0;
+        std::size_t allocations = 0;
 
         for (int start = 0, b = 0; start < input.getNumSamples(); ++b)
         {
@@ -46,13 +53,15 @@ namespace
             const auto in = juce::dsp::AudioBlock<const float> (input).getSubBlock ((size_t) start, (size_t) n);
             auto out = juce::dsp::AudioBlock<float> (output).getSubBlock ((size_t) start, (size_t) n);
 
+            AllocationCounter counter;
             tail.process (in);
             tail.addTo (out);
+            allocations += counter.count();
             mostUnits = juce::jmax (mostUnits, tail.getUnitsInLastBlock());
             start += n;
         }
 
-        return { output, mostUnits };
+        return { output, mostUnits, allocations };
     }
 }
 
@@ -69,7 +78,9 @@ TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengths)
         tail.prepare (response, tailStart, partition, maxBlock, 2);
         ASSERT_TRUE (tail.isActive());
 
-        const auto output = runTail (tail, input, lengths).first;
+        const auto run = runTail (tail, input, lengths);
+        const auto& output = run.output;
+        EXPECT_EQ (run.allocations, 0u);
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -93,7 +104,7 @@ TEST (ConvolutionTail, EveryBlockDoesAnEvenShareOfAPartitionsWork)
     ASSERT_EQ (tail.getNumSegments(), 38);
 
     // Eight blocks per partition: each does about an eighth of the work, never all of it.
-    const auto mostUnits = runTail (tail, input, { maxBlock }).second;
+    const auto mostUnits = runTail (tail, input, { maxBlock }).mostUnits;
     const auto share = (tail.getUnitsPerPartition() + 7) / 8;
     EXPECT_GT (mostUnits, 0);
     EXPECT_LE (mostUnits, share + 1);
@@ -107,7 +118,7 @@ TEST (ConvolutionTail, AMonoBlockFeedsTheFirstChannelAndResetForgetsTheInput)
 
     ConvolutionTail tail;
     tail.prepare (response, tailStart, partition, 32, 2);
-    const auto output = runTail (tail, input, { 32 }).first;
+    const auto output = runTail (tail, input, { 32 }).output;
     const auto expected = directTail (input.getReadPointer (0), input.getNumSamples(), response.getReadPointer (0),
                                       response.getNumSamples(), tailStart);
 
@@ -117,5 +128,5 @@ TEST (ConvolutionTail, AMonoBlockFeedsTheFirstChannelAndResetForgetsTheInput)
     tail.reset();
     juce::AudioBuffer<float> silence (1, 2000);
     silence.clear();
-    EXPECT_EQ (runTail (tail, silence, { 32 }).first.getMagnitude (0, 0, 2000), 0.0f);
+    EXPECT_EQ (runTail (tail, silence, { 32 }).output.getMagnitude (0, 0, 2000), 0.0f);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "StandaloneTestSupport.h"
 #include "standalone/StudioEnv.h"
 
@@ -126,7 +127,7 @@ TEST (StudioEnv, AMonoBlockTakesTheLeftEar)
         ASSERT_NEAR (out.getSample (0, i), room.getSample (0, i) * plus5dB, 2.0e-5f) << i;
 }
 
-TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesIt)
+TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesItWithoutAllocating)
 {
     // The room as a single JUCE convolution of the whole response plays it (4096-sample head);
     // the studio environment splits the same response into a head and a spread tail. Over
@@ -149,6 +150,7 @@ TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesIt)
     juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
     double error = 0.0, signal = 0.0;
     float largest = 0.0f;
+    std::size_t allocations = 0;
 
     for (int block = 0; block < seconds * (int) rate / blockSize; ++block)
     {
@@ -159,7 +161,11 @@ TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesIt)
         b.makeCopyOf (a);
         juce::dsp::AudioBlock<float> blockA (a);
         whole.process (juce::dsp::ProcessContextReplacing<float> (blockA));
-        studio.processBuffer (b);
+        {
+            AllocationCounter counter;
+            studio.processBuffer (b);
+            allocations += counter.count();
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
@@ -175,5 +181,6 @@ TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesIt)
     ASSERT_GT (signal, 0.0);
     EXPECT_LT (error / signal, 1.0e-9) << "error-to-signal ratio";
     EXPECT_LT (largest, 1.0e-4f);
+    EXPECT_EQ (allocations, 0u);
     std::cout << "room split: largest difference " << largest << ", error-to-signal ratio " << error / signal << std::endl;
 }
