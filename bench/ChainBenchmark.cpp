@@ -43,7 +43,16 @@ namespace
         float transpose = 0.0f;
     };
 
-    void run (const Settings& settings, double seconds, double rate, int blockSize)
+    /** The slowest block of one setting as a share of its budget, in wall time and in CPU
+        time of the rendering thread. */
+    struct Worst
+    {
+        double share = 0.0, cpuShare = 0.0;
+        const char* setting = "";
+        const char* cpuSetting = "";
+    };
+
+    Worst run (const Settings& settings, double seconds, double rate, int blockSize)
     {
         Processor p;
 
@@ -128,6 +137,8 @@ namespace
             const auto latency = p.inOutStage.transposer.getLatencySamples();
             std::printf ("  transposer latency: %d samples (%.1f ms)\n", latency, 1000.0 * latency / rate);
         }
+
+        return { sorted.back() / budget, worstCpu / budget, settings.name, settings.name };
     }
 
     /** The same signal through each stage's own processing, one working channel: where a
@@ -275,11 +286,30 @@ int main (int argc, char** argv)
     std::printf ("Morvalden chain benchmark: %.0f s of guitar at %.0f Hz, stereo, blocks of %d\n", seconds, rate, blockSize);
     threadsPerInstance();
 
+    Worst worstOfAll;
+
     for (const auto& settings : { Settings { "stereo in, mono input on (default: one working channel)", true },
                                   Settings { "stereo in, mono input off (two working channels)", false },
                                   Settings { "mono input on, gate at -60 dB, transpose +7", true, -60.0f, 7.0f },
                                   Settings { "mono input off, gate at -60 dB, transpose +7", false, -60.0f, 7.0f } })
-        run (settings, seconds, rate, blockSize);
+    {
+        const auto worst = run (settings, seconds, rate, blockSize);
+
+        if (worst.share > worstOfAll.share)
+        {
+            worstOfAll.share = worst.share;
+            worstOfAll.setting = worst.setting;
+        }
+
+        if (worst.cpuShare > worstOfAll.cpuShare)
+        {
+            worstOfAll.cpuShare = worst.cpuShare;
+            worstOfAll.cpuSetting = worst.cpuSetting;
+        }
+    }
+
+    std::printf ("worst block of any setting: %.1f%% of its budget in wall time (%s), %.1f%% in CPU time (%s)\n",
+                 100.0 * worstOfAll.share, worstOfAll.setting, 100.0 * worstOfAll.cpuShare, worstOfAll.cpuSetting);
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);
     transposerAlone (std::min (seconds, 10.0));

@@ -1,36 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "TestHelpers.h"
 #include "dsp/UniformConvolution.h"
 
-#include <random>
+#include <functional>
 
 namespace
 {
-    juce::AudioBuffer<float> noise (int channels, int length, unsigned seed, float level)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> value (-level, level);
-        juce::AudioBuffer<float> result (channels, length);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < length; ++i)
-                result.setSample (ch, i, value (random));
-
-        return result;
-    }
-
-    std::vector<double> direct (const float* x, int length, const float* h, int responseLength)
-    {
-        std::vector<double> y ((size_t) length, 0.0);
-
-        for (int n = 0; n < length; ++n)
-            for (int k = 0; k < responseLength && k <= n; ++k)
-                y[(size_t) n] += (double) h[k] * x[n - k];
-
-        return y;
-    }
-
     /** Runs the buffer through in place, in blocks whose lengths cycle through lengths; calls
         beforeBlock (block index) first. Returns the allocations made while processing. */
     std::size_t runInBlocks (UniformConvolution& convolution, juce::AudioBuffer<float>& buffer, const std::vector<int>& lengths,
@@ -59,7 +36,7 @@ namespace
 TEST (UniformConvolution, MatchesThePlainConvolutionForEveryResponseAndBlockLength)
 {
     constexpr int maxBlock = 64;
-    const auto input = noise (2, 3000, 1, 0.5f);
+    const auto input = testhelpers::whiteNoise (2, 3000, 1, 0.5f);
 
     // Shorter than a partition, a whole number of partitions, and a ragged length; blocks that
     // fill partitions exactly, and blocks that end anywhere (also longer than prepared).
@@ -67,7 +44,7 @@ TEST (UniformConvolution, MatchesThePlainConvolutionForEveryResponseAndBlockLeng
         for (const auto& lengths : { std::vector<int> { 64 }, std::vector<int> { 1, 63, 17, 64, 5, 200 } })
         {
             SCOPED_TRACE (responseLength);
-            const auto response = noise (2, responseLength, 2, 0.2f);
+            const auto response = testhelpers::whiteNoise (2, responseLength, 2, 0.2f);
 
             UniformConvolution convolution;
             convolution.prepare (maxBlock, 2, responseLength);
@@ -78,7 +55,7 @@ TEST (UniformConvolution, MatchesThePlainConvolutionForEveryResponseAndBlockLeng
 
             for (int ch = 0; ch < 2; ++ch)
             {
-                const auto expected = direct (input.getReadPointer (ch), input.getNumSamples(), response.getReadPointer (ch), responseLength);
+                const auto expected = testhelpers::directConvolution (input.getReadPointer (ch), input.getNumSamples(), response.getReadPointer (ch), responseLength);
 
                 for (int i = 0; i < input.getNumSamples(); ++i)
                     ASSERT_NEAR (output.getSample (ch, i), expected[(size_t) i], 2.0e-5) << "channel " << ch << ", sample " << i;
@@ -89,8 +66,8 @@ TEST (UniformConvolution, MatchesThePlainConvolutionForEveryResponseAndBlockLeng
 TEST (UniformConvolution, PlaysTheWeightedBlendAndGlidesToNewWeightsAcrossOneBlock)
 {
     constexpr int blockSize = 128, length = 1200;
-    const auto a = noise (1, 700, 3, 0.2f), b = noise (1, 1115, 4, 0.2f);
-    const auto input = noise (1, 8 * blockSize, 5, 0.5f);
+    const auto a = testhelpers::whiteNoise (1, 700, 3, 0.2f), b = testhelpers::whiteNoise (1, 1115, 4, 0.2f);
+    const auto input = testhelpers::whiteNoise (1, 8 * blockSize, 5, 0.5f);
 
     UniformConvolution convolution;
     convolution.prepare (blockSize, 1, length);
@@ -108,8 +85,8 @@ TEST (UniformConvolution, PlaysTheWeightedBlendAndGlidesToNewWeightsAcrossOneBlo
     });
     EXPECT_EQ (allocations, 0u);
 
-    const auto yA = direct (input.getReadPointer (0), input.getNumSamples(), a.getReadPointer (0), a.getNumSamples());
-    const auto yB = direct (input.getReadPointer (0), input.getNumSamples(), b.getReadPointer (0), b.getNumSamples());
+    const auto yA = testhelpers::directConvolution (input.getReadPointer (0), input.getNumSamples(), a.getReadPointer (0), a.getNumSamples());
+    const auto yB = testhelpers::directConvolution (input.getReadPointer (0), input.getNumSamples(), b.getReadPointer (0), b.getNumSamples());
 
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
@@ -121,15 +98,15 @@ TEST (UniformConvolution, PlaysTheWeightedBlendAndGlidesToNewWeightsAcrossOneBlo
 
 TEST (UniformConvolution, AMonoBlockLeavesTheSecondChannelSilentAndResetForgetsTheInput)
 {
-    const auto response = noise (2, 300, 6, 0.3f);
+    const auto response = testhelpers::whiteNoise (2, 300, 6, 0.3f);
     UniformConvolution convolution;
     convolution.prepare (32, 2, 300);
     convolution.setResponse (0, response);
 
     // Stereo, then mono for a while, then stereo again: the right channel starts from silence.
-    auto stereo = noise (2, 256, 7, 0.5f);
+    auto stereo = testhelpers::whiteNoise (2, 256, 7, 0.5f);
     runInBlocks (convolution, stereo, { 32 });
-    auto mono = noise (1, 512, 8, 0.5f);
+    auto mono = testhelpers::whiteNoise (1, 512, 8, 0.5f);
     runInBlocks (convolution, mono, { 32 });
 
     auto impulse = juce::AudioBuffer<float> (2, 512);

@@ -1,37 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "TestHelpers.h"
 #include "dsp/ConvolutionTail.h"
 
-#include <random>
 
 namespace
 {
-    juce::AudioBuffer<float> noise (int channels, int length, unsigned seed, float level)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> value (-level, level);
-        juce::AudioBuffer<float> result (channels, length);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < length; ++i)
-                result.setSample (ch, i, value (random));
-
-        return result;
-    }
-
-    /** The plain convolution with the response from tailStart on, in double precision. */
-    std::vector<double> directTail (const float* x, int length, const float* h, int responseLength, int tailStart)
-    {
-        std::vector<double> y ((size_t) length, 0.0);
-
-        for (int n = 0; n < length; ++n)
-            for (int k = tailStart; k < responseLength && k <= n; ++k)
-                y[(size_t) n] += (double) h[k] * x[n - k];
-
-        return y;
-    }
-
     struct TailRun
     {
         juce::AudioBuffer<float> output;
@@ -68,8 +43,8 @@ namespace
 TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengths)
 {
     constexpr int partition = 256, tailStart = 2 * partition, maxBlock = 64;
-    const auto response = noise (2, 3000, 1, 0.1f);
-    const auto input = noise (2, 9000, 2, 0.5f);
+    const auto response = testhelpers::whiteNoise (2, 3000, 1, 0.1f);
+    const auto input = testhelpers::whiteNoise (2, 9000, 2, 0.5f);
 
     // Lengths that cross partition boundaries inside a block, single samples and full blocks.
     for (const auto& lengths : { std::vector<int> { 64 }, std::vector<int> { 1, 63, 17, 64, 5, 40 } })
@@ -84,7 +59,7 @@ TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengths)
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            const auto expected = directTail (input.getReadPointer (ch), input.getNumSamples(),
+            const auto expected = testhelpers::directConvolution (input.getReadPointer (ch), input.getNumSamples(),
                                               response.getReadPointer (ch), response.getNumSamples(), tailStart);
 
             for (int i = 0; i < input.getNumSamples(); ++i)
@@ -96,8 +71,8 @@ TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengths)
 TEST (ConvolutionTail, EveryBlockDoesAnEvenShareOfAPartitionsWork)
 {
     constexpr int partition = 1024, maxBlock = 128;
-    const auto response = noise (2, 40 * partition, 3, 0.05f);
-    const auto input = noise (2, 8 * partition, 4, 0.5f);
+    const auto response = testhelpers::whiteNoise (2, 40 * partition, 3, 0.05f);
+    const auto input = testhelpers::whiteNoise (2, 8 * partition, 4, 0.5f);
 
     ConvolutionTail tail;
     tail.prepare (response, 2 * partition, partition, maxBlock, 2);
@@ -113,13 +88,13 @@ TEST (ConvolutionTail, EveryBlockDoesAnEvenShareOfAPartitionsWork)
 TEST (ConvolutionTail, AMonoBlockFeedsTheFirstChannelAndResetForgetsTheInput)
 {
     constexpr int partition = 128, tailStart = 2 * partition;
-    const auto response = noise (2, 1000, 5, 0.1f);
-    const auto input = noise (1, 3000, 6, 0.5f);
+    const auto response = testhelpers::whiteNoise (2, 1000, 5, 0.1f);
+    const auto input = testhelpers::whiteNoise (1, 3000, 6, 0.5f);
 
     ConvolutionTail tail;
     tail.prepare (response, tailStart, partition, 32, 2);
     const auto output = runTail (tail, input, { 32 }).output;
-    const auto expected = directTail (input.getReadPointer (0), input.getNumSamples(), response.getReadPointer (0),
+    const auto expected = testhelpers::directConvolution (input.getReadPointer (0), input.getNumSamples(), response.getReadPointer (0),
                                       response.getNumSamples(), tailStart);
 
     for (int i = 0; i < input.getNumSamples(); ++i)
