@@ -19,6 +19,7 @@
 #include <thread>
 #include <functional>
 #include <random>
+#include <ctime>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -27,6 +28,13 @@
 
 namespace
 {
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
     /** Runs seconds of blocks through process and prints the real-time factor and block times. */
     void timeBlocks (const char* name, double rate, int blockSize, double seconds,
                      const std::function<void (juce::AudioBuffer<float>&)>& process)
@@ -37,6 +45,7 @@ namespace
         std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
         std::vector<double> microseconds;
         microseconds.reserve ((size_t) numBlocks);
+        double worstCpu = 0.0;
 
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -45,7 +54,9 @@ namespace
                     block.setSample (ch, i, noise (random));
 
             const auto start = std::chrono::steady_clock::now();
+            const auto cpuAtStart = threadCpuSeconds();
             process (block);
+            worstCpu = std::max (worstCpu, 1.0e6 * (threadCpuSeconds() - cpuAtStart));
             const auto end = std::chrono::steady_clock::now();
             microseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
         }
@@ -58,10 +69,11 @@ namespace
         const auto budget = 1.0e6 * blockSize / rate;
         const auto at = [&] (double fraction) { return microseconds[(size_t) (fraction * (double) (microseconds.size() - 1))]; };
 
-        std::printf ("%-20s %6.0f Hz %5d: real-time factor %7.1f | median %7.1f us (%5.1f%%), 99.9%% %7.1f us (%5.1f%%), worst %7.1f us (%5.1f%%) of %7.1f us\n",
+        std::printf ("%-20s %6.0f Hz %5d: real-time factor %7.1f | median %7.1f us (%5.1f%%), 99.9%% %7.1f us (%5.1f%%), worst %7.1f us (%5.1f%%) of %7.1f us;"
+                     " worst in CPU time of this thread %7.1f us (%5.1f%%)\n",
                      name, rate, blockSize, seconds * 1.0e6 / total,
                      at (0.5), 100.0 * at (0.5) / budget, at (0.999), 100.0 * at (0.999) / budget,
-                     microseconds.back(), 100.0 * microseconds.back() / budget, budget);
+                     microseconds.back(), 100.0 * microseconds.back() / budget, budget, worstCpu, 100.0 * worstCpu / budget);
     }
 
     /** A child process started with fork and exec, ended (by its own id) when this goes. */

@@ -4,6 +4,10 @@ void ConvolutionTail::prepare (const juce::AudioBuffer<float>& response, int tai
                                int maxBlockSize, int numChannels)
 {
     partition = juce::nextPowerOfTwo (juce::jmax (1, partitionSize, maxBlockSize));
+
+    // The work is spread over all of a partition but its last block, which has the transform
+    // of the partition just completed to do.
+    spreadLength = juce::jmax (1, partition - juce::jmax (1, maxBlockSize));
     jassert (tailStart >= 2 * partition); // the slack of one partition the spreading relies on
 
     fftSize = 2 * partition;
@@ -155,7 +159,7 @@ void ConvolutionTail::process (const juce::dsp::AudioBlock<const float>& input) 
         else
         {
             // An even share of the partition's work for the share of the partition heard.
-            advanceWork ((int) (((juce::int64) totalUnits() * position + partition - 1) / partition));
+            advanceWork ((int) (((juce::int64) totalUnits() * position + spreadLength - 1) / spreadLength));
         }
     }
 }

@@ -8,8 +8,8 @@
     (frequency-domain delay line, overlap-save). Because the response it covers starts at
     least two partitions in, the result for each partition of input is needed only one whole
     partition after that input is complete: the multiply-adds and the inverse transform for it
-    are done a little in every block of that partition instead of all in the block where the
-    input completes. So no block does more than its share, whatever the response's length; a
+    are done a little in every block of that partition but its last (which transforms the
+    input just completed) instead of all in the block where the input completes. So no block does more than its share, whatever the response's length; a
     convolution with a zero-latency head for the first tailStart samples (see StudioEnv) gives
     the whole response without added latency.
 
@@ -64,6 +64,7 @@ private:
     std::vector<Channel> channels;
 
     int partition = 0, fftSize = 0, numBins = 0, numSegments = 0;
+    int spreadLength = 1;   // the samples of a partition over which its work is spread
     int position = 0;       // samples of the current partition taken so far
     int historyHead = 0;    // slot of the newest input spectrum
     int unitsDone = 0;      // work of the partition in progress: one unit per segment, then the inverse transform

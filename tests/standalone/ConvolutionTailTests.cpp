@@ -78,9 +78,10 @@ TEST (ConvolutionTail, EveryBlockDoesAnEvenShareOfAPartitionsWork)
     tail.prepare (response, 2 * partition, partition, maxBlock, 2);
     ASSERT_EQ (tail.getNumSegments(), 38);
 
-    // Eight blocks per partition: each does about an eighth of the work, never all of it.
+    // Eight blocks per partition: the first seven share the work, the last transforms the new
+    // input; no block does all of it.
     const auto mostUnits = runTail (tail, input, { maxBlock }).mostUnits;
-    const auto share = (tail.getUnitsPerPartition() + 7) / 8;
+    const auto share = (tail.getUnitsPerPartition() + 6) / 7;
     EXPECT_GT (mostUnits, 0);
     EXPECT_LE (mostUnits, share + 1);
 }
