@@ -7,6 +7,7 @@
 #include "GuitarSignal.h"
 #include "PrivateHome.h"
 #include "ProcessThreads.h"
+#include "ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,7 +15,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -22,13 +22,6 @@
 
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
     void setParameter (Processor& p, const juce::String& id, float plainValue)
     {
         auto* parameter = p.apvts.getParameter (id);
@@ -67,6 +60,10 @@ namespace
         setParameter (p, POWERAMP_PRESENCE.id, 6.0f);
         setParameter (p, PLUGIN_MONO_ID, settings.monoInput ? 1.0f : 0.0f);
         p.prepareToPlay (rate, blockSize);
+
+        // The shifter is built in the background; the figures are for the chain with it.
+        if (settings.transpose != 0.0f)
+            p.inOutStage.transposer.waitForShifter();
 
         const auto numBlocks = (int) (seconds * rate / blockSize);
         const auto switchEvery = (int) (2.0 * rate / blockSize);
@@ -153,6 +150,11 @@ namespace
         inOut.gate.setThreshold (-60.0f);
 
         VanticBuffer block (1, blockSize);
+
+        // The first block asks for the shifter; the worker builds it.
+        block.clear();
+        inOut.transposer.processBuffer (block);
+        inOut.transposer.waitForShifter();
         const auto numBlocks = (int) (seconds * rate / blockSize);
         std::array<double, 8> spent {};
         using Clock = std::chrono::steady_clock;
@@ -210,6 +212,7 @@ namespace
             Transposer transposer;
             transposer.setSemitones (7);
             transposer.prepareWithVanticSpec ({ rate, (juce::uint32) blockSize, 1u });
+            transposer.waitForShifter();
 
             const auto numBlocks = (int) (seconds * rate / blockSize);
             std::vector<float> input ((size_t) numBlocks * blockSize);
@@ -232,7 +235,7 @@ namespace
             std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher at 1/%d of the rate;"
                          " latency %d samples (%.1f ms)\n",
                          rate, cpuSeconds / numBlocks * 1e6, 100.0 * cpuSeconds / numBlocks / (blockSize / rate),
-                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.pitchShifter.getRateReduction(),
+                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getRateReduction(),
                          latency, 1000.0 * latency / rate);
         }
     }
@@ -271,6 +274,40 @@ namespace
         std::printf ("threads (from /proc): %d before any instance; first instance +%d (+%d once its news check ended);"
                      " each further instance +%.1f (+%.1f once settled)\n",
                      before, withOne - before, settledOne - before, (withFour - withOne) / 3.0, (settledFour - settledOne) / 3.0);
+    }
+
+    /** How long prepareToPlay takes on the calling thread (wall time), for fresh processors
+        and for a processor prepared again, at the transposes given. */
+    void prepareTimes()
+    {
+        std::printf ("prepareToPlay (wall time of the calling thread, median and slowest of 7):\n");
+
+        for (auto transpose : { 0.0f, 7.0f })
+        {
+            for (double rate : { 44100.0, 48000.0, 96000.0 })
+            {
+                std::vector<double> fresh, again;
+
+                for (int i = 0; i < 7; ++i)
+                {
+                    Processor p;
+                    setParameter (p, INPUT_TRANSPOSE_ID, transpose);
+
+                    auto start = std::chrono::steady_clock::now();
+                    p.prepareToPlay (rate, 128);
+                    fresh.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+
+                    start = std::chrono::steady_clock::now();
+                    p.prepareToPlay (rate, 256);
+                    again.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+                }
+
+                std::sort (fresh.begin(), fresh.end());
+                std::sort (again.begin(), again.end());
+                std::printf ("  transpose %+2.0f, %6.0f Hz: fresh %6.1f ms (slowest %6.1f), prepared again %6.1f ms (slowest %6.1f)\n",
+                             transpose, rate, fresh[3] * 1e3, fresh.back() * 1e3, again[3] * 1e3, again.back() * 1e3);
+            }
+        }
     }
 }
 
@@ -313,5 +350,6 @@ int main (int argc, char** argv)
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);
     transposerAlone (std::min (seconds, 10.0));
+    prepareTimes();
     return 0;
 }

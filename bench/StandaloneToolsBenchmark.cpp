@@ -7,6 +7,7 @@
 #include "standalone/StudioEnv.h"
 
 #include "ProcessThreads.h"
+#include "ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,7 +20,6 @@
 #include <thread>
 #include <functional>
 #include <random>
-#include <ctime>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,13 +28,6 @@
 
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
     /** Runs seconds of blocks through process and prints the real-time factor and block times. */
     void timeBlocks (const char* name, double rate, int blockSize, double seconds,
                      const std::function<void (juce::AudioBuffer<float>&)>& process)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test program on a private X display of its own: Xvfb with one 1920x1080 screen of
-# 24-bit colour. Xvfb picks a free display number itself (-displayfd), so test programs
-# started in parallel, by this checkout or another on the same machine, never race for one.
+# 24-bit colour, on a free display number of its own, so test programs started in parallel,
+# by this checkout or another on the same machine, never race for one.
 #
 # Usage: with-xvfb.sh PROGRAM [ARGS...]
 # Listing the tests (--gtest_list_tests) needs no display and runs the program directly.
@@ -30,12 +30,26 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# Xvfb writes the display number into the pipe once it accepts connections.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
+# Programs that run without a display (the host tests, say) fall back to display :0 when
+# DISPLAY is unset, so a private server must never sit there. Numbers from 101 up are tried
+# in turn; Xvfb refuses a number whose lock another server holds, and -displayfd tells when
+# the one that started accepts connections.
+number=""
+for candidate in $(seq 101 199); do
+    [ -e "/tmp/.X$candidate-lock" ] && continue
+    rm -f "$work/display"
+    mkfifo "$work/display"
+    Xvfb ":$candidate" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    if read -r -t 60 started <"$work/display" && [ "$started" = "$candidate" ]; then
+        number="$candidate"
+        break
+    fi
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+done
 
-if ! read -r -t 60 number <"$work/display" || [ -z "$number" ]; then
+if [ -z "$number" ]; then
     echo "Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
