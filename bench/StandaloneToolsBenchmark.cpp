@@ -39,6 +39,7 @@ namespace
         std::vector<double> microseconds;
         microseconds.reserve ((size_t) numBlocks);
         double worstCpu = 0.0;
+        int worstCpuBlock = 0;
 
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -49,7 +50,13 @@ namespace
             const auto start = std::chrono::steady_clock::now();
             const auto cpuAtStart = threadCpuSeconds();
             process (block);
-            worstCpu = std::max (worstCpu, 1.0e6 * (threadCpuSeconds() - cpuAtStart));
+            const auto cpu = 1.0e6 * (threadCpuSeconds() - cpuAtStart);
+
+            if (cpu > worstCpu)
+            {
+                worstCpu = cpu;
+                worstCpuBlock = b;
+            }
             const auto end = std::chrono::steady_clock::now();
             microseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
         }
@@ -63,10 +70,10 @@ namespace
         const auto at = [&] (double fraction) { return microseconds[(size_t) (fraction * (double) (microseconds.size() - 1))]; };
 
         std::printf ("%-20s %6.0f Hz %5d: real-time factor %7.1f | median %7.1f us (%5.1f%%), 99.9%% %7.1f us (%5.1f%%), worst %7.1f us (%5.1f%%) of %7.1f us;"
-                     " worst in CPU time of this thread %7.1f us (%5.1f%%)\n",
+                     " worst in CPU time of this thread %7.1f us (%5.1f%%), block %d\n",
                      name, rate, blockSize, seconds * 1.0e6 / total,
                      at (0.5), 100.0 * at (0.5) / budget, at (0.999), 100.0 * at (0.999) / budget,
-                     microseconds.back(), 100.0 * microseconds.back() / budget, budget, worstCpu, 100.0 * worstCpu / budget);
+                     microseconds.back(), 100.0 * microseconds.back() / budget, budget, worstCpu, 100.0 * worstCpu / budget, worstCpuBlock);
     }
 
     /** A child process started with fork and exec, ended (by its own id) when this goes. */

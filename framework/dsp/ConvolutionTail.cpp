@@ -18,6 +18,10 @@ void ConvolutionTail::prepare (const juce::AudioBuffer<float>& response, int tai
     numSegments = response.getNumChannels() > 0 && length > 0 ? (length + partition - 1) / partition : 0;
     numChannelsInUse = numSegments > 0 ? juce::jlimit (1, 2, numChannels) : 0;
 
+    // A transform of N points costs about log2 (N) / channels multiply-add units (a unit being
+    // one segment's multiply-add for every channel).
+    transformUnits = juce::jmax (1, juce::roundToInt (std::log2 ((double) fftSize) / juce::jmax (1, numChannelsInUse)));
+
     channels.clear();
     channels.resize ((size_t) numChannelsInUse);
 
@@ -46,6 +50,7 @@ void ConvolutionTail::prepare (const juce::AudioBuffer<float>& response, int tai
 
         channel.accumulator.setSize (numBins);
         channel.input.assign ((size_t) fftSize, 0.0f);
+        channel.pendingInput.assign ((size_t) fftSize, 0.0f);
         channel.current.assign ((size_t) partition, 0.0f);
         channel.next.assign ((size_t) partition, 0.0f);
         channel.blockOutput.assign ((size_t) juce::jmax (1, maxBlockSize), 0.0f);
@@ -81,24 +86,36 @@ void ConvolutionTail::finishPartition (Channel& channel) noexcept
 
 void ConvolutionTail::advanceWork (int unitsWanted) noexcept
 {
+    // A partition's work, in units: the forward transforms of the channels after the first
+    // (put off from the block that completed the input), one multiply-add per segment, then
+    // each channel's inverse transform. A transform takes several units, about what it costs
+    // next to a multiply-add, and runs when its first unit comes up.
     unitsWanted = juce::jmin (unitsWanted, totalUnits());
     unitsInLastBlock += juce::jmax (0, unitsWanted - unitsDone);
+    const auto deferred = deferredUnits();
 
     for (; unitsDone < unitsWanted; ++unitsDone)
     {
-        if (unitsDone < numSegments)
+        if (unitsDone < deferred)
+        {
+            if (unitsDone % transformUnits == 0)
+            {
+                auto& channel = channels[(size_t) (1 + unitsDone / transformUnits)];
+                transform.forward (channel.pendingInput.data(), channel.history[(size_t) historyHead]);
+            }
+        }
+        else if (unitsDone < deferred + numSegments)
         {
             // Segment j of the response meets the input heard j partitions ago.
-            const auto segment = unitsDone;
+            const auto segment = unitsDone - deferred;
             const auto slot = (historyHead - segment + numSegments) % numSegments;
 
             for (auto& channel : channels)
                 channel.accumulator.addProduct (channel.history[(size_t) slot], channel.response[(size_t) segment]);
         }
-        else if (unitsDone == numSegments)
+        else if ((unitsDone - deferred - numSegments) % transformUnits == 0)
         {
-            for (auto& channel : channels)
-                finishPartition (channel);
+            finishPartition (channels[(size_t) ((unitsDone - deferred - numSegments) / transformUnits)]);
         }
     }
 }
@@ -112,7 +129,12 @@ void ConvolutionTail::startPartition() noexcept
     for (auto& channel : channels)
     {
         std::swap (channel.current, channel.next);
-        transform.forward (channel.input.data(), channel.history[(size_t) historyHead]);
+
+        // The first channel's transform now; the others' wait for the next blocks' share.
+        if (&channel == &channels.front())
+            transform.forward (channel.input.data(), channel.history[(size_t) historyHead]);
+        else
+            std::copy (channel.input.begin(), channel.input.end(), channel.pendingInput.begin());
 
         // The partition just heard becomes the first half of the next transform's input.
         std::copy (channel.input.begin() + partition, channel.input.end(), channel.input.begin());

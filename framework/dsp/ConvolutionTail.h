@@ -9,7 +9,8 @@
     least two partitions in, the result for each partition of input is needed only one whole
     partition after that input is complete: the multiply-adds and the inverse transform for it
     are done a little in every block of that partition but its last (which transforms the
-    input just completed) instead of all in the block where the input completes. So no block does more than its share, whatever the response's length; a
+    first channel's input just completed; the other channel's transform joins the next blocks'
+    share) instead of all in the block where the input completes. So no block does more than its share, whatever the response's length; a
     convolution with a zero-latency head for the first tailStart samples (see StudioEnv) gives
     the whole response without added latency.
 
@@ -52,6 +53,7 @@ private:
         std::vector<SplitSpectrum> history;   // input spectra, newest at historyHead
         SplitSpectrum accumulator;
         std::vector<float> input;        // the last two partitions of input
+        std::vector<float> pendingInput; // the input whose transform was put off to the next blocks
         std::vector<float> current, next; // output being played, output being made
         std::vector<float> blockOutput;   // output of the last process call
     };
@@ -71,6 +73,7 @@ private:
     int numChannelsInUse = 0;
     int unitsInLastBlock = 0;
 
-    static constexpr int inverseUnits = 4;
-    int totalUnits() const noexcept { return numSegments + inverseUnits; }
+    int transformUnits = 1;
+    int deferredUnits() const noexcept { return juce::jmax (0, numChannelsInUse - 1) * transformUnits; }
+    int totalUnits() const noexcept { return deferredUnits() + numSegments + numChannelsInUse * transformUnits; }
 };
