@@ -117,6 +117,56 @@ bool launchDetached (const juce::StringArray&)
 }
 #endif
 
+bool isOpenableWebAddress (const juce::String& address)
+{
+    const auto lower = address.toLowerCase();
+    const auto schemeLength = lower.startsWith ("https://") ? 8 : lower.startsWith ("http://") ? 7 : 0;
+
+    if (schemeLength == 0 || address.length() <= schemeLength || address.length() > 4096)
+        return false;
+
+    // A host must follow the scheme.
+    if (juce::String ("/?#@:").containsChar (address[schemeLength]))
+        return false;
+
+    for (auto p = address.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+    }
+
+    return true;
+}
+
+juce::StringArray commandForWebAddress (const juce::String& address)
+{
+    if (! isOpenableWebAddress (address))
+        return {};
+
+   #if JUCE_MAC
+    return { "open", address };
+   #elif JUCE_LINUX || JUCE_BSD
+    return { "xdg-open", address };
+   #else
+    return {};
+   #endif
+}
+
+bool openWebAddress (const juce::String& address)
+{
+    if (! isOpenableWebAddress (address))
+        return false;
+
+   #if JUCE_WINDOWS
+    // The shell's URL opener takes the address as one item; no command line is parsed.
+    return juce::URL (address).launchInDefaultBrowser();
+   #else
+    return launchDetached (commandForWebAddress (address));
+   #endif
+}
+
 bool open (const juce::File& target)
 {
    #if JUCE_WINDOWS

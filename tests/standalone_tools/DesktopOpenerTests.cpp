@@ -69,3 +69,42 @@ TEST (DesktopOpener, StartsTheProgramWithoutAShellAndWithoutWaitingForIt)
     EXPECT_FALSE (DesktopOpener::launchDetached ({}));
 }
 #endif
+
+TEST (DesktopOpener, HandsOnlyPlainWebAddressesToTheBrowserAsItsOnlyArgument)
+{
+    struct Case { juce::String address; bool openable; };
+    const Case cases[] = {
+        { "https://www.vantic-dsp.com/news?id=12#top", true },
+        { "HTTP://127.0.0.1:8080/hello", true },
+        { "https://", false },
+        { "https:///etc/passwd", false },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "/usr/bin/xterm", false },
+        { "--help", false },
+        { " https://www.vantic-dsp.com", false },
+        { "https://www.vantic-dsp.com/a b", false },
+        { "https://www.vantic-dsp.com/\nrm", false },
+        { juce::String::fromUTF8 ("https://www.vantic-dsp.com/\xc3\xa9"), false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (DesktopOpener::isOpenableWebAddress (c.address), c.openable) << c.address;
+        const auto command = DesktopOpener::commandForWebAddress (c.address);
+
+        if (! c.openable)
+        {
+            EXPECT_TRUE (command.isEmpty()) << c.address;
+            EXPECT_FALSE (DesktopOpener::openWebAddress (c.address)) << c.address;
+            continue;
+        }
+
+       #if JUCE_LINUX || JUCE_BSD
+        EXPECT_EQ (command, (juce::StringArray { "xdg-open", c.address }));
+       #elif JUCE_MAC
+        EXPECT_EQ (command, (juce::StringArray { "open", c.address }));
+       #endif
+    }
+}
