@@ -105,6 +105,8 @@ PitchShifter::Settings PitchShifter::liveSettings() noexcept
     // stretcher only stretches time (at a pitch scale of 1 this pitch option leaves its own
     // resampler out), and all the work happens on the calling thread.
     Settings s;
+    s.lowestAnalysisRate = 28000.0;
+    s.highestAnalysisRate = 28000.0;
     s.options = RubberBandStretcher::OptionProcessRealTime
               | RubberBandStretcher::OptionEngineFiner
               | RubberBandStretcher::OptionWindowShort
@@ -448,12 +450,15 @@ void PitchShifter::restart (Engine& engine, int semitone, int laneIndex)
 void PitchShifter::spliceTowards (int semitone)
 {
     // The other engines start afresh at the new pitch; once their output is there and has
-    // settled (half a window in), they fade in over the playing ones.
+    // settled, they fade in over the playing ones. A fresh stretcher's output comes up to its
+    // full level over half its window on the way in and half on the way out (the overlap-add
+    // of its first frames).
     const auto& shift = shiftFor (semitone);
+    const auto settleSeconds = windowCentre / shift.analysisRate + windowCentre / (shift.ratio * shift.analysisRate);
     splicing = true;
     spliceSemitone = semitone;
     fadeGain = 0.0f;
-    fillLeft = shift.latency * reduction + reducerLatency + juce::roundToInt (windowCentre / shift.analysisRate * hostSampleRate);
+    fillLeft = shift.latency * reduction + reducerLatency + juce::roundToInt (settleSeconds * hostSampleRate);
 
     for (int i = 0; i < numLanes; ++i)
         restart (lanes[i]->engines[1 - playing], semitone, i);
@@ -634,14 +639,16 @@ void PitchShifter::process (const juce::dsp::AudioBlock<float>& block)
             runEngine (lane.engines[1 - playing], lane.inputCopy.get(), spareOutput.get(), sliceLength);
 
             // The first `held` samples stay with the playing engines; from there the new
-            // ones fade in.
+            // ones fade in. The two are at different pitches, so the fade keeps their summed
+            // power rather than their amplitude.
             const auto* incoming = spareOutput.get();
             gain = fadeGain;
 
             for (int k = held; k < sliceLength; ++k)
             {
                 gain = juce::jmin (1.0f, gain + fadeStep);
-                samples[k] += gain * (incoming[k] - samples[k]);
+                const auto angle = gain * juce::MathConstants<float>::halfPi;
+                samples[k] = std::cos (angle) * samples[k] + std::sin (angle) * incoming[k];
             }
         }
 
