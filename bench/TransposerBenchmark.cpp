@@ -200,6 +200,8 @@ namespace
     }
 
     float ratioFor (int semitones) { return std::pow (2.0f, (float) semitones / 12.0f); }
+
+    const double detunings[] { 1.0, std::pow (2.0, 1.0 / 48.0), std::pow (2.0, 2.0 / 48.0), std::pow (2.0, 3.0 / 48.0) };
 }
 
 int main (int argc, char** argv)
@@ -242,8 +244,8 @@ int main (int argc, char** argv)
     for (double rate : { 48000.0, 44100.0, 96000.0 })
     {
         std::printf ("\nAt %.0f Hz: latency at +12, +1, -1 and -12 (ms), 220 Hz sine shifted by +12 and -12 (frequency error,"
-                     " largest 10 ms level deviation), guitar signal shifted (power off its harmonics; the ideal shifted signal"
-                     " gives the floor), one channel in blocks of 128 at +7 (CPU time per block, mean and slowest, as a share of"
+                     " largest 10 ms level deviation), guitar signal shifted (power off its harmonics, averaged over four tunings a"
+                     " quarter semitone apart; the ideal shifted signal gives the floor), one channel in blocks of 128 at +7 (CPU time per block, mean and slowest, as a share of"
                      " the block's budget), time to prepare:\n", rate);
 
         const auto floorDb = [&] (double ratio) { return offHarmonicDb (guitar (rate, 12.5, ratio), rate, ratio, 0); };
@@ -273,9 +275,21 @@ int main (int argc, char** argv)
 
             for (int i = 0; i < 3; ++i)
             {
-                PitchShifter shifter;
-                prepare (shifter, c, rate, (float) ratios[i]);
-                offDb[i] = offHarmonicDb (shift (shifter, guitar (rate, 12.5)), rate, ratios[i], shifter.getLatencySamples());
+                // Averaged (in power) over the guitar retuned by quarter semitones: how cleanly
+                // a note comes out depends on where its harmonics fall between the stretcher's
+                // frequency bins, so one tuning alone can flatter a setting or wrong it by
+                // several dB.
+                double share = 0.0;
+
+                for (auto detune : detunings)
+                {
+                    PitchShifter shifter;
+                    prepare (shifter, c, rate, (float) ratios[i]);
+                    share += std::pow (10.0, 0.1 * offHarmonicDb (shift (shifter, guitar (rate, 12.5, detune)), rate, ratios[i] * detune,
+                                                                  shifter.getLatencySamples()));
+                }
+
+                offDb[i] = 10.0 * std::log10 (share / (double) std::size (detunings));
             }
 
             PitchShifter shifter;
