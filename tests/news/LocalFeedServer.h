@@ -21,6 +21,7 @@ namespace newstest
         int trickleIntervalMs = 0;  // ... one piece per interval
         bool endless = false;       // trickle blanks after the body until the client leaves
         bool endlessHeader = false; // trickle one header line that never ends, instead of a body
+        bool held = false;          // nothing is sent until releaseHeldReplies()
     };
 
     /** A small HTTP server on 127.0.0.1 for the news tests: every connection gets the
@@ -72,6 +73,9 @@ namespace newstest
         }
 
         int getNumFinishedReplies() const noexcept { return finishedReplies.load(); }
+
+        /** Lets held replies (and every later one) go out. */
+        void releaseHeldReplies() noexcept { released = true; }
 
     private:
         void acceptLoop()
@@ -147,6 +151,9 @@ namespace newstest
 
             pause (current.delayMs);
 
+            while (current.held && ! released.load() && ! stopping.load())
+                pause (5);
+
             juce::String head;
             head << "HTTP/1.1 " << current.status << (current.status == 200 ? " OK" : " Other") << "\r\n"
                  << "Content-Type: application/json\r\n"
@@ -201,6 +208,7 @@ namespace newstest
         juce::StreamingSocket listener;
         int port = 0;
         std::atomic<bool> stopping { false };
+        std::atomic<bool> released { false };
         std::atomic<int> finishedReplies { 0 };
         std::thread acceptor;
         std::mutex lock;

@@ -30,6 +30,29 @@ namespace shelltest
         return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden.settings");
     }
 
+    /** A shell window as the app builds it, on a settings file at the shell's place that
+        names no audio device. */
+    struct ShellWindow
+    {
+        ShellWindow()
+        {
+            settings->setValue ("audioSetup", makeNoDeviceSetup().get());
+            window = std::make_unique<juce::VanticStandaloneFilterWindow> (
+                JucePlugin_Name, juce::Colours::black,
+                juce::VanticStandaloneFilterWindow::createPluginHolder (settings.get()));
+        }
+
+        ~ShellWindow()
+        {
+            window = nullptr;
+            settings = nullptr;
+            expectedSettingsFile (juce::File ("~")).deleteFile();
+        }
+
+        std::unique_ptr<juce::PropertiesFile> settings = openShellSettings();
+        std::unique_ptr<juce::VanticStandaloneFilterWindow> window;
+    };
+
     /** Runs the message loop until done() holds or the time is up; true when it held. */
     template <typename Condition>
     bool runMessageLoopUntil (Condition done, std::chrono::milliseconds limit = std::chrono::seconds (30))

@@ -7,29 +7,6 @@
 
 namespace
 {
-    /** A shell window as the app builds it, on a settings file at the shell's place that
-        names no audio device. */
-    struct ShellWindow
-    {
-        ShellWindow()
-        {
-            settings->setValue ("audioSetup", shelltest::makeNoDeviceSetup().get());
-            window = std::make_unique<juce::VanticStandaloneFilterWindow> (
-                JucePlugin_Name, juce::Colours::black,
-                juce::VanticStandaloneFilterWindow::createPluginHolder (settings.get()));
-        }
-
-        ~ShellWindow()
-        {
-            window = nullptr;
-            settings = nullptr;
-            shelltest::expectedSettingsFile (juce::File ("~")).deleteFile();
-        }
-
-        std::unique_ptr<juce::PropertiesFile> settings = shelltest::openShellSettings();
-        std::unique_ptr<juce::VanticStandaloneFilterWindow> window;
-    };
-
     /** The stand-alone tools' way of finding the shell: the first top-level component of the
         desktop that is a juce::VanticStandaloneFilterWindow. */
     juce::VanticStandaloneFilterWindow* findShellWindow()
@@ -50,7 +27,7 @@ TEST (VanticStandaloneFilterWindow, IsFoundByClassOnTheDesktopAndOffersItsHolder
     juce::DocumentWindow other ("other", juce::Colours::grey, juce::DocumentWindow::closeButton);
     other.addToDesktop();
 
-    ShellWindow shell;
+    shelltest::ShellWindow shell;
     shell.window->setVisible (true);
 
     auto* found = findShellWindow();
@@ -87,7 +64,7 @@ TEST (VanticStandaloneFilterWindow, CloseStopsTheRecordingAndWritesTheSettings)
     const auto settingsFile = shelltest::expectedSettingsFile (juce::File ("~"));
     ASSERT_EQ (juce::VanticStandaloneFilterWindow::getSettingsOptions().getDefaultFile(), settingsFile);
 
-    ShellWindow shell;
+    shelltest::ShellWindow shell;
     auto& holder = *shell.window->getPluginHolder();
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
 

@@ -19,7 +19,12 @@ namespace shelltest
     class XTestDisplay
     {
     public:
-        XTestDisplay() : display (::XOpenDisplay (nullptr)) {}
+        XTestDisplay() : display (::XOpenDisplay (nullptr))
+        {
+            // The app makes and drops windows while it starts; one that goes between the
+            // listing of the windows and a question about it is simply not a candidate.
+            ::XSetErrorHandler (ignoreVanishedWindows);
+        }
         ~XTestDisplay() { if (display != nullptr) ::XCloseDisplay (display); }
 
         bool isOpen() const noexcept { return display != nullptr; }
@@ -82,6 +87,14 @@ namespace shelltest
         }
 
     private:
+        static int ignoreVanishedWindows (::Display*, ::XErrorEvent* error)
+        {
+            if (error->error_code != BadWindow)
+                ADD_FAILURE() << "X error " << (int) error->error_code << " on request " << (int) error->request_code;
+
+            return 0;
+        }
+
         std::optional<pid_t> getPid (::Window window) const
         {
             ::Atom type {};
