@@ -3,6 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#elif defined (__ARM_NEON)
+ #include <arm_neon.h>
+#endif
+
 namespace
 {
     constexpr double stopBandDb = 90.0;
@@ -26,20 +32,49 @@ namespace
         return std::abs (x) < 1.0e-12 ? 1.0 : std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
     }
 
-    /** Two dot products over the same input, eight lanes at a time (rows padded with zeros). */
+    /** Two dot products over the same input, four lanes at a time (rows are padded with
+        zeros to a multiple of 8). The input need not be aligned. */
     inline void dotTwo (const float* x, const float* a, const float* b, int length, float& sumA, float& sumB) noexcept
     {
-        float accA[8] {}, accB[8] {};
+       #if defined (__SSE2__) || defined (_M_X64)
+        auto accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
 
-        for (int k = 0; k < length; k += 8)
-            for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < length; k += 4)
+        {
+            const auto in = _mm_loadu_ps (x + k);
+            accA = _mm_add_ps (accA, _mm_mul_ps (_mm_loadu_ps (a + k), in));
+            accB = _mm_add_ps (accB, _mm_mul_ps (_mm_loadu_ps (b + k), in));
+        }
+
+        alignas (16) float lanesA[4], lanesB[4];
+        _mm_store_ps (lanesA, accA);
+        _mm_store_ps (lanesB, accB);
+       #elif defined (__ARM_NEON)
+        auto accA = vdupq_n_f32 (0.0f), accB = vdupq_n_f32 (0.0f);
+
+        for (int k = 0; k < length; k += 4)
+        {
+            const auto in = vld1q_f32 (x + k);
+            accA = vmlaq_f32 (accA, vld1q_f32 (a + k), in);
+            accB = vmlaq_f32 (accB, vld1q_f32 (b + k), in);
+        }
+
+        float lanesA[4], lanesB[4];
+        vst1q_f32 (lanesA, accA);
+        vst1q_f32 (lanesB, accB);
+       #else
+        float lanesA[4] {}, lanesB[4] {};
+
+        for (int k = 0; k < length; k += 4)
+            for (int j = 0; j < 4; ++j)
             {
-                accA[j] += a[k + j] * x[k + j];
-                accB[j] += b[k + j] * x[k + j];
+                lanesA[j] += a[k + j] * x[k + j];
+                lanesB[j] += b[k + j] * x[k + j];
             }
+       #endif
 
-        sumA = ((accA[0] + accA[1]) + (accA[2] + accA[3])) + ((accA[4] + accA[5]) + (accA[6] + accA[7]));
-        sumB = ((accB[0] + accB[1]) + (accB[2] + accB[3])) + ((accB[4] + accB[5]) + (accB[6] + accB[7]));
+        sumA = (lanesA[0] + lanesA[1]) + (lanesA[2] + lanesA[3]);
+        sumB = (lanesB[0] + lanesB[1]) + (lanesB[2] + lanesB[3]);
     }
 }
 

@@ -248,7 +248,10 @@ void PitchShifter::planShifts (double reducedRate)
         }
         else
         {
-            auto& stretcher = *lanes[0]->engines[0].stretcher;
+            // On a stretcher of its own: the engines' stretchers all go through the same
+            // warm-up and nothing else, so that shifters built alike sound alike.
+            RubberBandStretcher stretcher (stretcherRate, 1, settings.options, 1.0, 1.0);
+            stretcher.setMaxProcessSize ((size_t) maxChunk);
 
             for (int s = 0; s < numShifts; ++s)
             {
