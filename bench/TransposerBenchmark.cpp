@@ -36,18 +36,27 @@ namespace
     {
         std::vector<Candidate> list;
 
-        for (double highest : { 24000.0, 26000.0, 28000.0, 30000.0 })
+        // One analysis rate for every shift.
+        for (double rate : { 24000.0, 26000.0, 28000.0, 30000.0 })
         {
             auto settings = PitchShifter::liveSettings();
-            settings.highestAnalysisRate = highest;
-            list.push_back ({ "analysis rate up to " + std::to_string ((int) highest / 1000) + " kHz", settings });
+            settings.lowestAnalysisRate = settings.highestAnalysisRate = rate;
+            list.push_back ({ "analysis at " + std::to_string ((int) rate / 1000) + " kHz", settings });
         }
+
+        // Each shift at the lowest rate from 24 kHz that keeps the stretcher within 42 ms,
+        // up to 28 kHz.
+        auto adaptive = PitchShifter::liveSettings();
+        adaptive.lowestAnalysisRate = 24000.0;
+        adaptive.highestAnalysisRate = 28000.0;
+        adaptive.stretcherDelaySeconds = 0.042;
+        list.push_back ({ "24 to 28 kHz, for 42 ms", adaptive });
 
         // The library's own pitch option that resamples on the stretcher's output even at a
         // scale of 1: what leaving its resampler in would cost.
         auto consistent = PitchShifter::liveSettings();
         consistent.options = (consistent.options & ~RubberBandStretcher::OptionPitchHighQuality) | RubberBandStretcher::OptionPitchHighConsistency;
-        list.push_back ({ "up to 28 kHz, library resampler left in", consistent });
+        list.push_back ({ "28 kHz, library resampler left in", consistent });
         return list;
     }
 
