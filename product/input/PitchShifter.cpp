@@ -30,6 +30,11 @@ namespace
 
     double ratioFor (int semitone) { return std::pow (2.0, semitone / 12.0); }
 
+    /** The silence the second lane is led in with: half the stretcher's input hop, so that
+        the two lanes' hops (each a good part of a block's work) fall into different blocks
+        whenever a hop spans more than two blocks. */
+    int staggerFor (double ratio) { return juce::roundToInt (outputHop / (2.0 * ratio)); }
+
     /** The band the shifter keeps: up to 10 kHz, or less where a rate on the way is too low
         for it (an octave down, 0.35 of the stretcher's output rate). Both resamplers stop at
         half the stretcher's rate on their side, so nothing folds back anywhere: a tone above
@@ -256,7 +261,7 @@ void PitchShifter::planShifts (double reducedRate)
             for (int s = 0; s < numShifts; ++s)
             {
                 const auto ratio = ratioFor (s + lowestSemitone);
-                const auto stagger = juce::roundToInt (outputHop / (3.0 * ratio));
+                const auto stagger = staggerFor (ratio);
                 lags[(size_t) s] = juce::jmax (stretcherLag (stretcher, ratio, 0), stretcherLag (stretcher, ratio, stagger));
             }
 
@@ -280,7 +285,7 @@ void PitchShifter::planShifts (double reducedRate)
         const auto band = bandFor (reducedRate, shift.analysisRate, shift.ratio);
         shift.toStretcher = std::make_unique<FractionalResampler::Design> (reducedRate, shift.analysisRate, band.inputPass, band.inputStop);
         shift.fromStretcher = std::make_unique<FractionalResampler::Design> (synthesisRate, reducedRate, band.outputPass, band.outputStop);
-        shift.stagger = juce::roundToInt (outputHop / (3.0 * shift.ratio));
+        shift.stagger = staggerFor (shift.ratio);
 
         // The input resampler's delay, the stretcher's, the output resampler's, a sample of
         // rounding at each of the three rates, and the headroom.
