@@ -91,8 +91,6 @@ struct PitchShifter::Engine
     // already stood in for with silence.
     int framesToDrop = 0;
     int owedFrames = 0;
-
-    int semitone = 0;
 };
 
 struct PitchShifter::Lane
@@ -436,7 +434,6 @@ void PitchShifter::reset()
 void PitchShifter::restart (Engine& engine, int semitone, int laneIndex)
 {
     const auto& shift = shiftFor (semitone);
-    engine.semitone = semitone;
     engine.reducer.reset();
     engine.toStretcher.use (*shift.toStretcher);
     engine.fromStretcher.use (*shift.fromStretcher);
