@@ -13,16 +13,23 @@
 
 namespace DesktopOpener
 {
-juce::StringArray commandFor (const juce::File& target)
+juce::String program()
 {
    #if JUCE_MAC
-    return { "open", target.getFullPathName() };
+    return "open";
    #elif JUCE_LINUX || JUCE_BSD
-    return { "xdg-open", target.getFullPathName() };
+    return "xdg-open";
    #else
-    juce::ignoreUnused (target);
     return {};
    #endif
+}
+
+juce::StringArray commandFor (const juce::File& target)
+{
+    if (program().isEmpty())
+        return {};
+
+    return { program(), target.getFullPathName() };
 }
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -142,16 +149,10 @@ bool isOpenableWebAddress (const juce::String& address)
 
 juce::StringArray commandForWebAddress (const juce::String& address)
 {
-    if (! isOpenableWebAddress (address))
+    if (! isOpenableWebAddress (address) || program().isEmpty())
         return {};
 
-   #if JUCE_MAC
-    return { "open", address };
-   #elif JUCE_LINUX || JUCE_BSD
-    return { "xdg-open", address };
-   #else
-    return {};
-   #endif
+    return { program(), address };
 }
 
 bool openWebAddress (const juce::String& address)

@@ -10,6 +10,10 @@
     for it and it outlives the app. */
 namespace DesktopOpener
 {
+    /** The desktop's opener: "xdg-open" on Linux, "open" on macOS; empty where the platform
+        has no such program. */
+    juce::String program();
+
     /** The program and its single argument: "xdg-open" and the path on Linux, "open" and the
         path on macOS. Empty where the platform has no such program. */
     juce::StringArray commandFor (const juce::File& target);

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ParameterHolder.h"
 
@@ -74,6 +75,23 @@ namespace guitest
 
         while (! reached)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    /** Runs the message loop in short slices until condition holds; the cap only keeps a
+        broken build from hanging. */
+    inline bool runUntil (const std::function<bool()>& condition, int capMilliseconds = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
     }
 
     inline juce::Image snapshot (juce::Component& c)

@@ -18,22 +18,7 @@ namespace presettest
             guitest::drainMessages();
     }
 
-    /** Runs the message loop in short slices until condition holds; the cap only keeps a
-        broken build from hanging. */
-    inline bool runUntil (const std::function<bool()>& condition, int capMilliseconds = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMilliseconds;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
+    using guitest::runUntil;
 
     /** The parameter tree writes parameter changes into its state, and so into the undo
         history, on a timer of its own; copying the state does the same at once. */
