@@ -31,7 +31,21 @@ VanticLegacyUpdatedEditor::VanticLegacyUpdatedEditor (VanticLegacyUpdatedProcess
     checkWrappersAndType();
     monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, PLUGIN_MONO_ID,
                                                                                               monoButton);
-    // The stand-alone app's tools are set up here, each after its own isStandalone test.
+
+    // The stand-alone app's tools, each after its own test. Their keys (R, M, T) come to the
+    // editor in the app's window; a plug-in leaves the keyboard to its host.
+    if (isStandalone)
+        setWantsKeyboardFocus (true);
+
+    if (isStandalone)
+        recordingManager.setup (&processor.recorder);
+
+    if (isStandalone)
+        metronomeManager.setup (&processor.metronome);
+
+    if (isStandalone)
+        studioEnvAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, STUDIO_ENV_ID,
+                                                                                                     studioEnvButton);
 }
 
 VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
@@ -40,6 +54,10 @@ VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
     // that is calling the old callback right now.
     processor.setMonoAvailableEditorUpdate ([] {});
     processor.editorIsOpen.exchange (false);
+
+    // A take still running ends before any member goes: the recording manager deletes the
+    // temporary file, and no writer may be left filling a file without a name.
+    recordingManager.stopRecording();
 
     // The attachment goes before the button it listens to.
     monoAttachment.reset();
@@ -85,7 +103,9 @@ void VanticLegacyUpdatedEditor::addLegacyUpdateComponents()
 {
     setLegacyLambdas();
     addLegacyButtons();
-    // Stand-alone app: the recorder's, metronome's and studio environment's controls here.
+    addRecorderComponents();
+    addMetronomeComponents();
+    addStudioEnvComponents();
     addPresetManager();
     addComponentsOnTop();
     addLegacyPopups();
@@ -102,6 +122,17 @@ void VanticLegacyUpdatedEditor::setLegacyLambdas()
         placeLegacyPopups();
     };
     aboutWindow.onWindowClose = [this] { hideVeil(); };
+
+    if (isStandalone)
+    {
+        settingsButton.onClick = [this] { openStandaloneSettings(); };
+        settingsWindow.onWindowOpen = [this]
+        {
+            showVeil();
+            placeLegacyPopups();
+        };
+        settingsWindow.onWindowClose = [this] { hideVeil(); };
+    }
 
     manualButton.onClick = [this] { openManualFile(); };
 
@@ -155,6 +186,12 @@ void VanticLegacyUpdatedEditor::addLegacyPopups()
         aboutWindow.setVstLineShown (true);
 
     addChildComponent (midiLearnPopup);
+
+    if (isStandalone)
+    {
+        addRecorderPopupWindow();
+        addChildComponent (settingsWindow);
+    }
 }
 
 //==============================================================================
@@ -199,11 +236,18 @@ void VanticLegacyUpdatedEditor::onVeilClicked()
     if (aboutWindow.isVisible())
         aboutWindow.closeWindow();
 
+    if (settingsWindow.isVisible())
+        settingsWindow.closeWindow();
+
     if (midiLearnPopup.isVisible())
     {
         processor.midiMessageProcessor.clearLearnFlags();
         midiLearnPopup.closeWindow();
     }
+
+    // The discard confirmation, then the save popup: the take is not saved.
+    if (isStandalone)
+        recordingPopupControls.closeOnVeilClick();
 
     onVeilClickedAdditional();
 }
@@ -222,6 +266,10 @@ void VanticLegacyUpdatedEditor::setDarkModeForLegacyComponents (bool dark)
 {
     vanticColors->setDarkMode (dark);
     aboutWindow.setDarkMode (dark);
+
+    if (isStandalone)
+        settingsWindow.lookAndFeel.refreshTheme();
+
     repaint();
 }
 
@@ -393,7 +441,12 @@ void VanticLegacyUpdatedEditor::placeLegacyButtons()
     if (monoButton.isVisible())
         monoButton.setBoundsFloat (W - 3.0f * g - 2.0f * s - 1.3f * s, y, 1.3f * s, s);
 
-    // Stand-alone app: the recording, metronome and studio-environment buttons here.
+    if (isStandalone)
+    {
+        placeRecordingButtons();
+        placeMetronomeButtons();
+        placeStudioEnvButtons();
+    }
 
     manualButton.setBoundsFloat (2.0f * g + s, y, s, s);
 
@@ -447,7 +500,14 @@ void VanticLegacyUpdatedEditor::placeLegacyPopups()
         centre (midiLearnPopup, 4.0f * h, h);
     }
 
-    // The preset bar's MIDI menus and the stand-alone settings window are placed here.
+    // The preset bar's MIDI menus are placed here.
+
+    if (isStandalone && settingsWindow.isVisible())
+    {
+        const auto b = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, ! isVertical, settingsWindowWidthMultiplier,
+                                                                          settingsWindowHeightMultiplier);
+        settingsWindow.setBoundsFloat (b.getX(), b.getY(), b.getWidth(), b.getHeight());
+    }
 
     veil.setBoundsFloat (0.0f, 0.0f, W, H);
 
@@ -468,7 +528,10 @@ void VanticLegacyUpdatedEditor::placeLegacyPopups()
         centre (aboutWindow, w, h);
     }
 
-    // The tuner window and the stand-alone recording popup are placed here.
+    // The tuner window is placed here.
+
+    if (isStandalone)
+        placeRecordingPopup();
 }
 
 //==============================================================================
@@ -497,7 +560,9 @@ bool VanticLegacyUpdatedEditor::keyPressed (const juce::KeyPress& key)
 {
     juce::Component::keyPressed (key);
 
-    // Stand-alone app: R, M and T reach the recording, metronome and tap-tempo buttons here.
+    // Stand-alone app: bare R, M and T click the record (or stop), metronome and tap-tempo buttons.
+    if (isStandalone && (recorderControls.keyPressed (key) || metronomeControls.keyPressed (key)))
+        return true;
 
     // Undo and redo go to the preset bar's buttons while they are enabled; the key counts as
     // handled either way.

@@ -4,6 +4,9 @@
 
 #include "gui/DesktopOpener.h"
 #include "gui/EditorSizeRule.h"
+#include "gui/RecordingPopupControls.h"
+#include "gui/StandaloneToolControls.h"
+#include "gui/VanticStandaloneSettingsWindow.h"
 #include "gui/VanticAboutWindow.h"
 #include "gui/VanticButtons.h"
 #include "gui/VanticColors.h"
@@ -65,6 +68,12 @@ public:
     /** The news strip's place at the bottom; the strip is placed by its own code. */
     virtual void placeSiteInfoPopup() {}
 
+    // The stand-alone app's layout steps; each does nothing outside the stand-alone app.
+    virtual void placeRecordingButtons();
+    virtual void placeRecordingPopup();
+    virtual void placeMetronomeButtons();
+    virtual void placeStudioEnvButtons();
+
     //==============================================================================
     /** The start-up sequence; once, from the product's constructor, after the layout set-up. */
     void initLegacyUI();
@@ -76,6 +85,20 @@ public:
     void addLegacyButtons();
     void addPresetManager();
     void addLegacyPopups();
+
+    // Stand-alone app only (each tests isStandalone): the tools' controls and popups.
+    void addRecorderComponents();
+    void addMetronomeComponents();
+    /** The studio environment toggle, and the bottom bar's "STUDIO" caption shown. */
+    void addStudioEnvComponents();
+    void addRecorderPopupWindow();
+
+    /** Stand-alone app only: a fresh device panel, then the settings window opens. */
+    void openStandaloneSettings();
+    /** Builds the settings window's device panel on the app's shell (nothing without one). */
+    void setupStandaloneSettingWindow();
+    /** Stand-alone app only: the recordings folder in the desktop's file manager. */
+    void openRecordingFolder();
 
     /** Applies a pending change of the processor's mono availability: the mono/stereo
         button shows exactly while the processor has two or more inputs. */
@@ -159,6 +182,7 @@ public:
     VanticTooltipPopup aboutTooltip { "about tooltip", "ABOUT", aboutButton };
     VanticTolveTopIconButton settingsButton { "settings" };
     VanticTooltipPopup settingsTooltip { "settings tooltip", "SETTINGS", settingsButton };
+    VanticStandaloneSettingsWindow settingsWindow { apvts };
     VanticTolveTopIconButton tunerButton { "tuner" };
     VanticTooltipPopup tunerTooltip { "tuner tooltip", "TUNER", tunerButton };
 
@@ -181,6 +205,41 @@ public:
 
     VanticTolveTopSection topSection;
     VanticTolveBottomSection bottomSection;
+
+    // The stand-alone app's tools. Every editor builds them; only the stand-alone app links
+    // the managers to the processor and adds, wires and lays out the controls and popups.
+    RecordingManager recordingManager;
+    RecordingPopupWindow recordingPopup;
+    ConfirmDeleteRecordingPopupWindow deleteRecordingPopup;
+    RecordingIndicator recordingIndicator;
+    VanticTolveTopIconButton startRecordingButton { "start_recording" };
+    VanticTolveTooltipButton stopRecordingButton { "stop_recording", "REC" };
+    RecordingFolderButton recordingFolderButton;
+    VanticTooltipPopup recordingTooltip { "recording tooltip" };
+    VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
+    MetronomeManager metronomeManager;
+    MetronomeIndicator metronomeIndicator;
+    VanticTolveTopToggleIconButton metronomeButton { "metronome" };
+    MetronomeBPMSlider bpmSlider;
+    MetronomeTapTempoButton tapTempoButton;
+    MetronomeGainSlider metronomeGainSlider;
+    VanticTooltipPopup metronomeTooltip { "metronome tooltip" };
+    VanticTooltipPopup metronomeTempoTooltip { "metronome tempo tooltip" };
+    VanticTooltipPopup tapTempoTooltip { "metronome tap tempo tooltip" };
+    VanticTooltipPopup metronomeGainTooltip { "metronome gain tooltip" };
+    StudioEnvButton2 studioEnvButton;
+    VanticTooltipPopup studioEnvTooltip { "studio environment tooltip" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> studioEnvAttachment;
+
+    // How the tools' groups and popups behave; they go before the widgets they work on.
+    RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
+                                        recordingFolderButton, recordingTooltip, recordingFolderTooltip };
+    MetronomeControls metronomeControls { metronomeManager, metronomeIndicator, metronomeButton, bpmSlider,
+                                          tapTempoButton, metronomeGainSlider, metronomeTooltip,
+                                          metronomeTempoTooltip, tapTempoTooltip, metronomeGainTooltip };
+    StudioEnvControls studioEnvControls { studioEnvButton, studioEnvTooltip };
+    RecordingPopupControls recordingPopupControls { recordingPopup, deleteRecordingPopup, recordingManager,
+                                                    recorderControls };
 
     float siteInfoPopupHeightMultiplier = 0.05f;
 

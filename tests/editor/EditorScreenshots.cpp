@@ -5,85 +5,19 @@
 // Usage: editor_screenshots OUTPUT_FOLDER
 
 #include "EditorTestSupport.h"
-#include "PrivateHome.h"
-#include "XTestDisplay.h"
+#include "ScreenPictures.h"
 
-namespace
-{
-    using namespace editortest;
-
-    /** The whole screen as an image, read from the X server. */
-    juce::Image captureScreen()
-    {
-        auto* display = ::XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return {};
-
-        const auto root = DefaultRootWindow (display);
-        XWindowAttributes attributes {};
-        ::XGetWindowAttributes (display, root, &attributes);
-        auto* x = ::XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-        juce::Image image;
-
-        if (x != nullptr)
-        {
-            image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-            for (int row = 0; row < attributes.height; ++row)
-                for (int column = 0; column < attributes.width; ++column)
-                {
-                    const auto value = XGetPixel (x, column, row);
-                    pixels.setPixelColour (column, row, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                                      (juce::uint8) ((value >> 8) & 0xff),
-                                                                      (juce::uint8) (value & 0xff)));
-                }
-
-            XDestroyImage (x);
-        }
-
-        ::XCloseDisplay (display);
-        return image;
-    }
-
-    bool save (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return image.isValid() && out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
-    /** Lets the window paint: runs the message loop until a repaint posted now has gone through. */
-    void settle (juce::Component& window)
-    {
-        window.repaint();
-
-        for (int i = 0; i < 20; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        guitest::drainMessages();
-    }
-}
+using namespace editortest;
+using namespace shelltest;
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
+    const auto folder = pictureFolderFromArguments (argc, argv);
 
-    PrivateHome home;
-    shelltest::WindowManagerAtoms atoms;
-    atoms.SetUp();
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-    {
-        std::fprintf (stderr, "could not make %s\n", folder.getFullPathName().toRawUTF8());
-        return 1;
-    }
+    if (! folder.has_value())
+        return 2;
+
+    const PictureSession session;
 
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     processor->prepareToPlay (48000.0, 256); // two inputs: the mono/stereo button shows
@@ -102,16 +36,7 @@ int main (int argc, char** argv)
     }
 
     bool ok = true;
-    const auto shoot = [&] (const juce::String& name)
-    {
-        settle (window);
-        const auto file = folder.getChildFile (name);
-
-        if (save (captureScreen(), file))
-            std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
-        else
-            ok = (std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8()), false);
-    };
+    const auto shoot = [&] (const juce::String& name) { ok = shootScreen (window, *folder, name) && ok; };
 
     // 1250 × 706 with both meters lit: the input near full scale, the output lower.
     for (int i = 0; i < 3; ++i)
@@ -133,6 +58,5 @@ int main (int argc, char** argv)
 
     window.clearContentComponent();
     editor.reset();
-    atoms.TearDown();
     return ok ? 0 : 1;
 }
