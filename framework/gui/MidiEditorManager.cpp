@@ -70,12 +70,6 @@ void MidiEditorManager::cancelMidiLearn()
     closePopup();
 }
 
-void MidiEditorManager::midiLearnDone (const juce::String& code)
-{
-    learnController.midiLearnDone (code);
-    learnController.midiLearnDoneFlag = true;
-}
-
 void MidiEditorManager::openPopup()
 {
     popup->openWindow();

@@ -52,9 +52,6 @@ public:
     /** CANCEL, a press on the popup or on the veil: nothing is stored, the popup closes. */
     void cancelMidiLearn();
 
-    /** Completes the learn with code at once (as the audio thread's report does). */
-    void midiLearnDone (const juce::String& code);
-
     /** The editor timer's step: true once after each completed learn. */
     bool takeLearnDone() noexcept { return learnController.takeLearnDone(); }
 
