@@ -6,6 +6,7 @@
 
 #include "EditorTestSupport.h"
 #include "PrivateHome.h"
+#include "TestHelpers.h"
 #include "XTestDisplay.h"
 #include "news/WebsiteNewsGetter.h"
 #include "processor/ParameterIds.h"
@@ -61,31 +62,15 @@ namespace
 
     /** A tick's worth (1/30 s) of a sine through the processor's block road, then one tick of
         the editor's timer. */
-    void playTick (TestProcessor& p, TestEditor& editor, double frequency, double& phase)
+    void playTick (TestProcessor& p, TestEditor& editor, double frequency, int& position)
     {
-        constexpr int block = 256;
-        juce::AudioBuffer<float> audio (2, block);
-        juce::MidiBuffer midi;
-
-        for (int done = 0; done < 1600; done += block)
-        {
-            for (int i = 0; i < block; ++i)
-            {
-                const auto x = 0.4f * (float) std::sin (phase);
-                phase += juce::MathConstants<double>::twoPi * frequency / 48000.0;
-                audio.setSample (0, i, x);
-                audio.setSample (1, i, x);
-            }
-
-            p.processBlock (audio, midi);
-        }
-
+        testhelpers::playSine (p, frequency, 0.4f, 48000.0, 1600, 256, position);
         editor.tick (0.4f, 0.3f);
     }
 
     /** Moves the pointer onto the first item of the menu open in the editor, as a user's
         pointer would go there, and waits for a submenu to open. */
-    void hoverOverMenuItem (juce::Component& window, juce::Component& editor)
+    void hoverOverMenuItem (juce::Component& editor)
     {
         juce::Component* menu = nullptr;
 
@@ -93,16 +78,8 @@ namespace
             if (child->getName() == "menu" && child->isVisible())
                 menu = child;
 
-        auto* peer = window.getPeer();
-
-        if (menu == nullptr || peer == nullptr)
+        if (menu == nullptr || ! guitest::movePointerTo (*menu, menu->getLocalBounds().getCentre()))
             return;
-
-        const auto onItem = menu->localPointToGlobal (juce::Point<int> (menu->getWidth() / 2, menu->getHeight() / 2));
-        juce::Desktop::setMousePosition (onItem);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window.getLocalPoint (nullptr, onItem).toFloat(),
-                                {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
 
         guitest::runUntil ([&editor]
         {
@@ -207,7 +184,7 @@ int main (int argc, char** argv)
     shoot ("editor_about_1250x706.png");
     editor->onVeilClicked();
 
-    double phase = 0.0;
+    int position = 0;
 
     for (const auto width : { 1250, 1600 })
     {
@@ -218,7 +195,7 @@ int main (int argc, char** argv)
         guitest::click (editor->tunerButton, guitest::leftButton);
 
         for (int i = 0; i < 8; ++i)
-            playTick (*processor, *editor, 110.0 * std::pow (2.0, 8.0 / 1200.0), phase);
+            playTick (*processor, *editor, 110.0 * std::pow (2.0, 8.0 / 1200.0), position);
 
         shoot ("editor_tuner_" + size + ".png");
         editor->onVeilClicked();
@@ -238,7 +215,7 @@ int main (int argc, char** argv)
         // The preset list open, with the pointer on its user submenu, which opens beside it.
         editor->presetBar->presetList.showPopup();
         settle (window);
-        hoverOverMenuItem (window, *editor);
+        hoverOverMenuItem (*editor);
         shoot ("editor_preset_menu_" + size + ".png");
         editor->presetBar->presetList.hidePopup();
 

@@ -5,8 +5,6 @@
 #include "news/WebsiteNewsGetter.h"
 #include "state/GlobalSettingsManager.h"
 
-#include <cmath>
-
 namespace wiringtest
 {
     using namespace editortest;
@@ -39,10 +37,10 @@ namespace wiringtest
         {
             juce::AudioBuffer<float> audio (2, blockSize);
             juce::MidiBuffer midi;
-            int position = 0;
+            int at = 0;
 
             for (const auto& m : messages)
-                midi.addEvent (m, position++);
+                midi.addEvent (m, at++);
 
             audio.clear();
             processor->processBlock (audio, midi);
@@ -52,23 +50,8 @@ namespace wiringtest
             editor. Returns the loudest output sample. */
         float tick (double frequency, float amplitude = 0.5f)
         {
-            juce::AudioBuffer<float> audio (2, blockSize);
-            juce::MidiBuffer midi;
-            auto loudest = 0.0f;
-
-            for (int start = 0; start < samplesPerTick; start += blockSize)
-            {
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    const auto x = amplitude * (float) std::sin (phase);
-                    phase += juce::MathConstants<double>::twoPi * frequency / sampleRate;
-                    audio.setSample (0, i, x);
-                    audio.setSample (1, i, x);
-                }
-
-                processor->processBlock (audio, midi);
-                loudest = juce::jmax (loudest, audio.getMagnitude (0, blockSize));
-            }
+            const auto loudest = testhelpers::playSine (*processor, frequency, amplitude, sampleRate, samplesPerTick,
+                                                        blockSize, position);
 
             if (editor != nullptr)
                 editor->tick();
@@ -97,7 +80,7 @@ namespace wiringtest
 
         std::unique_ptr<TestProcessor> processor;
         OpenEditor editor;
-        double phase = 0.0;
+        int position = 0;
     };
 
     /** Runs the message loop until everything posted so far, and what that posts in turn,

@@ -13,27 +13,6 @@ namespace
     const juce::KeyPress ctrlZ { 'z', juce::ModifierKeys::commandModifier, 'z' };
     const juce::KeyPress ctrlShiftZ { 'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 'Z' };
     const juce::KeyPress ctrlY { 'y', juce::ModifierKeys::commandModifier, 'y' };
-
-    /** Moves the display's pointer to a point of a component on the desktop, and lets the
-        window get the move as the window system reports it. */
-    bool movePointerTo (juce::Component& onDesktop, juce::Point<int> local)
-    {
-        auto* peer = onDesktop.getPeer();
-
-        if (peer == nullptr)
-            return false;
-
-        const auto screen = onDesktop.localPointToGlobal (local);
-        juce::Desktop::setMousePosition (screen);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local.toFloat(), {},
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-
-        return runUntil ([&]
-        {
-            return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
-        });
-    }
 }
 
 /** Presets A, B and C on disk and a MIDI map without bindings; each test builds its

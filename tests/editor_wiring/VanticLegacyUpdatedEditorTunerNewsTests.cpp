@@ -1,11 +1,12 @@
 #include "EditorWiringTestSupport.h"
 
 #include "../news/LocalFeedServer.h"
-#include "state/SettingsManager.h"
+#include "../news/NewsSettingsSupport.h"
 
 using namespace wiringtest;
 using namespace guitest;
 using namespace WebsiteNewsSettings;
+using namespace newstest;
 
 TEST (VanticLegacyUpdatedEditorTuner, TheTunerButtonShowsA110HzSineAsAAndMuteHoldsUntilTheWindowCloses)
 {
@@ -62,34 +63,6 @@ TEST (VanticLegacyUpdatedEditorTuner, TheTunerButtonShowsA110HzSineAsAAndMuteHol
 //==============================================================================
 namespace
 {
-    GlobalSettingsManager& global() { return *GlobalSettingsManager::getInstance(); }
-    SettingsManager& product() { return *SettingsManager::getInstance(); }
-
-    void forgetSeenVersions()
-    {
-        global().removeSetting (lastNewsKey);
-        global().removeSetting (lastProductNewsKey);
-        product().removeSetting (lastUpdateNewsKey);
-    }
-
-    void rememberVersions (int lastNews, int lastProductNews, int lastUpdate)
-    {
-        global().setIntSetting (lastNewsKey, lastNews);
-        global().setIntSetting (lastProductNewsKey, lastProductNews);
-        product().setIntSetting (lastUpdateNewsKey, lastUpdate);
-    }
-
-    /** Runs the message loop until a timer started now with the given delay has fired; JUCE
-        fires timers in the order they fall due. */
-    void runTimersDueWithin (int delayMs)
-    {
-        bool fired = false;
-        juce::Timer::callAfterDelay (delayMs, [&fired] { fired = true; });
-
-        while (! fired)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
     /** Lets the editor's scheduled news collection start and finish. */
     bool collectNews (TestEditor& e)
     {
@@ -102,7 +75,7 @@ namespace
 class VanticLegacyUpdatedEditorNews : public testing::Test
 {
 protected:
-    newstest::LocalFeedServer server;
+    LocalFeedServer server;
 
     void SetUp() override
     {

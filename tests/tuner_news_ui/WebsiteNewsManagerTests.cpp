@@ -4,11 +4,10 @@
 
 #include "../state/StateTestSupport.h"
 #include "LocalFeedServer.h"
+#include "NewsSettingsSupport.h"
 #include "PluginProcessor.h"
 #include "TunerNewsTestSupport.h"
 #include "news/WebsiteNewsGetter.h"
-#include "state/GlobalSettingsManager.h"
-#include "state/SettingsManager.h"
 
 using namespace guitest;
 using namespace newstest;
@@ -17,23 +16,10 @@ using namespace WebsiteNewsSettings;
 
 namespace
 {
-    GlobalSettingsManager& global() { return *GlobalSettingsManager::getInstance(); }
-    SettingsManager& product() { return *SettingsManager::getInstance(); }
-
     void forgetNewsSettings()
     {
-        global().removeSetting (lastNewsKey);
-        global().removeSetting (lastProductNewsKey);
+        forgetSeenVersions();
         global().removeSetting (feedAddressKey);
-        product().removeSetting (lastUpdateNewsKey);
-    }
-
-    /** Versions already seen, so the next processor runs a full check. */
-    void rememberVersions (int lastNews, int lastProductNews, int lastUpdate)
-    {
-        global().setIntSetting (lastNewsKey, lastNews);
-        global().setIntSetting (lastProductNewsKey, lastProductNews);
-        product().setIntSetting (lastUpdateNewsKey, lastUpdate);
     }
 
     /** Freezes the manager's clock, so only an arrived result ends a collection. */
@@ -61,17 +47,6 @@ namespace
         editor.manager->currentTimeMs = [] { return 0.0; };
         editor.manager->collectWebsiteNews();
         finishCollection (*editor.manager);
-    }
-
-    /** Runs the message loop until a timer started now with the given delay has fired; JUCE
-        fires timers in the order they fall due. */
-    void runTimersDueWithin (int delayMs)
-    {
-        bool fired = false;
-        juce::Timer::callAfterDelay (delayMs, [&fired] { fired = true; });
-
-        while (! fired)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
     /** A getter that records every wait it is asked for. */
