@@ -4,9 +4,11 @@
 
 #include "gui/DesktopOpener.h"
 #include "gui/EditorSizeRule.h"
+#include "gui/MidiEditorManager.h"
+#include "gui/PresetManagerComponent.h"
 #include "gui/RecordingPopupControls.h"
 #include "gui/StandaloneToolControls.h"
-#include "gui/VanticStandaloneSettingsWindow.h"
+#include "gui/TunerWindow.h"
 #include "gui/VanticAboutWindow.h"
 #include "gui/VanticButtons.h"
 #include "gui/VanticColors.h"
@@ -14,10 +16,14 @@
 #include "gui/VanticFonts.h"
 #include "gui/VanticMidiMenu.h"
 #include "gui/VanticPopupWindow.h"
+#include "gui/VanticStandaloneSettingsWindow.h"
 #include "gui/VanticTolveBottomSection.h"
 #include "gui/VanticTolveTopSection.h"
 #include "gui/VanticTooltips.h"
+#include "gui/WebsiteNewsPopup.h"
+#include "news/WebsiteNewsManager.h"
 #include "processor/VanticLegacyUpdatedProcessor.h"
+#include "tuner/TunerManager.h"
 
 #include <atomic>
 #include <memory>
@@ -65,8 +71,9 @@ public:
     virtual void setupMidiMenuH();
     virtual void placeLegacyPopups();
     virtual void placePresetStateComponents();
-    /** The news strip's place at the bottom; the strip is placed by its own code. */
-    virtual void placeSiteInfoPopup() {}
+    /** The news strip: the full width along the bottom, siteInfoPopupHeightMultiplier of the height. */
+    virtual void placeSiteInfoPopup();
+    virtual void setSiteInfoPopupVisible (bool visible);
 
     // The stand-alone app's layout steps; each does nothing outside the stand-alone app.
     virtual void placeRecordingButtons();
@@ -104,8 +111,14 @@ public:
         button shows exactly while the processor has two or more inputs. */
     void monoAvailableUpdate();
 
-    /** The framework's timer steps: mono availability, then the one-time VST3 size nudge. */
+    /** The framework's timer steps, in order: mono availability, the tuner's poll, the
+        one-time VST3 size nudge, the end of a completed MIDI learn. A product timer that
+        runs them itself (with the meters between them) calls the same steps. */
     void baseTimerCallbacks();
+    /** Timer step: a waiting tuner analysis is shown while the tuner window is open. */
+    void tunerPollStep();
+    /** Timer step: once a learn has completed, its popup and the veil close. */
+    void learnDoneStep();
 
     void showVeil();
     void hideVeil();
@@ -114,8 +127,13 @@ public:
     void onVeilClicked();
     /** Opens the product's manual on the maker's site through openLink. */
     void openManualFile();
-    /** After a state load, undo or redo: the product refreshes its controls. */
+    /** After a state load, undo or redo: the product refreshes its controls and the
+        current-preset MIDI menu is keyed to the preset now shown. */
     void updateOnPresetChange();
+
+    /** The MIDI id that selects a preset: "set_preset_" + its name without the modified
+        mark, each blank written "-_-". */
+    static juce::String presetMidiId (const juce::String& shownName);
 
     void setDarkModeForLegacyComponents (bool dark);
     void setAdditionalAboutText (const juce::String& text);
@@ -183,6 +201,8 @@ public:
     VanticTolveTopIconButton settingsButton { "settings" };
     VanticTooltipPopup settingsTooltip { "settings tooltip", "SETTINGS", settingsButton };
     VanticStandaloneSettingsWindow settingsWindow { apvts };
+    TunerWindow tunerWindow { apvts };
+    TunerManager tunerManager { &processor.tuner, &tunerWindow, &tunerButton, &veil };
     VanticTolveTopIconButton tunerButton { "tuner" };
     VanticTooltipPopup tunerTooltip { "tuner tooltip", "TUNER", tunerButton };
 
@@ -194,9 +214,7 @@ public:
     VanticTooltipPopup manualTooltip { "manual tooltip", "MANUAL", manualButton };
 
     VanticMidiLearnPopup midiLearnPopup;
-    /** The MIDI menus' height, 0.045 of the editor's height; the preset menus are sized
-        from it. */
-    float midiMenuH = 1.0f;
+    MidiEditorManager midiEditorManager { &processor.midiMessageProcessor, &midiLearnPopup, &midiMapButton, &veil };
     VanticTolveTopToggleIconButton midiMapButton { "midi" };
     VanticTooltipPopup midiMapTooltip { "midi map tooltip", "MIDI MAP", midiMapButton };
     VanticMidiMenu previousPresetMidiMenu { "PreviousPresetMidiMenu" };
@@ -205,6 +223,22 @@ public:
 
     VanticTolveTopSection topSection;
     VanticTolveBottomSection bottomSection;
+
+private:
+    /** Arms a preset MIDI menu's hide timer when the pointer leaves the menu's control. */
+    struct MenuHideOnExit : juce::MouseListener
+    {
+        explicit MenuHideOnExit (VanticMidiMenu& m) : menu (m) {}
+        void mouseExit (const juce::MouseEvent&) override { menu.startHideTimer(); }
+        VanticMidiMenu& menu;
+    };
+
+    // Before the bar, so they outlive the controls they listen to.
+    MenuHideOnExit previousMenuHider { previousPresetMidiMenu }, nextMenuHider { nextPresetMidiMenu },
+        currentMenuHider { currentPresetMidiMenu };
+
+public:
+    std::unique_ptr<PresetManagerComponent> presetBar;
 
     // The stand-alone app's tools. Every editor builds them; only the stand-alone app links
     // the managers to the processor and adds, wires and lays out the controls and popups.
@@ -242,6 +276,8 @@ public:
                                                     recorderControls };
 
     float siteInfoPopupHeightMultiplier = 0.05f;
+    std::shared_ptr<WebsiteNewsManager> newsManager { std::make_shared<WebsiteNewsManager> (&processor.websiteNewsGetter) };
+    WebsiteNewsPopup newsPopup;
 
     /** Opens a web address; the desktop's browser, started without a shell, unless replaced. */
     std::function<bool (const juce::String&)> openLink = &DesktopOpener::openWebAddress;
