@@ -175,7 +175,9 @@ void VanticLegacyUpdatedEditor::monoAvailableUpdate()
 void VanticLegacyUpdatedEditor::baseTimerCallbacks()
 {
     monoAvailableUpdate();
+    tunerPollStep();
     resetVST3InitSize();
+    learnDoneStep();
 }
 
 //==============================================================================

@@ -81,7 +81,14 @@ public:
         button shows exactly while the processor has two or more inputs. */
     void monoAvailableUpdate();
 
-    /** The framework's timer steps: mono availability, then the one-time VST3 size nudge. */
+    /** Polls the tuner for the tuner window; nothing yet. */
+    void tunerPollStep() {}
+    /** Closes the MIDI-learn popup once a learn has completed; nothing yet. */
+    void learnDoneStep() {}
+
+    /** The framework's timer steps: mono availability, the tuner, the one-time VST3 size
+        nudge, the end of a MIDI learn. A product with level meters runs the same steps with
+        the meters before the last. */
     void baseTimerCallbacks();
 
     void showVeil();

@@ -1,0 +1,77 @@
+#include "gui/EditorSection.h"
+
+#include "gui/VanticAssets.h"
+
+EditorSection::EditorSection (juce::AudioProcessorValueTreeState& parameterTree, bool withBackground)
+    : VanticEditorSection (parameterTree),
+      hasBackground (withBackground)
+{
+}
+
+EditorSection::~EditorSection()
+{
+    // A future of std::async waits for its task when it goes.
+    assetFutures.clear();
+}
+
+void EditorSection::paint (juce::Graphics& g)
+{
+    if (hasBackground && backgroundImage.isValid())
+    {
+        auto area = localBoundsFloat;
+
+        if (! juce::exactlyEqual (backgroundProportionSwitch, 0.0f))
+            area = { backgroundProportions.getX() * widthFloat + offsetFloat.x,
+                     backgroundProportions.getY() * heightFloat + offsetFloat.y,
+                     backgroundProportions.getWidth() * widthFloat, backgroundProportions.getHeight() * heightFloat };
+
+        g.drawImage (backgroundImage, area, juce::RectanglePlacement::stretchToFit);
+    }
+
+    additionalPainting (g);
+}
+
+void EditorSection::paintOverChildren (juce::Graphics& g)
+{
+    if (getIsBypassed())
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.fillRect (localBoundsFloat);
+    }
+}
+
+void EditorSection::refreshStandby()
+{
+    repaint();
+}
+
+void EditorSection::startPictureTask (std::vector<std::string> names, std::function<void (Pictures)> receive)
+{
+    // The task owns its copy of the names and touches nothing else: it only decodes.
+    auto decoded = std::async (std::launch::async, [names = std::move (names)]
+    {
+        Pictures pictures;
+        pictures.reserve (names.size());
+
+        for (const auto& name : names)
+            pictures.push_back (getImageAsset (name));
+
+        return pictures;
+    });
+
+    assetFutures.push_back ({ std::move (decoded), std::move (receive) });
+}
+
+void EditorSection::startBackgroundTask (const std::string& name)
+{
+    startPictureTask ({ name }, [this] (Pictures pictures) { backgroundImage = pictures.front(); });
+}
+
+void EditorSection::takeAssets()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto& task : assetFutures)
+        if (task.decoded.valid())
+            task.receive (task.decoded.get());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "gui/VanticColors.h"
+#include "gui/VanticEditorSection.h"
+#include "gui/VanticFonts.h"
+
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+/** The product's section base: a background picture and the decoding of the section's
+    pictures on worker threads.
+
+    Pictures are decoded in parallel by tasks of their own (startPictureTask), which only
+    decode and return images; the section and its widgets receive them on the message
+    thread when takeAssets collects the tasks. Components are never touched by the tasks. */
+class EditorSection : public VanticEditorSection
+{
+public:
+    using Pictures = std::vector<juce::Image>;
+
+    EditorSection (juce::AudioProcessorValueTreeState& parameterTree, bool hasBackground);
+    /** Waits for any task still decoding before the section goes. */
+    ~EditorSection() override;
+
+    /** Starts the section's picture tasks; with wait, waits for them and hands the pictures
+        over (message thread). Nothing here. */
+    virtual void getAssets (bool) {}
+    /** Starts decoding the background picture; nothing here. */
+    virtual void getBackgroundImage() {}
+    /** Painted after the background; nothing here. */
+    virtual void additionalPainting (juce::Graphics&) {}
+    /** A bypassed section is drawn dimmed over its children. */
+    virtual bool getIsBypassed() { return false; }
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void refreshStandby() override;
+
+    /** Starts decoding the named embedded pictures (getImageAsset) on a thread of its own;
+        receive gets them, in the order named, when takeAssets collects the task. */
+    void startPictureTask (std::vector<std::string> names, std::function<void (Pictures)> receive);
+    /** Starts decoding one picture into backgroundImage. */
+    void startBackgroundTask (const std::string& name);
+    /** Waits for every task not yet collected, in start order, and hands each one's pictures
+        to its receiver. Message thread. */
+    void takeAssets();
+
+    juce::SharedResourcePointer<VanticColors> vanticColors;
+    juce::SharedResourcePointer<VanticFonts> vanticFonts;
+
+    bool hasBackground;
+    float backgroundProportionSwitch = 0.0f;
+    juce::Rectangle<float> backgroundProportions;
+    juce::Image backgroundImage;
+    /** Set once the editor has asked the section for its pictures. */
+    bool assetsRequested = false;
+
+    struct PictureTask
+    {
+        std::future<Pictures> decoded;
+        std::function<void (Pictures)> receive;
+    };
+
+    /** One entry per started task, in start order; only grows. */
+    std::vector<PictureTask> assetFutures;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorSection)
+};
