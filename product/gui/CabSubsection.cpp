@@ -33,7 +33,8 @@ juce::uint8 CabStandbyButton::greyLevel (bool isOn, bool isMouseOver, bool isBut
 
 void CabStandbyButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
-    g.setColour (juce::Colour::greyLevel (greyLevel (getToggleState(), isMouseOver, isButtonDown)));
+    const auto grey = greyLevel (getToggleState(), isMouseOver, isButtonDown);
+    g.setColour (juce::Colour (grey, grey, grey));
     g.strokePath (iconPath, iconStroke);
 }
 

@@ -57,7 +57,8 @@ void SectionButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isBut
         g.fillPath (hoverShape);
     }
 
-    g.setColour (juce::Colour::greyLevel (outlineGrey (on)));
+    const auto grey = outlineGrey (on);
+    g.setColour (juce::Colour (grey, grey, grey));
     g.strokePath (outline, stroke);
 
     const auto x = offsetFloat.x, y = offsetFloat.y, w = widthFloat, h = heightFloat;
