@@ -6,6 +6,7 @@
 
 #include "GuitarSignal.h"
 #include "PrivateHome.h"
+#include "ProcessThreads.h"
 #include "ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -33,12 +36,21 @@ namespace
         float transpose = 0.0f;
     };
 
-    void run (const Settings& settings, double seconds, double rate, int blockSize)
+    /** The slowest block of one setting as a share of its budget, in wall time and in CPU
+        time of the rendering thread. */
+    struct Worst
+    {
+        double share = 0.0, cpuShare = 0.0;
+        const char* setting = "";
+        const char* cpuSetting = "";
+    };
+
+    Worst run (const Settings& settings, double seconds, double rate, int blockSize)
     {
         Processor p;
 
         // Every stage on, gate and transposition as the settings say; the boost switch flips
-        // every 10 s.
+        // every 2 s.
         setParameter (p, STOMP_ON.id, 1.0f);
         setParameter (p, POWERAMP_ON.id, 1.0f);
         setParameter (p, CAB_ON.id, 1.0f);
@@ -54,7 +66,7 @@ namespace
             p.inOutStage.transposer.waitForShifter();
 
         const auto numBlocks = (int) (seconds * rate / blockSize);
-        const auto switchEvery = (int) (10.0 * rate / blockSize);
+        const auto switchEvery = (int) (2.0 * rate / blockSize);
 
         // The whole input is made before the clock starts.
         juce::AudioBuffer<float> input (2, numBlocks * blockSize);
@@ -122,6 +134,8 @@ namespace
             const auto latency = p.inOutStage.transposer.getLatencySamples();
             std::printf ("  transposer latency: %d samples (%.1f ms)\n", latency, 1000.0 * latency / rate);
         }
+
+        return { sorted.back() / budget, worstCpu / budget, settings.name, settings.name };
     }
 
     /** The same signal through each stage's own processing, one working channel: where a
@@ -218,12 +232,48 @@ namespace
             }
 
             const auto latency = transposer.getLatencySamples();
-            std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher at 1/%d of the rate;"
+            std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher input at %.1f kHz;"
                          " latency %d samples (%.1f ms)\n",
                          rate, cpuSeconds / numBlocks * 1e6, 100.0 * cpuSeconds / numBlocks / (blockSize / rate),
-                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getRateReduction(),
+                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getAnalysisRate() / 1000.0,
                          latency, 1000.0 * latency / rate);
         }
+    }
+
+    /** Threads of this process as the system counts them, before and after building prepared
+        processors: what the first instance brings (including what every instance of the
+        process shares) and what each further one adds. Counted at once and again after the
+        news checks of the new instances have ended. */
+    void threadsPerInstance()
+    {
+        const auto before = processthreads::countThreads();
+        std::vector<std::unique_ptr<Processor>> instances;
+
+        const auto addInstance = [&]
+        {
+            instances.push_back (std::make_unique<Processor>());
+            instances.back()->prepareToPlay (48000.0, 128);
+        };
+
+        addInstance();
+        const auto withOne = processthreads::countThreads();
+
+        for (int i = 0; i < 3; ++i)
+            addInstance();
+
+        const auto withFour = processthreads::countThreads();
+
+        // The news checks end within their time limit; wait for them (not for a fixed time).
+        for (int i = 0; i < 100 && NewsFetchThreads::getNumLiveThreads() > 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+        const auto settledFour = processthreads::countThreads();
+        instances.resize (1);
+        const auto settledOne = processthreads::countThreads();
+
+        std::printf ("threads (from /proc): %d before any instance; first instance +%d (+%d once its news check ended);"
+                     " each further instance +%.1f (+%.1f once settled)\n",
+                     before, withOne - before, settledOne - before, (withFour - withOne) / 3.0, (settledFour - settledOne) / 3.0);
     }
 
     /** How long prepareToPlay takes on the calling thread (wall time), for fresh processors
@@ -271,12 +321,32 @@ int main (int argc, char** argv)
     const int blockSize = 128;
 
     std::printf ("Morvalden chain benchmark: %.0f s of guitar at %.0f Hz, stereo, blocks of %d\n", seconds, rate, blockSize);
+    threadsPerInstance();
+
+    Worst worstOfAll;
 
     for (const auto& settings : { Settings { "stereo in, mono input on (default: one working channel)", true },
                                   Settings { "stereo in, mono input off (two working channels)", false },
                                   Settings { "mono input on, gate at -60 dB, transpose +7", true, -60.0f, 7.0f },
                                   Settings { "mono input off, gate at -60 dB, transpose +7", false, -60.0f, 7.0f } })
-        run (settings, seconds, rate, blockSize);
+    {
+        const auto worst = run (settings, seconds, rate, blockSize);
+
+        if (worst.share > worstOfAll.share)
+        {
+            worstOfAll.share = worst.share;
+            worstOfAll.setting = worst.setting;
+        }
+
+        if (worst.cpuShare > worstOfAll.cpuShare)
+        {
+            worstOfAll.cpuShare = worst.cpuShare;
+            worstOfAll.cpuSetting = worst.cpuSetting;
+        }
+    }
+
+    std::printf ("worst block of any setting: %.1f%% of its budget in wall time (%s), %.1f%% in CPU time (%s)\n",
+                 100.0 * worstOfAll.share, worstOfAll.setting, 100.0 * worstOfAll.cpuShare, worstOfAll.cpuSetting);
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);
     transposerAlone (std::min (seconds, 10.0));
