@@ -87,25 +87,14 @@ void CabSubsection::refreshOnState()
 
 void CabSubsection::paint (juce::Graphics& g)
 {
-    if (! backgroundImage.isValid())
-        return;
+    drawBackgroundCentred (g);
 
-    g.drawImage (backgroundImage, localBoundsFloat, juce::RectanglePlacement::centred);
-
-    if (! onStack.button.getToggleState())
+    if (backgroundImage.isValid() && ! onStack.button.getToggleState())
     {
         // The picture again as a silhouette: only where the cabinet is, not its transparent surround.
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.drawImage (backgroundImage, localBoundsFloat, juce::RectanglePlacement::centred, true);
     }
-}
-
-void CabSubsection::getAssets (bool wait)
-{
-    getBackgroundImage();
-
-    if (wait)
-        takeAssets();
 }
 
 void CabSubsection::getBackgroundImage()

@@ -80,8 +80,6 @@ public:
     void refreshUI() override;
     void paint (juce::Graphics&) override;
 
-    /** Decodes the cabinet picture; with wait, hands it over once done. */
-    void getAssets (bool wait) override;
     void getBackgroundImage() override;
 
     /** The slider works exactly while the cabinet is on. */

@@ -31,6 +31,12 @@ void EditorSection::paint (juce::Graphics& g)
     additionalPainting (g);
 }
 
+void EditorSection::drawBackgroundCentred (juce::Graphics& g) const
+{
+    if (backgroundImage.isValid())
+        g.drawImage (backgroundImage, localBoundsFloat, juce::RectanglePlacement::centred);
+}
+
 void EditorSection::paintOverChildren (juce::Graphics& g)
 {
     if (getIsBypassed())
@@ -43,6 +49,15 @@ void EditorSection::paintOverChildren (juce::Graphics& g)
 void EditorSection::refreshStandby()
 {
     repaint();
+}
+
+void EditorSection::getAssets (bool wait)
+{
+    getBackgroundImage();
+    getSharedImages();
+
+    if (wait)
+        takeAssets();
 }
 
 void EditorSection::startPictureTask (std::vector<std::string> names, std::function<void (Pictures)> receive)

@@ -24,17 +24,21 @@ public:
     /** Waits for any task still decoding before the section goes. */
     ~EditorSection() override;
 
-    /** Starts the section's picture tasks; with wait, waits for them and hands the pictures
-        over (message thread). Nothing here. */
-    virtual void getAssets (bool) {}
+    /** Starts the section's picture tasks, the background's and the shared pictures', side by
+        side; with wait, waits for them and hands the pictures over (message thread). */
+    virtual void getAssets (bool wait);
     /** Starts decoding the background picture; nothing here. */
     virtual void getBackgroundImage() {}
+    /** Starts decoding the pictures the section's widgets share; nothing here. */
+    virtual void getSharedImages() {}
     /** Painted after the background; nothing here. */
     virtual void additionalPainting (juce::Graphics&) {}
     /** A bypassed section is drawn dimmed over its children. */
     virtual bool getIsBypassed() { return false; }
 
     void paint (juce::Graphics&) override;
+    /** Draws the background centred in the section, keeping its proportions. */
+    void drawBackgroundCentred (juce::Graphics&) const;
     void paintOverChildren (juce::Graphics&) override;
     void refreshStandby() override;
 

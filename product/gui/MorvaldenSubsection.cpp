@@ -72,17 +72,12 @@ void MorvaldenSubsection::refreshLeds()
 
 void MorvaldenSubsection::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, localBoundsFloat, juce::RectanglePlacement::centred);
+    drawBackgroundCentred (g);
 }
 
-void MorvaldenSubsection::getAssets (bool wait)
+void MorvaldenSubsection::getSharedImages()
 {
-    getBackgroundImage();
     getOverdriveAsset();
-
-    if (wait)
-        takeAssets();
 }
 
 void MorvaldenSubsection::getBackgroundImage()

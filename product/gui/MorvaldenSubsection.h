@@ -19,10 +19,8 @@ public:
     void refreshUI() override;
     void paint (juce::Graphics&) override;
 
-    /** Decodes the front picture and the controls' pictures (two tasks side by side); with
-        wait, hands them over once both are done. */
-    void getAssets (bool wait) override;
     void getBackgroundImage() override;
+    void getSharedImages() override;
     /** Starts decoding the controls' pictures; they reach setOverdriveAssets. */
     void getOverdriveAsset();
     /** Keeps the controls' pictures (foot switch, boost switch, lamp, knob bottom, cap and

@@ -60,17 +60,12 @@ void PowerampSubsection::refreshLed()
 
 void PowerampSubsection::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, localBoundsFloat, juce::RectanglePlacement::centred);
+    drawBackgroundCentred (g);
 }
 
-void PowerampSubsection::getAssets (bool wait)
+void PowerampSubsection::getSharedImages()
 {
-    getBackgroundImage();
     getFuzzAsset();
-
-    if (wait)
-        takeAssets();
 }
 
 void PowerampSubsection::getBackgroundImage()

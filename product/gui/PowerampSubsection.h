@@ -22,10 +22,8 @@ public:
     void refreshUI() override;
     void paint (juce::Graphics&) override;
 
-    /** Decodes the head picture and the controls' pictures (two tasks side by side); with
-        wait, hands them over once both are done. */
-    void getAssets (bool wait) override;
     void getBackgroundImage() override;
+    void getSharedImages() override;
     /** Starts decoding the controls' pictures; they reach setFuzzAssets. */
     void getFuzzAsset();
     /** Keeps the controls' pictures (big switch, lamp, knob strip, in this order) and hands
