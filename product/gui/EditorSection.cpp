@@ -60,13 +60,17 @@ void EditorSection::getAssets (bool wait)
         takeAssets();
 }
 
-void EditorSection::startPictureTask (std::vector<std::string> names, std::function<void (Pictures)> receive)
+void EditorSection::startPictureTask (PictureTargets targets, std::function<void()> handOver)
 {
+    std::vector<std::string> names;
+
+    for (const auto& target : targets)
+        names.push_back (target.first);
+
     // The task owns its copy of the names and touches nothing else: it only decodes.
     auto decoded = std::async (std::launch::async, [names = std::move (names)]
     {
         Pictures pictures;
-        pictures.reserve (names.size());
 
         for (const auto& name : names)
             pictures.push_back (getImageAsset (name));
@@ -74,12 +78,12 @@ void EditorSection::startPictureTask (std::vector<std::string> names, std::funct
         return pictures;
     });
 
-    assetFutures.push_back ({ std::move (decoded), std::move (receive) });
+    assetFutures.push_back ({ std::move (decoded), std::move (targets), std::move (handOver) });
 }
 
 void EditorSection::startBackgroundTask (const std::string& name)
 {
-    startPictureTask ({ name }, [this] (Pictures pictures) { backgroundImage = pictures.front(); });
+    startPictureTask ({ { name, &backgroundImage } });
 }
 
 void EditorSection::takeAssets()
@@ -87,6 +91,15 @@ void EditorSection::takeAssets()
     JUCE_ASSERT_MESSAGE_THREAD
 
     for (auto& task : assetFutures)
-        if (task.decoded.valid())
-            task.receive (task.decoded.get());
+    {
+        if (! task.decoded.valid())
+            continue;
+
+        const auto pictures = task.decoded.get();
+
+        for (size_t i = 0; i < task.targets.size(); ++i)
+            *task.targets[i].second = pictures[i];
+
+        task.handOver();
+    }
 }

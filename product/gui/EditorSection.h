@@ -42,9 +42,12 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void refreshStandby() override;
 
-    /** Starts decoding the named embedded pictures (getImageAsset) on a thread of its own;
-        receive gets them, in the order named, when takeAssets collects the task. */
-    void startPictureTask (std::vector<std::string> names, std::function<void (Pictures)> receive);
+    /** Embedded picture names (for getImageAsset) and the images that receive them. */
+    using PictureTargets = std::vector<std::pair<std::string, juce::Image*>>;
+
+    /** Starts decoding the named pictures on a thread of its own. When takeAssets collects
+        the task, each picture goes to its image, then handOver runs. */
+    void startPictureTask (PictureTargets targets, std::function<void()> handOver = [] {});
     /** Starts decoding one picture into backgroundImage. */
     void startBackgroundTask (const std::string& name);
     /** Waits for every task not yet collected, in start order, and hands each one's pictures
@@ -64,7 +67,8 @@ public:
     struct PictureTask
     {
         std::future<Pictures> decoded;
-        std::function<void (Pictures)> receive;
+        PictureTargets targets;
+        std::function<void()> handOver;
     };
 
     /** One entry per started task, in start order; only grows. */

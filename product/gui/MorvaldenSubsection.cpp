@@ -87,23 +87,17 @@ void MorvaldenSubsection::getBackgroundImage()
 
 void MorvaldenSubsection::getOverdriveAsset()
 {
-    startPictureTask ({ "morvalden_switch", "morvalden_boost_switch", "morvalden_diode", "morvalden_knob_bottom",
-                        "morvalden_knob_cap", "morvalden_knob_marker" },
-                      [this] (Pictures pictures) { setOverdriveAssets (std::move (pictures)); });
+    startPictureTask ({ { "morvalden_switch", &footSwitchImage },
+                        { "morvalden_boost_switch", &boostSwitchImage },
+                        { "morvalden_diode", &ledImage },
+                        { "morvalden_knob_bottom", &knobBottomImage },
+                        { "morvalden_knob_cap", &knobCapImage },
+                        { "morvalden_knob_marker", &knobMarkerImage } },
+                      [this] { setOverdriveAssets(); });
 }
 
-void MorvaldenSubsection::setOverdriveAssets (Pictures pictures)
+void MorvaldenSubsection::setOverdriveAssets()
 {
-    jassert (pictures.size() == 6);
-    pictures.resize (6);
-
-    footSwitchImage = pictures[0];
-    boostSwitchImage = pictures[1];
-    ledImage = pictures[2];
-    knobBottomImage = pictures[3];
-    knobCapImage = pictures[4];
-    knobMarkerImage = pictures[5];
-
     powerStack.button.getSharedAsset (&footSwitchImage);
     boostStack.button.getSharedAsset (&boostSwitchImage);
     powerLed.getSharedAsset (&ledImage);

@@ -21,11 +21,10 @@ public:
 
     void getBackgroundImage() override;
     void getSharedImages() override;
-    /** Starts decoding the controls' pictures; they reach setOverdriveAssets. */
+    /** Starts decoding the controls' pictures; setOverdriveAssets follows their arrival. */
     void getOverdriveAsset();
-    /** Keeps the controls' pictures (foot switch, boost switch, lamp, knob bottom, cap and
-        marker, in this order) and hands them to the widgets. Message thread. */
-    void setOverdriveAssets (Pictures pictures);
+    /** Hands the controls' pictures to the widgets. Message thread. */
+    void setOverdriveAssets();
 
     /** Power lamp lit while the amp is on; boost lamp while the amp and the boost are on. */
     void refreshLeds();

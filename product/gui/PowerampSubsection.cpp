@@ -75,19 +75,14 @@ void PowerampSubsection::getBackgroundImage()
 
 void PowerampSubsection::getFuzzAsset()
 {
-    startPictureTask ({ "morvalden_power_amp_big_switch", "morvalden_power_amp_diode", "morvalden_power_amp_knob" },
-                      [this] (Pictures pictures) { setFuzzAssets (std::move (pictures)); });
+    startPictureTask ({ { "morvalden_power_amp_big_switch", &bigSwitchImage },
+                        { "morvalden_power_amp_diode", &ledImage },
+                        { "morvalden_power_amp_knob", &knobStripImage } },
+                      [this] { setFuzzAssets(); });
 }
 
-void PowerampSubsection::setFuzzAssets (Pictures pictures)
+void PowerampSubsection::setFuzzAssets()
 {
-    jassert (pictures.size() == 3);
-    pictures.resize (3);
-
-    bigSwitchImage = pictures[0];
-    ledImage = pictures[1];
-    knobStripImage = pictures[2];
-
     powerStack.button.getSharedAsset (&bigSwitchImage);
     led.getSharedAsset (&ledImage);
 

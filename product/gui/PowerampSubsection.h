@@ -24,11 +24,10 @@ public:
 
     void getBackgroundImage() override;
     void getSharedImages() override;
-    /** Starts decoding the controls' pictures; they reach setFuzzAssets. */
+    /** Starts decoding the controls' pictures; setFuzzAssets follows their arrival. */
     void getFuzzAsset();
-    /** Keeps the controls' pictures (big switch, lamp, knob strip, in this order) and hands
-        them to the widgets. Message thread. */
-    void setFuzzAssets (Pictures pictures);
+    /** Hands the controls' pictures to the widgets. Message thread. */
+    void setFuzzAssets();
 
     /** The lamp shows the power switch's state. */
     void refreshLed();
