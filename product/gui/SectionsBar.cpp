@@ -1,30 +1,22 @@
 #include "gui/SectionsBar.h"
 
 #include "gui/VanticAssets.h"
+#include "gui/VanticPainting.h"
 #include "processor/ParameterIds.h"
 
 namespace
 {
-    /** A rectangle inset by i with its bottom-right corner cut by a diagonal. */
+    /** The button's square inset by i, its bottom-right corner cut by a diagonal. */
     juce::Path cutCornerOutline (float x, float y, float w, float h, float i)
     {
-        const auto c = 0.12f * (h - 2.0f * i);
-        juce::Path p;
-        p.startNewSubPath (x + i, y + i);
-        p.lineTo (x + w - i, y + i);
-        p.lineTo (x + w - i, y + h - i - c);
-        p.lineTo (x + w - i - c, y + h - i);
-        p.lineTo (x + i, y + h - i);
-        p.lineTo (x + i, y + i + c);
-        p.closeSubPath();
-        return p;
+        return VanticPainting::cutCornerShape ({ x + i, y + i, w - 2.0f * i, h - 2.0f * i }, 0.12f * (h - 2.0f * i));
     }
 }
 
-SectionButton::SectionButton (const juce::String& name, const juce::String& icon_)
+SectionButton::SectionButton (const juce::String& name, const juce::String& iconAsset)
     : FloatPrecisionToggleButton (name),
-      icon (getImageAsset (icon_.toStdString())),
-      iconName (icon_)
+      icon (getImageAsset (iconAsset.toStdString())),
+      iconName (iconAsset)
 {
 }
 
