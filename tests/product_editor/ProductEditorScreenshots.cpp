@@ -207,25 +207,21 @@ namespace
         processor->prepareToPlay (48000.0, 480);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
 
-        juce::DocumentWindow window ("Host: Morvalden", juce::Colours::darkgrey, juce::DocumentWindow::closeButton);
-        window.setUsingNativeTitleBar (false);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (40, 40);
-        window.setVisible (true);
+        auto ok = false;
 
-        if (! guitest::runUntil ([&] { return window.isShowing(); }))
         {
-            std::fprintf (stderr, "the host window did not show\n");
-            return false;
+            HostWindow window ("Host: Morvalden", juce::Colours::darkgrey, *editor);
+            auto& e = dynamic_cast<Editor&> (*editor);
+
+            if (window.shows())
+            {
+                ok = shootScreen (window, folder, "vst3_amp_" + sizeName (e) + ".png");
+                e.openAbout();
+                ok = shootScreen (window, folder, "vst3_about_" + sizeName (e) + ".png") && ok;
+                e.onVeilClicked();
+            }
         }
 
-        auto& e = dynamic_cast<Editor&> (*editor);
-        bool ok = shootScreen (window, folder, "vst3_amp_" + sizeName (e) + ".png");
-        e.openAbout();
-        ok = shootScreen (window, folder, "vst3_about_" + sizeName (e) + ".png") && ok;
-        e.onVeilClicked();
-
-        window.clearContentComponent();
         processor->editorBeingDeleted (editor.get());
         editor.reset();
         return ok;
