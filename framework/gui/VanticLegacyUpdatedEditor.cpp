@@ -188,11 +188,7 @@ void VanticLegacyUpdatedEditor::addLegacyButtons()
     addAndMakeVisible (midiMapButton);
 
     addChildComponent (monoButton);
-    const auto available = processor.monoAvailable.load();
-    monoButton.setVisible (available);
-
-    if (! available)
-        monoButton.setToggleState (false, juce::dontSendNotification);
+    showMonoButtonWhenAvailable();
 
     addChildComponent (aboutTooltip);
     addChildComponent (tunerTooltip);
@@ -264,13 +260,16 @@ void VanticLegacyUpdatedEditor::monoAvailableUpdate()
     if (! monoAvailabilityChanged.exchange (false))
         return;
 
+    showMonoButtonWhenAvailable();
+    placeLegacyButtons();
+}
+
+void VanticLegacyUpdatedEditor::showMonoButtonWhenAvailable()
+{
     const auto available = processor.monoAvailable.load();
     monoButton.setVisible (available);
-
-    if (! available)
-        monoButton.setToggleState (false, juce::dontSendNotification);
-
-    placeLegacyButtons();
+    monoButton.setToggleState (available && apvts.getRawParameterValue (PLUGIN_MONO_ID)->load() >= 0.5f,
+                               juce::dontSendNotification);
 }
 
 void VanticLegacyUpdatedEditor::baseTimerCallbacks()

@@ -293,6 +293,10 @@ private:
 
     /** Sets the layout up: ratio, limits, the resizer and the first size. */
     void setupLayout (float ratio, int minWidth, int minHeight, int maxWidth, int maxHeight, bool vertical);
+    /** The mono/stereo button shows exactly while the processor has two or more inputs: off
+        while hidden, and once shown the state of "mono-input", which kept its value meanwhile
+        (the button's attachment hears only of changes of the parameter). */
+    void showMonoButtonWhenAvailable();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticLegacyUpdatedEditor)
 };

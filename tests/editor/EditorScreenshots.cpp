@@ -78,17 +78,10 @@ int main (int argc, char** argv)
     processor->presetManager.loadPreset ("Crunch Rhythm");
     auto editor = openEditor (*processor);
 
-    juce::DocumentWindow window ("Morvalden", juce::Colours::black, juce::DocumentWindow::closeButton);
-    window.setUsingNativeTitleBar (false);
-    window.setContentNonOwned (editor.get(), true);
-    window.setTopLeftPosition (40, 40);
-    window.setVisible (true);
+    HostWindow window ("Morvalden", juce::Colours::black, *editor);
 
-    if (! guitest::runUntil ([&] { return window.isShowing(); }))
-    {
-        std::fprintf (stderr, "the window did not show\n");
+    if (! window.shows())
         return 1;
-    }
 
     bool ok = true;
     const auto shoot = [&] (const juce::String& name) { ok = shootScreen (window, *folder, name) && ok; };

@@ -96,6 +96,17 @@ namespace editortest
         return OpenEditor (static_cast<TestEditor*> (p.createEditorIfNeeded()));
     }
 
+    /** Every control and popup an editor has only in the stand-alone app. */
+    inline std::vector<juce::Component*> standaloneOnly (VanticLegacyUpdatedEditor& e)
+    {
+        return { &e.settingsButton, &e.settingsTooltip, &e.settingsWindow, &e.recordingPopup, &e.deleteRecordingPopup,
+                 &e.recordingIndicator, &e.startRecordingButton, &e.stopRecordingButton, &e.recordingFolderButton,
+                 &e.recordingTooltip, &e.recordingFolderTooltip, &e.metronomeIndicator, &e.metronomeButton,
+                 &e.bpmSlider, &e.tapTempoButton, &e.metronomeGainSlider, &e.metronomeTooltip,
+                 &e.metronomeTempoTooltip, &e.tapTempoTooltip, &e.metronomeGainTooltip, &e.studioEnvButton,
+                 &e.studioEnvTooltip };
+    }
+
     inline void useInputs (juce::AudioProcessor& p, const juce::AudioChannelSet& in)
     {
         juce::AudioProcessor::BusesLayout layout;

@@ -152,17 +152,6 @@ namespace
 
         return testing::AssertionSuccess();
     }
-
-    /** Every control and popup the editor has only in the stand-alone app. */
-    std::vector<juce::Component*> standaloneOnly (TestEditor& e)
-    {
-        return { &e.settingsButton, &e.settingsTooltip, &e.settingsWindow, &e.recordingPopup, &e.deleteRecordingPopup,
-                 &e.recordingIndicator, &e.startRecordingButton, &e.stopRecordingButton, &e.recordingFolderButton,
-                 &e.recordingTooltip, &e.recordingFolderTooltip, &e.metronomeIndicator, &e.metronomeButton,
-                 &e.bpmSlider, &e.tapTempoButton, &e.metronomeGainSlider, &e.metronomeTooltip,
-                 &e.metronomeTempoTooltip, &e.tapTempoTooltip, &e.metronomeGainTooltip, &e.studioEnvButton,
-                 &e.studioEnvTooltip };
-    }
 }
 
 //==============================================================================

@@ -231,6 +231,8 @@ TEST (VanticLegacyUpdatedEditor, MonoButtonFollowsThePreparedInputsAtTheNextTick
     EXPECT_FALSE (button.isVisible()) << "the button changes on the message thread only";
     editor->tick();
     EXPECT_TRUE (button.isVisible());
+    EXPECT_TRUE (button.getToggleState()) << "a shown button tells \"mono-input\", which stayed on";
+    EXPECT_FLOAT_EQ (p->apvts.getParameter (PLUGIN_MONO_ID)->getValue(), 1.0f);
 
     const auto H = 706.0f, g = 0.023f * H, s = 0.029f * H;
     EXPECT_TRUE (rectNear (floatBounds (button), { 1250.0f - 3 * g - 3.3f * s, 0.017f * H, 1.3f * s, s }));
@@ -240,6 +242,19 @@ TEST (VanticLegacyUpdatedEditor, MonoButtonFollowsThePreparedInputsAtTheNextTick
     editor->tick();
     EXPECT_FALSE (button.isVisible());
     EXPECT_FALSE (button.getToggleState());
+
+    // "mono-input" keeps its value while the button is hidden; shown again, the button tells it.
+    for (const auto mono : { true, false })
+    {
+        p->apvts.getParameter (PLUGIN_MONO_ID)->setValueNotifyingHost (mono ? 1.0f : 0.0f);
+        prepareOnAnotherThread (juce::AudioChannelSet::mono());
+        editor->tick();
+        EXPECT_FALSE (button.getToggleState());
+        prepareOnAnotherThread (juce::AudioChannelSet::stereo());
+        editor->tick();
+        EXPECT_TRUE (button.isVisible());
+        EXPECT_EQ (button.getToggleState(), mono);
+    }
 }
 
 TEST (VanticLegacyUpdatedEditor, PreparesOnAnotherThreadNeverReachAClosedEditor)

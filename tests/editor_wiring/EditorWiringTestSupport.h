@@ -2,8 +2,7 @@
 
 #include "../editor/EditorTestSupport.h"
 #include "../midi/MidiTestSupport.h"
-#include "news/WebsiteNewsGetter.h"
-#include "state/GlobalSettingsManager.h"
+#include "NoNewsFromTheNetwork.h"
 
 namespace wiringtest
 {
@@ -90,15 +89,4 @@ namespace wiringtest
         for (int round = 0; round < 6; ++round)
             guitest::drainMessages();
     }
-
-    /** Keeps the news checks of every editor of this program off the network: the feed
-        address is a closed port of this machine unless a test sets its own. */
-    struct NoNewsFromTheNetwork : testing::Environment
-    {
-        void SetUp() override
-        {
-            GlobalSettingsManager::getInstance()->setStringSetting (WebsiteNewsSettings::feedAddressKey,
-                                                                    "http://127.0.0.1:9");
-        }
-    };
 }

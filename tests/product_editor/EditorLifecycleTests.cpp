@@ -1,5 +1,7 @@
 #include "ProductEditorTestSupport.h"
 
+#include "../editor/EditorTestSupport.h"
+
 #include <atomic>
 
 using namespace producteditortest;
@@ -47,4 +49,27 @@ TEST (Editor, OpensAndClosesWhileTheAudioSidePrepares)
     done.store (true);
     audio.join();
     EXPECT_GE (prepares.load(), 20);
+}
+
+TEST (Editor, StandaloneControlsAndTheTrademarkLineFollowTheWrapperType)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
+    {
+        const auto standalone = type == juce::AudioProcessor::wrapperType_Standalone;
+        SCOPED_TRACE (standalone ? "stand-alone" : "plug-in");
+        auto processor = makeProcessor (type);
+        auto editor = openEditor (*processor);
+        auto& e = *editor;
+
+        for (auto* c : editortest::standaloneOnly (e))
+            EXPECT_EQ (c->getParentComponent() == &e, standalone) << c->getName();
+
+        EXPECT_EQ (e.bottomSection.studioLabel.isVisible(), standalone);
+        EXPECT_EQ (e.aboutWindow.vstLineShown, ! standalone);
+
+        // The plug-in leaves R, M and T to the host.
+        if (! standalone)
+            for (const auto letter : { 'r', 'm', 't' })
+                EXPECT_FALSE (e.keyPressed (juce::KeyPress (letter))) << letter;
+    }
 }

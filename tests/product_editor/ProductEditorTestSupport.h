@@ -25,9 +25,9 @@ namespace producteditortest
 
     using OpenEditor = std::unique_ptr<Editor, EditorCloser>;
 
-    inline std::unique_ptr<Processor> makeProcessor()
+    inline std::unique_ptr<Processor> makeProcessor (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
     {
-        return testhelpers::makeProcessorFor<Processor> (juce::AudioProcessor::wrapperType_VST3);
+        return testhelpers::makeProcessorFor<Processor> (type);
     }
 
     /** Opens the processor's editor as a plug-in wrapper does. */

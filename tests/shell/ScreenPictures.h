@@ -70,6 +70,32 @@ namespace shelltest
         guitest::drainMessages();
     }
 
+    /** A plain window on the screen at (40, 40), as a plug-in host shows an editor, holding a
+        component that keeps its own size. */
+    struct HostWindow : juce::DocumentWindow
+    {
+        HostWindow (const juce::String& title, juce::Colour background, juce::Component& content)
+            : juce::DocumentWindow (title, background, juce::DocumentWindow::closeButton)
+        {
+            setUsingNativeTitleBar (false);
+            setContentNonOwned (&content, true);
+            setTopLeftPosition (40, 40);
+            setVisible (true);
+        }
+
+        ~HostWindow() override { clearContentComponent(); }
+
+        /** Waits until the window shows; says so when it does not. */
+        bool shows()
+        {
+            if (guitest::runUntil ([this] { return isShowing(); }))
+                return true;
+
+            std::fprintf (stderr, "the window did not show\n");
+            return false;
+        }
+    };
+
     /** What a picture program sets up before its first window, in this order: a private home,
         the window manager's atoms on the display, JUCE's GUI. */
     struct PictureSession

@@ -34,11 +34,11 @@ namespace shelltest
         names no audio device. */
     struct ShellWindow
     {
-        ShellWindow()
+        explicit ShellWindow (juce::Colour background = juce::Colours::black)
         {
             settings->setValue ("audioSetup", makeNoDeviceSetup().get());
             window = std::make_unique<juce::VanticStandaloneFilterWindow> (
-                JucePlugin_Name, juce::Colours::black,
+                JucePlugin_Name, background,
                 juce::VanticStandaloneFilterWindow::createPluginHolder (settings.get()));
         }
 
