@@ -91,6 +91,7 @@ void Processor::configureMonoStereoBuffer()
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    processedBlocks.store (processedBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
     const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();

@@ -32,6 +32,10 @@ public:
     float getInputPeak() noexcept { return inputPeak.exchange (0.0f); }
     float getOutputPeak() noexcept { return outputPeak.exchange (0.0f); }
 
+    /** How many blocks processBlock has been called for (wrapping): the editor compares it
+        from tick to tick to tell whether audio runs. */
+    juce::uint32 getProcessedBlockCount() const noexcept { return processedBlocks.load (std::memory_order_relaxed); }
+
     /** Makes the stereo copy of a mono working buffer on the way out. */
     void configureMonoStereoBuffer();
 
@@ -55,6 +59,7 @@ public:
 
 private:
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
+    std::atomic<juce::uint32> processedBlocks { 0 };
 
     // "mono-input", read once per block on the audio thread.
     std::atomic<float>* monoInput = nullptr;

@@ -278,6 +278,7 @@ void VanticLegacyUpdatedEditor::baseTimerCallbacks()
     tunerPollStep();
     resetVST3InitSize();
     learnDoneStep();
+    presetBarPollStep();
 }
 
 void VanticLegacyUpdatedEditor::tunerPollStep()
@@ -292,6 +293,20 @@ void VanticLegacyUpdatedEditor::learnDoneStep()
 
     midiLearnPopup.setVisible (false);
     midiLearnPopup.onWindowClose();
+}
+
+bool VanticLegacyUpdatedEditor::presetBarPollStep()
+{
+    return processor.presetManager.pollBarRequests();
+}
+
+bool VanticLegacyUpdatedEditor::timerStepsAtRest() const
+{
+    return ! monoAvailabilityChanged.load()
+        && ! tunerWindow.isVisible()
+        && ! midiLearnPopup.isVisible()
+        && ! midiEditorManager.isLearning()
+        && (! isVST3 || vst3InitSizeReset);
 }
 
 //==============================================================================

@@ -112,13 +112,22 @@ public:
     void monoAvailableUpdate();
 
     /** The framework's timer steps, in order: mono availability, the tuner's poll, the
-        one-time VST3 size nudge, the end of a completed MIDI learn. A product timer that
-        runs them itself (with the meters between them) calls the same steps. */
+        one-time VST3 size nudge, the end of a completed MIDI learn, the preset bar's requests
+        from other threads. A product timer that runs them itself (with the meters between
+        them) calls the same steps. */
     void baseTimerCallbacks();
     /** Timer step: a waiting tuner analysis is shown while the tuner window is open. */
     void tunerPollStep();
     /** Timer step: once a learn has completed, its popup and the veil close. */
     void learnDoneStep();
+    /** Timer step: what other threads asked of the preset bar (MIDI preset actions, host
+        automation) reaches it. Only needed from a timer that has taken the polling over from
+        the state manager (handBarPollingToEditor); returns whether anything was delivered. */
+    bool presetBarPollStep();
+    /** Whether the framework's timer steps have nothing to wait for: no mono-availability
+        change pending, the tuner window and the MIDI-learn popup closed, the VST3 size nudge
+        done. A product timer may then tick more slowly, as long as no audio runs either. */
+    bool timerStepsAtRest() const;
 
     void showVeil();
     void hideVeil();

@@ -32,7 +32,7 @@ void VanticTolveLevelMeter::setPeak (float peak)
     if (! std::isfinite (peak))
         peak = 1.0f;
 
-    if (std::abs (peak - heldPeak) < 0.00001f)
+    if (std::abs (peak - heldPeak) < restThreshold)
         return;
 
     heldPeak = peak > heldPeak ? peak : 0.95f * heldPeak;

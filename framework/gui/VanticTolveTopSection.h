@@ -26,6 +26,8 @@ class VanticTolveLevelMeter : public FloatPrecisionComponent
 {
 public:
     static constexpr int clipHoldUpdates = 20;
+    /** Peaks closer than this to the held one change nothing. */
+    static constexpr float restThreshold = 0.00001f;
 
     explicit VanticTolveLevelMeter (bool mirrored);
 
@@ -33,6 +35,9 @@ public:
         infinite or NaN sample reached the meter) counts as full scale, so the meter shows
         a clip and then decays instead of staying stuck. */
     void setPeak (float peak);
+
+    /** Whether an update with a silent peak would change nothing: the meter has decayed. */
+    bool isAtRest() const noexcept { return heldPeak < restThreshold; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -65,6 +70,8 @@ public:
 
     /** The linear peaks since the previous call (the editor's timer, 30 times a second). */
     void setInOutLevels (float inputPeak, float outputPeak);
+    /** Whether both meters have decayed, so silent updates would change nothing. */
+    bool metersAtRest() const noexcept { return inputMeter.isAtRest() && outputMeter.isAtRest(); }
 
     void addComponents() override;
     void placeComponents() override;

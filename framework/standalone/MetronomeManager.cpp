@@ -1,9 +1,6 @@
 #include "standalone/MetronomeManager.h"
 
-MetronomeManager::MetronomeManager()
-{
-    startTimerHz (timerHz);
-}
+MetronomeManager::MetronomeManager() = default;
 
 MetronomeManager::~MetronomeManager()
 {
@@ -13,12 +10,31 @@ MetronomeManager::~MetronomeManager()
 void MetronomeManager::setup (Metronome* processorMetronome)
 {
     metronome = processorMetronome;
+    startReportingIfNeeded();
+}
+
+bool MetronomeManager::hasSomethingToReport() const
+{
+    return metronome != nullptr && (metronome->getIsPlaying() || metronome->getIsTappingTempo());
+}
+
+void MetronomeManager::startReportingIfNeeded()
+{
+    if (! hasSomethingToReport())
+        return;
+
+    idleTicks = 0;
+
+    if (! isTimerRunning())
+        startTimerHz (timerHz);
 }
 
 void MetronomeManager::startMetronome()
 {
     if (metronome != nullptr)
         metronome->startPlaying();
+
+    startReportingIfNeeded();
 }
 
 void MetronomeManager::stopMetronome()
@@ -61,12 +77,16 @@ void MetronomeManager::clickTapTempo()
 
     tapTimeoutTicks = 0;
     metronome->clickTapTempo();
+    startReportingIfNeeded();
 }
 
 void MetronomeManager::timerCallback()
 {
     if (metronome == nullptr)
+    {
+        stopTimer();
         return;
+    }
 
     // Several clicks between two ticks make one report.
     if (metronome->getIsPlaying())
@@ -86,4 +106,11 @@ void MetronomeManager::timerCallback()
 
     if (metronome->getNeedsBpmUpdate())
         onBpmUpdate (metronome->getBpm());
+
+    // Stopped or done measuring: once a block under way at the stop has had time to report,
+    // the audio side raises nothing more until the next start or tap.
+    if (hasSomethingToReport())
+        idleTicks = 0;
+    else if (++idleTicks >= idleTicksBeforeStop)
+        stopTimer();
 }

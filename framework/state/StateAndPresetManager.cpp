@@ -115,8 +115,9 @@ namespace
 
 //==============================================================================
 /** Delivers the preset bar's requests on the message thread: at once when they were made
-    there, else on the next tick of a timer that runs while a bar exists (the audio thread
-    only sets flags, so it never posts, allocates or waits). */
+    there, else on the next poll: a tick of this timer, which runs while a bar exists and the
+    editor has not taken the polling over (the audio thread only sets flags, so it never
+    posts, allocates or waits). */
 class StateAndPresetManager::BarDispatcher final : private juce::Timer,
                                                    private juce::AsyncUpdater
 {
@@ -126,6 +127,7 @@ public:
 
     void start() { startTimerHz (30); }
     void stop() { stopTimer(); cancelPendingUpdate(); }
+    void stopPolling() { stopTimer(); }
     void deliverSoon() { triggerAsyncUpdate(); }
 
 private:
@@ -703,6 +705,26 @@ void StateAndPresetManager::deliverBarRequests()
 
     for (int i = 0; i < std::abs (steps) && barStillThere(); ++i)
         bar->switchPreset (steps > 0);
+}
+
+bool StateAndPresetManager::pollBarRequests()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (pendingBarRequests.load() == 0 && pendingPresetSteps.load() == 0)
+        return false;
+
+    deliverBarRequests();
+    return true;
+}
+
+void StateAndPresetManager::handBarPollingToEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The pending async delivery of message-thread requests stays as it is.
+    if (presetBarAttached.load())
+        barDispatcher->stopPolling();
 }
 
 void StateAndPresetManager::setPresetManagerComponent (PresetBarInterface* bar)

@@ -128,10 +128,22 @@ public:
     void setUISizeLimits (int minWidth, int minHeight, int maxWidth, int maxHeight);
 
     //==============================================================================
-    /** The editor's preset bar registers and unregisters itself here (message thread). */
+    /** The editor's preset bar registers and unregisters itself here (message thread).
+        Requests made on the message thread reach the bar at once; those made on other
+        threads (the audio thread's MIDI preset actions, host automation) wait for a poll,
+        which a timer of the manager's own runs 30 times a second while a bar exists, until
+        the editor takes the polling over. */
     void setPresetManagerComponent (PresetBarInterface* bar);
     void clearPresetManagerComponent (PresetBarInterface* bar);
     bool hasPresetManagerComponent() const noexcept { return presetBarAttached.load(); }
+
+    /** The editor, whose own timer polls the audio side anyway, polls the bar's requests too
+        (pollBarRequests on each of its ticks): the manager's timer stops until another bar
+        registers. Message thread. */
+    void handBarPollingToEditor();
+    /** Delivers the requests other threads have made since the last poll; returns whether
+        there were any. Costs two atomic reads when there are none. Message thread. */
+    bool pollBarRequests();
 
     //==============================================================================
     // Hooks for products; all do nothing here.

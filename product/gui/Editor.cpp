@@ -13,7 +13,12 @@ Editor::Editor (Processor& p)
     setHorizontalUI (0.565f, 1000, 565, 4000, 2260);
     initLegacyUI();
     morvaldenProcessor.zeroOutLevels();
-    startTimerHz (30);
+
+    // This timer polls the audio side anyway: it delivers the preset bar's requests too, so
+    // the state manager needs no timer of its own beside it.
+    morvaldenProcessor.presetManager.handBarPollingToEditor();
+    blocksAtLastTick = morvaldenProcessor.getProcessedBlockCount();
+    startTimerHz (activeTimerHz);
 }
 
 Editor::~Editor()
@@ -72,9 +77,26 @@ void Editor::refreshUI()
 
 void Editor::timerCallback()
 {
+    // A step with something pending when the tick began (a mono-availability change, say)
+    // counts as a change even once this tick has handled it.
+    const auto stepsWereAtRest = timerStepsAtRest();
+
     monoAvailableUpdate();
     tunerPollStep();
     resetVST3InitSize();
     topSection.setInOutLevels (morvaldenProcessor.getInputPeak(), morvaldenProcessor.getOutputPeak());
     learnDoneStep();
+    const auto barRequestsDelivered = presetBarPollStep();
+
+    // Without audio and with the meters decayed, a tick has nothing to show; whatever
+    // changes is seen at the next resting tick, which goes back to the full rate.
+    const auto blocks = morvaldenProcessor.getProcessedBlockCount();
+    const auto atRest = blocks == blocksAtLastTick && ! barRequestsDelivered
+                     && topSection.metersAtRest() && stepsWereAtRest && timerStepsAtRest();
+    blocksAtLastTick = blocks;
+
+    const auto interval = atRest ? restingIntervalMs : 1000 / activeTimerHz;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }

@@ -13,7 +13,10 @@ class Processor;
 
     The panels' pictures are decoded before the window first shows: the main section stays
     hidden until the first refresh, which follows the decoding. A 30 Hz timer polls the
-    audio side. Message thread only. */
+    audio side, the preset bar's requests from other threads included. While nothing at all
+    can change (no audio block since the last tick, both meters decayed, the framework's
+    steps at rest) it ticks four times a second instead; the first tick that finds a change
+    handles it and goes back to 30 Hz. Message thread only. */
 class Editor : public VanticLegacyUpdatedEditor,
                private juce::Timer
 {
@@ -31,8 +34,14 @@ public:
     void refreshUI() override;
 
     /** The timer's steps: mono availability, tuner, the VST3 size nudge, the level meters,
-        the end of a MIDI learn. */
+        the end of a MIDI learn, the preset bar's requests; then the pace of the next tick. */
     void timerCallback() override;
+
+    static constexpr int activeTimerHz = 30;
+    /** The interval of the resting ticks. */
+    static constexpr int restingIntervalMs = 250;
+    /** The interval the timer runs at now, in milliseconds. */
+    int getTickIntervalMs() const noexcept { return getTimerInterval(); }
 
     Processor& morvaldenProcessor;
     MainSection mainSection;
@@ -40,5 +49,7 @@ public:
     NewLookAndFeel newLookAndFeel;
 
 private:
+    juce::uint32 blocksAtLastTick = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

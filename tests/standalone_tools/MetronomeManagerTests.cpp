@@ -1,5 +1,6 @@
 #include "ToolsTestSupport.h"
 
+#include "GuiTestSupport.h"
 #include "standalone/MetronomeManager.h"
 
 using namespace toolstest;
@@ -51,15 +52,14 @@ TEST (MetronomeManager, WithoutAMetronomeForwardsNothingAndGivesTheDefaults)
     int calls = 0;
     manager.onMetronomeClick = manager.onMetronomeClickAccent = manager.onBpmUpdate = [&] (int) { ++calls; };
 
-    // The timer runs in every build, at 60 Hz.
-    EXPECT_TRUE (manager.isTimerRunning());
-    EXPECT_EQ (manager.getTimerInterval(), 1000 / 60);
-
     manager.startMetronome();
     manager.setBpm (200);
     manager.setGainValue (-6.0f);
     manager.clickTapTempo();
     manager.timerCallback();
+
+    // Unlinked there is never anything to report, so the timer never runs.
+    EXPECT_FALSE (manager.isTimerRunning());
 
     EXPECT_FALSE (manager.getIsMetronomePlaying());
     EXPECT_EQ (manager.getBpm(), 120);
@@ -157,4 +157,69 @@ TEST (MetronomeManager, ATappedTempoReachesTheEditorWithinOneTick)
 
     // Reported once.
     EXPECT_EQ (r.runThenTick (1), Reports {});
+}
+
+TEST (MetronomeManager, ItsTimerRunsOnlyWhileTheMetronomePlaysOrMeasuresTaps)
+{
+    ReportingManager r;
+    auto& manager = r.manager;
+    const auto ticks = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            manager.timerCallback();
+    };
+
+    EXPECT_FALSE (manager.isTimerRunning());
+
+    // Playing: ticks at 60 Hz, and the clicks keep coming at the ticks.
+    manager.startMetronome();
+    EXPECT_TRUE (manager.isTimerRunning());
+    EXPECT_EQ (manager.getTimerInterval(), 1000 / MetronomeManager::timerHz);
+    EXPECT_EQ (r.runThenTick (1), (Reports { "accent 0" }));
+    ticks (500);
+    EXPECT_TRUE (manager.isTimerRunning());
+
+    // Stopped: a few ticks more for a block that was under way, then quiet.
+    manager.stopMetronome();
+    ticks (MetronomeManager::idleTicksBeforeStop - 1);
+    EXPECT_TRUE (manager.isTimerRunning());
+    ticks (1);
+    EXPECT_FALSE (manager.isTimerRunning());
+
+    // A tap starts it; the measurement's end two seconds later lets it stop again.
+    manager.clickTapTempo();
+    EXPECT_TRUE (manager.isTimerRunning());
+    ticks (MetronomeManager::tapTimeoutTickCount);
+    EXPECT_FALSE (r.metronome.getIsTappingTempo());
+    ticks (MetronomeManager::idleTicksBeforeStop);
+    EXPECT_FALSE (manager.isTimerRunning());
+
+    // A metronome that already plays when the manager is linked is reported at once.
+    MetronomeManager late;
+    late.setup (&r.metronome);
+    EXPECT_FALSE (late.isTimerRunning());
+    r.metronome.startPlaying();
+    MetronomeManager linkedWhilePlaying;
+    linkedWhilePlaying.setup (&r.metronome);
+    EXPECT_TRUE (linkedWhilePlaying.isTimerRunning());
+    r.metronome.stopPlaying();
+}
+
+TEST (MetronomeManager, ItsOwnTimerDeliversClicksAndEndsTapTempo)
+{
+    ReportingManager r;
+    r.manager.startMetronome();
+
+    // The audio side plays while the message loop runs: the timer reports on its own.
+    EXPECT_TRUE (guitest::runUntil ([&]
+    {
+        r.runBlocks (1);
+        return ! r.reports.empty();
+    }));
+
+    // Stopped, then one tap: the timer ends the measurement by itself and then stops.
+    r.manager.stopMetronome();
+    r.manager.clickTapTempo();
+    EXPECT_TRUE (guitest::runUntil ([&] { return ! r.metronome.getIsTappingTempo(); }));
+    EXPECT_TRUE (guitest::runUntil ([&] { return ! r.manager.isTimerRunning(); }));
 }
