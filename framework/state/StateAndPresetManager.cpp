@@ -136,19 +136,53 @@ private:
 };
 
 //==============================================================================
+/** Hands the changes of one marking parameter to the manager. It listens to the parameter
+    object directly, whose listener array is only read when a value changes, so a change on
+    the audio thread never allocates; a value set again unchanged does not count. */
+class StateAndPresetManager::ParameterWatch final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    ParameterWatch (StateAndPresetManager& m, juce::RangedAudioParameter& p)
+        : manager (m), parameter (p), lastValue (p.getValue())
+    {
+        parameter.addListener (this);
+    }
+
+    ~ParameterWatch() override { parameter.removeListener (this); }
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (juce::approximatelyEqual (lastValue.exchange (newValue), newValue))
+            return;
+
+        manager.parameterChanged (parameter.paramID, parameter.convertFrom0to1 (newValue));
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    StateAndPresetManager& manager;
+    juce::RangedAudioParameter& parameter;
+    std::atomic<float> lastValue;
+};
+
+//==============================================================================
 StateAndPresetManager::StateAndPresetManager (juce::AudioProcessor& processor,
                                               juce::AudioProcessorValueTreeState& parameterTree,
                                               juce::StringArray& markingIds, juce::UndoManager& undo)
     : audioProcessor (processor),
       undoManager (undo),
       apvts (parameterTree),
-      barDispatcher (std::make_unique<BarDispatcher> (*this)),
-      markingParameterIds (markingIds)
+      barDispatcher (std::make_unique<BarDispatcher> (*this))
 {
     initDirectories();
 
-    for (const auto& id : markingParameterIds)
-        apvts.addParameterListener (id, this);
+    // An id listed twice (the cabinet switch is in two of the product's lists) is watched once.
+    juce::StringArray watched;
+
+    for (const auto& id : markingIds)
+        if (auto* parameter = apvts.getParameter (id); parameter != nullptr && watched.addIfNotAlreadyThere (id))
+            parameterWatches.push_back (std::make_unique<ParameterWatch> (*this, *parameter));
 }
 
 StateAndPresetManager::~StateAndPresetManager()
@@ -158,9 +192,7 @@ StateAndPresetManager::~StateAndPresetManager()
         sharedList().allManagers.removeAllInstancesOf (this);
     }
 
-    for (const auto& id : markingParameterIds)
-        apvts.removeParameterListener (id, this);
-
+    parameterWatches.clear();
     barDispatcher.reset();
 }
 

@@ -36,8 +36,8 @@ class PresetBarInterface;
 class StateAndPresetManager : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    /** Registers as listener of every id in markingIds: only those parameters mark the
-        current preset modified. Creates the presets folder when it is missing. */
+    /** Watches every parameter in markingIds: only those mark the current preset modified.
+        Creates the presets folder when it is missing. */
     StateAndPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterTree,
                            juce::StringArray& markingIds, juce::UndoManager& undo);
     ~StateAndPresetManager() override;
@@ -111,6 +111,9 @@ public:
     juce::String getCurrentPresetName() const;
     juce::String getCurrentPresetNameWithoutMark() const;
 
+    /** A marking parameter changed: marks the current preset modified unless changes are
+        ignored or a state load runs. Called on the thread that changed the parameter, the
+        audio thread included; it only touches atomics. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void modifiedCurrentPreset();
 
@@ -205,6 +208,7 @@ public:
 private:
     struct LoadedState;
     class BarDispatcher;
+    class ParameterWatch;
 
     // Requests for the preset bar, collected on any thread and delivered on the message thread.
     enum BarRequest : juce::uint32
@@ -241,7 +245,9 @@ private:
     std::array<char, 512> pendingName {};
     std::unique_ptr<BarDispatcher> barDispatcher;
 
-    const juce::StringArray markingParameterIds;
+    // One per marking parameter, listening to the parameter itself: the tree's parameter
+    // listener lists allocate on their first call, which would be on the audio thread.
+    std::vector<std::unique_ptr<ParameterWatch>> parameterWatches;
 
     std::vector<std::pair<juce::String, juce::File>> userPresets;
 

@@ -58,26 +58,56 @@ TEST_F (PresetBarHandOver, AudioThreadRequestsReachTheBarOnTheMessageThread)
 
 TEST_F (PresetBarHandOver, AudioThreadEntriesNeitherAllocateNorWait)
 {
+    // The audio thread's way into the manager: host automation of every marking parameter (the
+    // first change of each included), and the MIDI preset actions. They run while the message
+    // thread holds every lock of the preset and state operations, as it does during a preset
+    // load or save, and must come through without waiting for them and without allocating.
     Processor p;
     RecordingPresetBar bar (p.presetManager);
-    const juce::String name ("Clean"), id ("output-gain");
+    auto& manager = p.presetManager;
+    const juce::String name ("Clean");
+
+    std::vector<juce::RangedAudioParameter*> marking;
+    for (const auto& id : { "input-gain", "output-gain", "gate-threshold", "input-transpose", "stomp-on", "power-amp-on",
+                            "cab-on", "power-amp-resonance", "power-amp-presence", "cab-mix" })
+        marking.push_back (&parameter (p, id));
+
+    juce::WaitableEvent finished;
     std::size_t allocations = 1;
+    std::thread audio;
 
-    onAnotherThread ([&]
     {
-        const AllocationCounter counter;
+        const juce::ScopedLock shared (StateAndPresetManager::getSharedResourcesLock());
+        const juce::ScopedLock presets (manager.presetLock);
+        const juce::ScopedLock state (manager.stateLock);
 
-        for (int i = 0; i < 100; ++i)
+        audio = std::thread ([&]
         {
-            p.presetManager.parameterChanged (id, (float) i);
-            p.presetManager.switchPreset (i % 2 == 0);
-            p.presetManager.loadPresetFromName (name);
-        }
+            {
+                const AllocationCounter counter;
 
-        allocations = counter.count();
-    });
+                for (int i = 0; i < 3; ++i)
+                {
+                    for (auto* parameter : marking)
+                        parameter->setValueNotifyingHost (i % 2 == 0 ? 0.8f : 0.2f);
 
+                    manager.switchPreset (i % 2 == 0);
+                    manager.loadPresetFromName (name);
+                }
+
+                allocations = counter.count();
+            }
+
+            finished.signal();
+        });
+
+        // Only a failure waits the whole minute; the locks are released afterwards either way.
+        EXPECT_TRUE (finished.wait (60000)) << "the audio thread waited for a lock the message thread held";
+    }
+
+    audio.join();
     EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (manager.getCurrentPresetName(), "Default*");
 }
 
 TEST_F (PresetBarHandOver, PresetOperationsTellTheBar)

@@ -57,3 +57,6 @@ extern "C"
 AllocationCounter::AllocationCounter() : start (allocations), wasCounting (counting) { counting = true; }
 AllocationCounter::~AllocationCounter() { counting = wasCounting; }
 std::size_t AllocationCounter::count() const { return allocations - start; }
+
+AllocationCounter::Pause::Pause() : wasCounting (counting) { counting = false; }
+AllocationCounter::Pause::~Pause() { counting = wasCounting; }

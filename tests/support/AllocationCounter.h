@@ -12,6 +12,18 @@ public:
 
     std::size_t count() const;
 
+    /** Stops the counting on the calling thread while it lives, for work inside a counted
+        scope that belongs to someone else (a host's own bookkeeping called back by a plug-in). */
+    class Pause
+    {
+    public:
+        Pause();
+        ~Pause();
+
+    private:
+        bool wasCounting;
+    };
+
 private:
     std::size_t start;
     bool wasCounting;
