@@ -222,9 +222,11 @@ void StateAndPresetManager::addAllPresets()
 {
     addStockPresetArrays();
 
-    // In the order the file system gives them; hidden files count, folders do not.
-    const auto files = getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*.xml",
-                                                            juce::File::FollowSymlinks::yes);
+    // In the order the file system gives them; hidden files count, folders do not, and neither
+    // do named pipes, sockets or devices, which only regular files can stand for.
+    auto files = getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*.xml",
+                                                      juce::File::FollowSymlinks::yes);
+    files.removeIf ([] (const juce::File& file) { return ! StateFiles::isRegularFile (file); });
 
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
@@ -284,6 +286,13 @@ juce::File StateAndPresetManager::findUserPresetFile (const juce::String& name) 
     return {};
 }
 
+bool StateAndPresetManager::isAcceptablePresetName (const juce::String& name) const
+{
+    // "Default" is the name of the state without a preset, which can never be deleted; a
+    // built-in preset's name would hide the user's file behind the built-in one.
+    return StateFiles::isSafeFileStem (name) && name != "Default" && ! stockPresetNames.contains (name);
+}
+
 bool StateAndPresetManager::isStockPresetSelected (juce::String name) const
 {
     if (name.containsChar ('*'))
@@ -339,7 +348,6 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
 
     if (auto xml = StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes))
     {
-        juce::String storedName;
         loadingHostState = isHostState;
 
         {
@@ -348,7 +356,7 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
             if (xml->hasTagName (apvts.state.getType()))
             {
                 loadingPresetState = ! isHostState;
-                storedName = xml->getStringAttribute (presetNameID);
+                const auto storedName = xml->getStringAttribute (presetNameID);
 
                 loadStateAdditional (xml);
                 updateAfterLoadingState();
@@ -364,17 +372,13 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
             }
         }
 
-        // Everything below runs without the state lock, so the preset lock can be taken.
+        // A preset keeps the name its caller gave it: a user preset is named after its file,
+        // whatever name the file stores (a copy made outside the program stores the name of
+        // the original), so saving and deleting act on the file that was loaded. Loading never
+        // writes a file.
         if (applied && ! isHostState)
         {
-            const auto deletable = ! isStockPresetSelected (storedName);
-
-            // A preset file whose stored name is not listed (renamed outside the program) is
-            // saved under its stored name, with the values just loaded. A stored name that is
-            // not a safe file name is never turned into a file.
-            if (storedName.isNotEmpty() && deletable && StateFiles::isSafeFileStem (storedName))
-                savePreset (storedName, true);
-
+            const auto deletable = ! isStockPresetSelected (getCurrentPresetNameWithoutMark());
             requestBar (barPresetLoaded | (deletable ? (juce::uint32) barPresetDeletable : 0u));
         }
 
@@ -512,13 +516,8 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     const juce::ScopedLock sl (shared.sharedResourcesLock);
     const juce::ScopedLock pl (presetLock);
 
-    if (presetWasModified.load() || ! StateFiles::isSafeFileStem (name))
+    if (presetWasModified.load() || ! isAcceptablePresetName (name))
         return false;
-
-    setCurrentPresetName (name);
-
-    juce::MemoryBlock block;
-    getStateInformation (block, false);
 
     const auto existing = findUserPresetFile (name);
 
@@ -531,10 +530,21 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     if (isNew && file.getParentDirectory() != getPresetDirectory())
         return false;
 
+    // The file stores the name it is saved under; when it cannot be written, the current
+    // preset stays what it was.
+    const auto previousName = getCurrentPresetNameWithoutMark();
+    setCurrentPresetName (name);
+
+    juce::MemoryBlock block;
+    getStateInformation (block, false);
+
     initDirectories();
 
     if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize()))
+    {
+        setCurrentPresetName (previousName);
         return false;
+    }
 
     if (isNew)
     {

@@ -73,14 +73,19 @@ public:
     void initDefaultPreset() { loadDefaultPreset(); }
 
     //==============================================================================
-    /** Loads a built-in or user preset by its listed name; an unknown name loads nothing. */
+    /** Loads a built-in or user preset by its listed name; an unknown name loads nothing. A
+        user preset is named after its file, whatever name the file stores. */
     bool loadPreset (const juce::String& name);
 
-    /** Saves the current sound as the user preset name. Does nothing while the preset is
-        marked modified (the save flow clears the mark first), for a name that could not be
-        a file name inside the presets folder, or, with onlyIfNew, when the preset exists.
-        Returns true when a file was written. */
+    /** Saves the current sound as the user preset name, which becomes the current preset.
+        Does nothing while the preset is marked modified (the save flow clears the mark
+        first), for a name isAcceptablePresetName refuses, or, with onlyIfNew, when the preset
+        exists. Returns true when a file was written. */
     bool savePreset (const juce::String& name, bool onlyIfNew);
+
+    /** True for a name a user preset can be saved under: a safe file name inside the presets
+        folder (StateFiles::isSafeFileStem), neither "Default" nor a built-in preset's name. */
+    bool isAcceptablePresetName (const juce::String& name) const;
 
     /** Deletes the file of the current user preset (the name shown, without its mark); the
         current preset becomes "Default", unmarked, and the parameters keep their values. */
