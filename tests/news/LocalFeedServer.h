@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,7 @@ namespace newstest
         int trickleIntervalMs = 0;  // ... one piece per interval
         bool endless = false;       // trickle blanks after the body until the client leaves
         bool endlessHeader = false; // trickle one header line that never ends, instead of a body
+        bool held = false;          // nothing is sent until release() (or the server stops)
     };
 
     /** A small HTTP server on 127.0.0.1 for the news tests: every connection gets the
@@ -43,15 +46,23 @@ namespace newstest
         ~LocalFeedServer()
         {
             stopping = true;
+            release();
 
             if (acceptor.joinable())
                 acceptor.join();
 
             listener.close();
 
-            std::lock_guard<std::mutex> guard (lock);
+            // The acceptor is gone, so no connection is added any more; the connections take
+            // the lock themselves, so they are joined without it.
+            std::vector<std::thread> running;
 
-            for (auto& connection : connections)
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                running.swap (connections);
+            }
+
+            for (auto& connection : running)
                 connection.join();
         }
 
@@ -69,6 +80,25 @@ namespace newstest
         {
             std::lock_guard<std::mutex> guard (lock);
             return requestLines;
+        }
+
+        /** Waits until `count` requests have come in; false when they have not after a minute
+            (a cap that only a failing test reaches). */
+        bool waitForRequests (int count)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            return changed.wait_for (guard, std::chrono::minutes (1), [&] { return requestLines.size() >= count; });
+        }
+
+        /** Lets held replies go out. */
+        void release()
+        {
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                released = true;
+            }
+
+            changed.notify_all();
         }
 
         int getNumFinishedReplies() const noexcept { return finishedReplies.load(); }
@@ -140,9 +170,13 @@ namespace newstest
             Reply current;
 
             {
-                std::lock_guard<std::mutex> guard (lock);
+                std::unique_lock<std::mutex> guard (lock);
                 requestLines.add (requestLine);
                 current = reply;
+                changed.notify_all();
+
+                if (current.held)
+                    changed.wait (guard, [this] { return released; });
             }
 
             pause (current.delayMs);
@@ -204,6 +238,8 @@ namespace newstest
         std::atomic<int> finishedReplies { 0 };
         std::thread acceptor;
         std::mutex lock;
+        std::condition_variable changed; // a request came in, or held replies were released
+        bool released = false;
         std::vector<std::thread> connections;
         Reply reply;
         juce::StringArray requestLines;

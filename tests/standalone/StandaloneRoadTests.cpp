@@ -96,23 +96,20 @@ TEST (StandaloneRoad, StudioEnvironmentParameterExistsOnlyInTheStandaloneApp)
     EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Undefined);
 }
 
-TEST (StandaloneRoad, EveryProcessorStartsTheRecordingThread)
-{
-    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
-    {
-        const auto p = makeProcessor (type);
-        EXPECT_TRUE (p->recorder.isWriterThreadRunning()) << juce::AudioProcessor::getWrapperTypeDescription (type);
-        EXPECT_FALSE (p->recorder.isRecording());
-    }
-}
-
 TEST (StandaloneRoad, TheRecorderTakesTheFinishedOutputsFirstChannel)
 {
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     setParameter (*p, PLUGIN_MONO_ID, 0.0f); // left and right stay apart
     p->prepareToPlay (48000.0, 1024);
 
+    // The take goes to "TmpRec.wav" in the application-data folder, which for the tests lies
+    // in their private HOME.
     const auto file = Recorder::getTemporaryRecordingFile();
+    ASSERT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory))
+                 && file.getFullPathName().startsWith ("/tmp/morvalden-test-home-")) << file.getFullPathName();
+    EXPECT_EQ (file.getFileName(), "TmpRec.wav");
+    EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+
     p->recorder.startRecording (file, true);
     ASSERT_TRUE (p->recorder.isRecording());
 

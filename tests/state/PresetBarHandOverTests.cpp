@@ -29,10 +29,11 @@ TEST_F (PresetBarHandOver, MidiPresetActionsDoNothingWithoutABar)
         p.presetManager.loadPresetFromName ("Lead");
     });
 
-    // A bar that appears afterwards is not handed requests made before it existed.
+    // A bar that appears afterwards is not handed requests made before it existed: once a
+    // later step has come through, it is the only thing the bar was handed.
     RecordingPresetBar bar (p.presetManager);
-    testhelpers::pumpMessages (100);
-    EXPECT_TRUE (bar.takeCalls().isEmpty());
+    onAnotherThread ([&] { p.presetManager.switchPreset (true); });
+    EXPECT_EQ (bar.takeCallsOnceThereAre (1), juce::StringArray ("step:next"));
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Lead");
 }
 
@@ -51,9 +52,7 @@ TEST_F (PresetBarHandOver, AudioThreadRequestsReachTheBarOnTheMessageThread)
     });
 
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
-
-    testhelpers::pumpMessages (100);
-    EXPECT_EQ (bar.takeCalls(), juce::StringArray ({ "modified:Default*", "text:Clean", "step:next" }));
+    EXPECT_EQ (bar.takeCallsOnceThereAre (3), juce::StringArray ({ "modified:Default*", "text:Clean", "step:next" }));
 }
 
 TEST_F (PresetBarHandOver, AudioThreadEntriesNeitherAllocateNorWait)
@@ -116,29 +115,21 @@ TEST_F (PresetBarHandOver, PresetOperationsTellTheBar)
     RecordingPresetBar bar (p.presetManager);
     auto& manager = p.presetManager;
 
-    auto callsAfter = [&] (auto&& action)
+    auto expectCallsAfter = [&] (auto&& action, const juce::StringArray& expected)
     {
         bar.takeCalls();
         action();
-        testhelpers::pumpMessages (60);
-        return bar.takeCalls();
+        EXPECT_EQ (bar.takeCallsOnceThereAre (expected.size()), expected);
     };
 
-    EXPECT_EQ (callsAfter ([&] { manager.savePreset ("Lead", false); }), juce::StringArray ("list:Lead"));
-
-    EXPECT_EQ (callsAfter ([&] { manager.loadPreset ("Lead"); }),
-               juce::StringArray ({ "loaded:deletable", "finished" }));
-
-    EXPECT_EQ (callsAfter ([&] { setPlain (p, "cab-mix", 0.3f); setPlain (p, "cab-mix", 0.4f); }),
-               juce::StringArray ({ "modified:Lead*", "undo" }));
-
-    EXPECT_EQ (callsAfter ([&] { manager.deletePreset(); }), juce::StringArray ({ "list:", "cleared" }));
+    expectCallsAfter ([&] { manager.savePreset ("Lead", false); }, { "list:Lead" });
+    expectCallsAfter ([&] { manager.loadPreset ("Lead"); }, { "loaded:deletable", "finished" });
+    expectCallsAfter ([&] { setPlain (p, "cab-mix", 0.3f); setPlain (p, "cab-mix", 0.4f); }, { "modified:Lead*", "undo" });
+    expectCallsAfter ([&] { manager.deletePreset(); }, { "list:", "cleared" });
 
     // A host load, good or not, ends with the bar's refresh; a host thread's load is handed over too.
-    EXPECT_EQ (callsAfter ([&] { setHostState (p, blockOf ("<PARAMETERS PresetName=\"X\"/>")); }),
-               juce::StringArray ("finished"));
-    EXPECT_EQ (callsAfter ([&] { onAnotherThread ([&] { setHostState (p, blockOf ("broken")); }); }),
-               juce::StringArray ("finished"));
+    expectCallsAfter ([&] { setHostState (p, blockOf ("<PARAMETERS PresetName=\"X\"/>")); }, { "finished" });
+    expectCallsAfter ([&] { onAnotherThread ([&] { setHostState (p, blockOf ("broken")); }); }, { "finished" });
 }
 
 TEST_F (PresetBarHandOver, NothingReachesABarThatHasGone)
@@ -157,6 +148,8 @@ TEST_F (PresetBarHandOver, NothingReachesABarThatHasGone)
     p.presetManager.clearPresetManagerComponent (gone);
     EXPECT_TRUE (p.presetManager.hasPresetManagerComponent());
 
-    testhelpers::pumpMessages (100); // would crash if the deleted bar were called
-    EXPECT_TRUE (current.takeCalls().isEmpty());
+    // Once a later step has come through, nothing else has reached the new bar (and nothing
+    // the deleted one, which would crash).
+    onAnotherThread ([&] { p.presetManager.switchPreset (false); });
+    EXPECT_EQ (current.takeCallsOnceThereAre (1), juce::StringArray ("step:previous"));
 }
