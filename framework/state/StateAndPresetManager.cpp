@@ -4,6 +4,7 @@
 #include "PresetBarInterface.h"
 #include "StateFiles.h"
 
+#include <charconv>
 #include <iostream>
 
 namespace
@@ -23,19 +24,26 @@ namespace
         return *list;
     }
 
-    /** A stored number: finite, fully numeric text (read the same in every locale), else nothing. */
+    /** A stored number: finite, fully numeric text (read the same in every locale), else nothing.
+        Read with std::from_chars, which is defined for any input, however many digits a damaged
+        or hostile file holds. */
     std::optional<double> parseNumber (const juce::String& text)
     {
-        const auto trimmed = text.trim();
+        auto trimmed = text.trim();
 
-        if (trimmed.isEmpty())
+        if (trimmed.startsWithChar ('+'))
+            trimmed = trimmed.substring (1);
+
+        const std::string utf8 = trimmed.toStdString();
+
+        if (utf8.empty() || utf8.front() == '+' || utf8.front() == ' ')
             return std::nullopt;
 
-        auto p = trimmed.getCharPointer();
-        const auto start = p;
-        const auto value = juce::CharacterFunctions::readDoubleValue (p);
+        double value = 0.0;
+        const auto* end = utf8.data() + utf8.size();
+        const auto [stop, error] = std::from_chars (utf8.data(), end, value);
 
-        if (p == start || ! p.isEmpty() || ! std::isfinite (value))
+        if (error != std::errc() || stop != end || ! std::isfinite (value))
             return std::nullopt;
 
         return value;

@@ -23,7 +23,8 @@ namespace newstest
         int trickleIntervalMs = 0;  // ... one piece per interval
         bool endless = false;       // trickle blanks after the body until the client leaves
         bool endlessHeader = false; // trickle one header line that never ends, instead of a body
-        bool held = false;          // nothing is sent until release() (or the server stops)
+        bool held = false;          // the body waits for release() (or the server's end); until
+                                    // then the head and blanks keep the connection lively
     };
 
     /** A small HTTP server on 127.0.0.1 for the news tests: every connection gets the
@@ -91,15 +92,7 @@ namespace newstest
         }
 
         /** Lets held replies go out. */
-        void release()
-        {
-            {
-                std::lock_guard<std::mutex> guard (lock);
-                released = true;
-            }
-
-            changed.notify_all();
-        }
+        void release() { released = true; }
 
         int getNumFinishedReplies() const noexcept { return finishedReplies.load(); }
 
@@ -170,13 +163,32 @@ namespace newstest
             Reply current;
 
             {
-                std::unique_lock<std::mutex> guard (lock);
+                std::lock_guard<std::mutex> guard (lock);
                 requestLines.add (requestLine);
                 current = reply;
-                changed.notify_all();
+            }
 
-                if (current.held)
-                    changed.wait (guard, [this] { return released; });
+            changed.notify_all();
+
+            if (current.held)
+            {
+                // JSON allows blanks before the value: they keep the client's stall detection
+                // quiet for as long as the reply is held.
+                if (! sendText (socket, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"))
+                    return;
+
+                while (! released.load() && ! stopping.load())
+                {
+                    if (! sendText (socket, juce::String::repeatedString (" ", 32)))
+                        return;
+
+                    pause (20);
+                }
+
+                if (sendText (socket, current.body))
+                    ++finishedReplies;
+
+                return;
             }
 
             pause (current.delayMs);
@@ -238,8 +250,8 @@ namespace newstest
         std::atomic<int> finishedReplies { 0 };
         std::thread acceptor;
         std::mutex lock;
-        std::condition_variable changed; // a request came in, or held replies were released
-        bool released = false;
+        std::condition_variable changed; // a request came in
+        std::atomic<bool> released { false };
         std::vector<std::thread> connections;
         Reply reply;
         juce::StringArray requestLines;

@@ -338,9 +338,10 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
     struct Case { const char* what; Reply reply; bool endsAtTheDeadline; };
 
     const Case cases[] = {
-        // 500 bytes a second: fast enough for any stall detection, endless, and far below the size cap.
-        { "a body trickling for ever", { .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true }, true },
-        { "a header trickling for ever", { .trickleBytes = 50, .trickleIntervalMs = 100, .endlessHeader = true }, false },
+        // 5 kB a second: fast enough for any stall detection even when the server is slowed down
+        // a lot, endless, and below the size cap until well after the deadline.
+        { "a body trickling for ever", { .body = "{", .trickleBytes = 50, .trickleIntervalMs = 10, .endless = true }, true },
+        { "a header trickling for ever", { .trickleBytes = 50, .trickleIntervalMs = 10, .endlessHeader = true }, false },
         // Silence may be cut short by the network stack's own stall detection.
         { "a reply that starts too late", { .body = R"({"Global": {"version": 9}})", .delayMs = 20000 }, false },
     };
@@ -369,7 +370,7 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
 
 TEST_F (NewsFetch, DroppingTheOwnerCancelsAndJoinsRunningFetches)
 {
-    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true });
+    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 10, .endless = true });
     const auto before = NewsFetchThreads::getNumLiveThreads();
 
     std::future<InitWebsiteNewsInfo> future;
@@ -427,13 +428,13 @@ TEST (NewsFetchThreadsTest, TheWatchdogCancelsAStreamPastItsDeadline)
 
         cancelledFromOutside = stream.isError();
         fetch.detach();
-    }, std::chrono::milliseconds (300)));
+    }, std::chrono::milliseconds (1000)));
 
     while (NewsFetchThreads::getNumLiveThreads() > 0 && since (start) < 60.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     // Uncancelled, the fetch would only give up after 20 s.
     EXPECT_TRUE (cancelledFromOutside.load());
-    EXPECT_GE (since (start), 0.25);
+    EXPECT_GE (since (start), 0.95);
     EXPECT_LT (since (start), 10.0);
 }

@@ -149,7 +149,7 @@ TEST_F (NewsGetter, TheFeedAddressIsASettingWithTheMakersSiteAsDefault)
 TEST_F (NewsGetter, ProcessorsCanGoWhileTheirFetchRunsAndTheLastOneJoinsIt)
 {
     // A feed that would take longer than the whole deadline.
-    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true });
+    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 10, .endless = true });
     const auto before = NewsFetchThreads::getNumLiveThreads();
 
     {

@@ -3,7 +3,9 @@
 #include <cstddef>
 
 /** Counts heap allocations made on the calling thread while a scope is open.
-    The test program that uses it replaces the global operator new (AllocationCounter.cpp). */
+    The test program that uses it links AllocationCounter.cpp, which sees every allocation of
+    the process: by replacing the C allocator, or through the sanitizer's allocation hook in
+    the sanitizer build. */
 class AllocationCounter
 {
 public:
