@@ -6,6 +6,8 @@
 
 #include "GuitarSignal.h"
 #include "PrivateHome.h"
+#include "ProcessThreads.h"
+#include "ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,19 +15,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
     void setParameter (Processor& p, const juce::String& id, float plainValue)
     {
         auto* parameter = p.apvts.getParameter (id);
@@ -40,12 +36,21 @@ namespace
         float transpose = 0.0f;
     };
 
-    void run (const Settings& settings, double seconds, double rate, int blockSize)
+    /** The slowest block of one setting as a share of its budget, in wall time and in CPU
+        time of the rendering thread. */
+    struct Worst
+    {
+        double share = 0.0, cpuShare = 0.0;
+        const char* setting = "";
+        const char* cpuSetting = "";
+    };
+
+    Worst run (const Settings& settings, double seconds, double rate, int blockSize)
     {
         Processor p;
 
         // Every stage on, gate and transposition as the settings say; the boost switch flips
-        // every 10 s.
+        // every 2 s.
         setParameter (p, STOMP_ON.id, 1.0f);
         setParameter (p, POWERAMP_ON.id, 1.0f);
         setParameter (p, CAB_ON.id, 1.0f);
@@ -56,8 +61,12 @@ namespace
         setParameter (p, PLUGIN_MONO_ID, settings.monoInput ? 1.0f : 0.0f);
         p.prepareToPlay (rate, blockSize);
 
+        // The shifter is built in the background; the figures are for the chain with it.
+        if (settings.transpose != 0.0f)
+            p.inOutStage.transposer.waitForShifter();
+
         const auto numBlocks = (int) (seconds * rate / blockSize);
-        const auto switchEvery = (int) (10.0 * rate / blockSize);
+        const auto switchEvery = (int) (2.0 * rate / blockSize);
 
         // The whole input is made before the clock starts.
         juce::AudioBuffer<float> input (2, numBlocks * blockSize);
@@ -125,6 +134,8 @@ namespace
             const auto latency = p.inOutStage.transposer.getLatencySamples();
             std::printf ("  transposer latency: %d samples (%.1f ms)\n", latency, 1000.0 * latency / rate);
         }
+
+        return { sorted.back() / budget, worstCpu / budget, settings.name, settings.name };
     }
 
     /** The same signal through each stage's own processing, one working channel: where a
@@ -139,6 +150,11 @@ namespace
         inOut.gate.setThreshold (-60.0f);
 
         VanticBuffer block (1, blockSize);
+
+        // The first block asks for the shifter; the worker builds it.
+        block.clear();
+        inOut.transposer.processBuffer (block);
+        inOut.transposer.waitForShifter();
         const auto numBlocks = (int) (seconds * rate / blockSize);
         std::array<double, 8> spent {};
         using Clock = std::chrono::steady_clock;
@@ -196,6 +212,7 @@ namespace
             Transposer transposer;
             transposer.setSemitones (7);
             transposer.prepareWithVanticSpec ({ rate, (juce::uint32) blockSize, 1u });
+            transposer.waitForShifter();
 
             const auto numBlocks = (int) (seconds * rate / blockSize);
             std::vector<float> input ((size_t) numBlocks * blockSize);
@@ -218,8 +235,78 @@ namespace
             std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher at 1/%d of the rate;"
                          " latency %d samples (%.1f ms)\n",
                          rate, cpuSeconds / numBlocks * 1e6, 100.0 * cpuSeconds / numBlocks / (blockSize / rate),
-                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.pitchShifter.getRateReduction(),
+                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getRateReduction(),
                          latency, 1000.0 * latency / rate);
+        }
+    }
+
+    /** Threads of this process as the system counts them, before and after building prepared
+        processors: what the first instance brings (including what every instance of the
+        process shares) and what each further one adds. Counted at once and again after the
+        news checks of the new instances have ended. */
+    void threadsPerInstance()
+    {
+        const auto before = processthreads::countThreads();
+        std::vector<std::unique_ptr<Processor>> instances;
+
+        const auto addInstance = [&]
+        {
+            instances.push_back (std::make_unique<Processor>());
+            instances.back()->prepareToPlay (48000.0, 128);
+        };
+
+        addInstance();
+        const auto withOne = processthreads::countThreads();
+
+        for (int i = 0; i < 3; ++i)
+            addInstance();
+
+        const auto withFour = processthreads::countThreads();
+
+        // The news checks end within their time limit; wait for them (not for a fixed time).
+        for (int i = 0; i < 100 && NewsFetchThreads::getNumLiveThreads() > 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+        const auto settledFour = processthreads::countThreads();
+        instances.resize (1);
+        const auto settledOne = processthreads::countThreads();
+
+        std::printf ("threads (from /proc): %d before any instance; first instance +%d (+%d once its news check ended);"
+                     " each further instance +%.1f (+%.1f once settled)\n",
+                     before, withOne - before, settledOne - before, (withFour - withOne) / 3.0, (settledFour - settledOne) / 3.0);
+    }
+
+    /** How long prepareToPlay takes on the calling thread (wall time), for fresh processors
+        and for a processor prepared again, at the transposes given. */
+    void prepareTimes()
+    {
+        std::printf ("prepareToPlay (wall time of the calling thread, median and slowest of 7):\n");
+
+        for (auto transpose : { 0.0f, 7.0f })
+        {
+            for (double rate : { 44100.0, 48000.0, 96000.0 })
+            {
+                std::vector<double> fresh, again;
+
+                for (int i = 0; i < 7; ++i)
+                {
+                    Processor p;
+                    setParameter (p, INPUT_TRANSPOSE_ID, transpose);
+
+                    auto start = std::chrono::steady_clock::now();
+                    p.prepareToPlay (rate, 128);
+                    fresh.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+
+                    start = std::chrono::steady_clock::now();
+                    p.prepareToPlay (rate, 256);
+                    again.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+                }
+
+                std::sort (fresh.begin(), fresh.end());
+                std::sort (again.begin(), again.end());
+                std::printf ("  transpose %+2.0f, %6.0f Hz: fresh %6.1f ms (slowest %6.1f), prepared again %6.1f ms (slowest %6.1f)\n",
+                             transpose, rate, fresh[3] * 1e3, fresh.back() * 1e3, again[3] * 1e3, again.back() * 1e3);
+            }
         }
     }
 }
@@ -234,14 +321,35 @@ int main (int argc, char** argv)
     const int blockSize = 128;
 
     std::printf ("Morvalden chain benchmark: %.0f s of guitar at %.0f Hz, stereo, blocks of %d\n", seconds, rate, blockSize);
+    threadsPerInstance();
+
+    Worst worstOfAll;
 
     for (const auto& settings : { Settings { "stereo in, mono input on (default: one working channel)", true },
                                   Settings { "stereo in, mono input off (two working channels)", false },
                                   Settings { "mono input on, gate at -60 dB, transpose +7", true, -60.0f, 7.0f },
                                   Settings { "mono input off, gate at -60 dB, transpose +7", false, -60.0f, 7.0f } })
-        run (settings, seconds, rate, blockSize);
+    {
+        const auto worst = run (settings, seconds, rate, blockSize);
+
+        if (worst.share > worstOfAll.share)
+        {
+            worstOfAll.share = worst.share;
+            worstOfAll.setting = worst.setting;
+        }
+
+        if (worst.cpuShare > worstOfAll.cpuShare)
+        {
+            worstOfAll.cpuShare = worst.cpuShare;
+            worstOfAll.cpuSetting = worst.cpuSetting;
+        }
+    }
+
+    std::printf ("worst block of any setting: %.1f%% of its budget in wall time (%s), %.1f%% in CPU time (%s)\n",
+                 100.0 * worstOfAll.share, worstOfAll.setting, 100.0 * worstOfAll.cpuShare, worstOfAll.cpuSetting);
 
     breakdown (std::min (seconds, 10.0), rate, blockSize);
     transposerAlone (std::min (seconds, 10.0));
+    prepareTimes();
     return 0;
 }

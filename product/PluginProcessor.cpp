@@ -37,6 +37,17 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     prepared = true;
 }
 
+void Processor::releaseResources()
+{
+    inOutStage.transposer.release();
+}
+
+void Processor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    VanticLegacyUpdatedProcessor::setNonRealtime (isNonRealtime);
+    inOutStage.transposer.setNonRealtime (isNonRealtime);
+}
+
 void Processor::reset()
 {
     inOutStage.reset();

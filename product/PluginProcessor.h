@@ -15,7 +15,11 @@ public:
     ~Processor() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    /** Lets go of what only playing needs (the transposer's shifter). */
+    void releaseResources() override;
+
+    /** Offline, the transposer builds its shifter on the spot rather than in the background. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using VanticLegacyUpdatedProcessor::processBlock;
     void reset() override;

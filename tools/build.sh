@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds Morvalden in Release and installs the VST3 bundle into ~/.vst3.
+#
+# Usage: tools/build.sh [--run]
+#   --run  then starts the stand-alone app (when there is a display to show it on)
 set -euo pipefail
+
+want_run=0
+for arg in "$@"; do
+    case "$arg" in
+        --run) want_run=1 ;;
+        *) echo "unknown option: $arg (usage: tools/build.sh [--run])" >&2; exit 2 ;;
+    esac
+done
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVALDEN_BUILD_DIR:-$here/build}"
@@ -27,3 +38,16 @@ echo
 echo "VST3 bundle:      $bundle"
 echo "installed to:     $install_dir/Morvalden.vst3"
 echo "stand-alone app:  $app"
+
+if (( want_run )); then
+    echo
+    if [ -z "${DISPLAY:-}" ]; then
+        # JUCE's windows on Linux are X11 windows; a Wayland desktop offers them through
+        # XWayland, which sets DISPLAY too.
+        echo "not starting the stand-alone app: no display (DISPLAY is not set)."
+        echo "Start it from a desktop session: $app"
+        exit 0
+    fi
+    echo "starting the stand-alone app; close its window or press Ctrl-C here to end it"
+    exec "$app"
+fi

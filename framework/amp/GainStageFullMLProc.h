@@ -8,6 +8,10 @@
     conditioned on a gain between 0 and 1, whose output is added to the input sample; the sum
     is high-passed at 10 Hz.
 
+    Above the models' training rate (44.1 kHz) their recurrence is stretched to span the same
+    time, but each output still belongs to the sample that went in, so the sum with the input
+    is aligned at every rate and the stage adds no latency.
+
     Any one-layer LSTM or GRU of 8 to 32 (even counts), 48 or 64 units can be loaded. Loading
     weights that were read beforehand is a plain copy, so a model can change on the audio
     thread; reading a model document parses and allocates and belongs elsewhere.

@@ -142,6 +142,13 @@ float FilteredNoiseGate<SampleType>::calculateAdaptiveRelease (float variability
 template <typename SampleType>
 void FilteredNoiseGate<SampleType>::updateSignalVariability (int channel, SampleType sample)
 {
+    advanceVariability (channel, sample);
+    applyAdaptiveRelease (channel);
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::advanceVariability (int channel, SampleType sample) noexcept
+{
     const auto fast = fastRmsFilter.processSample (channel, sample);
     const auto slow = slowRmsFilter.processSample (channel, sample);
 
@@ -156,7 +163,11 @@ void FilteredNoiseGate<SampleType>::updateSignalVariability (int channel, Sample
 
     smoothedVariability[channel] = variability;
     signalVariability[channel] = variability;
+}
 
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::applyAdaptiveRelease (int channel)
+{
     if (! adaptiveReleaseOn)
         return;
 
@@ -177,7 +188,12 @@ void FilteredNoiseGate<SampleType>::updateSignalVariability (int channel, Sample
 template <typename SampleType>
 SampleType FilteredNoiseGate<SampleType>::processEnvelope (int channel, SampleType sample)
 {
-    const auto filtered = lowPassFilters[channel].processSample (highPassFilters[channel].processSample (sample));
+    return gainForBandSample (channel, lowPassFilters[channel].processSample (highPassFilters[channel].processSample (sample)));
+}
+
+template <typename SampleType>
+SampleType FilteredNoiseGate<SampleType>::gainForBandSample (int channel, SampleType filtered) noexcept
+{
     const auto rms = rmsFilter.processSample (channel, filtered);
     const auto envelope = envelopeFilter.processSample (channel, rms);
 
@@ -206,21 +222,33 @@ void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessCon
 
     blockChannels = channels;
 
+    // The envelope follower only runs in the second pass, so of the release times the first
+    // pass would set sample by sample only its last one counts: it is set once, from the same
+    // values, at the end.
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* samples = block.getChannelPointer ((size_t) channel);
 
         for (int i = 0; i < length; ++i)
-            updateSignalVariability (channel, samples[i]);
+            advanceVariability (channel, samples[i]);
     }
 
+    if (length > 0)
+        applyAdaptiveRelease (channels - 1);
+
     for (int channel = 0; channel < channels; ++channel)
     {
-        const auto* samples = block.getChannelPointer ((size_t) channel);
         auto* channelGains = gains.getWritePointer (channel);
 
+        // The detector band over the whole block first (the same filtering processEnvelope
+        // does sample by sample), into the gains, which then become the gains.
+        juce::dsp::AudioBlock<SampleType> band (&channelGains, 1, (size_t) length);
+        const auto input = block.getSingleChannelBlock ((size_t) channel).getSubBlock (0, (size_t) length);
+        highPassFilters[channel].process (juce::dsp::ProcessContextNonReplacing<SampleType> (input, band));
+        lowPassFilters[channel].process (juce::dsp::ProcessContextReplacing<SampleType> (band));
+
         for (int i = 0; i < length; ++i)
-            channelGains[i] = processEnvelope (channel, samples[i]);
+            channelGains[i] = gainForBandSample (channel, channelGains[i]);
     }
 }
 

@@ -66,6 +66,15 @@ public:
 private:
     using Filter = juce::dsp::IIR::Filter<SampleType>;
 
+    /** RMS, ballistics and expander law for one sample of the detector band. */
+    SampleType gainForBandSample (int channel, SampleType filtered) noexcept;
+
+    /** The fast/slow RMS comparison for one sample, without touching the release. */
+    void advanceVariability (int channel, SampleType sample) noexcept;
+
+    /** The adaptive release from the variabilities after an update of channel. */
+    void applyAdaptiveRelease (int channel);
+
     /** Every setting is stored and the derived values recomputed. */
     template <typename Value>
     void store (Value& setting, Value value);

@@ -62,3 +62,37 @@ void resampleBuffer (VanticBuffer& source, VanticBuffer& dest, double ratio)
     dest.clear();
     dest.loadResampled (ratio, source);
 }
+
+juce::AudioBuffer<float> loadResponseAsConvolutionDoes (const void* data, size_t size, double rate)
+{
+    if (data == nullptr || size == 0 || ! (rate > 0.0))
+        return {};
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
+
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->lengthInSamples > longestFile)
+        return {};
+
+    juce::AudioBuffer<float> file (juce::jlimit (1, 2, (int) reader->numChannels), (int) reader->lengthInSamples);
+    reader->read (file.getArrayOfWritePointers(), file.getNumChannels(), 0, file.getNumSamples());
+
+    const auto fileRate = reader->sampleRate;
+
+    if (juce::approximatelyEqual (fileRate, rate))
+        return file;
+
+    // The steps of JUCE's own loader, so the samples are the same as there.
+    const auto factorReading = fileRate / rate;
+    juce::MemoryAudioSource memorySource (file, false);
+    juce::ResamplingAudioSource resamplingSource (&memorySource, false, file.getNumChannels());
+
+    const auto finalSize = juce::roundToInt (juce::jmax (1.0, file.getNumSamples() / factorReading));
+    resamplingSource.setResamplingRatio (factorReading);
+    resamplingSource.prepareToPlay (finalSize, fileRate);
+
+    juce::AudioBuffer<float> result (file.getNumChannels(), finalSize);
+    resamplingSource.getNextAudioBlock ({ &result, 0, result.getNumSamples() });
+    result.applyGain ((float) (fileRate / rate));
+    return result;
+}

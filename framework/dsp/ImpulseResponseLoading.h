@@ -14,3 +14,10 @@ bool loadDataToBuffer (const void* data, size_t size, VanticBuffer& dest, double
 /** dest receives source resampled by the speed ratio (source samples per output sample)
     with five-point Lagrange interpolation. */
 void resampleBuffer (VanticBuffer& source, VanticBuffer& dest, double ratio);
+
+/** Decodes a WAV response and brings it to rate exactly as juce::dsp::Convolution does with a
+    response it loads from memory without normalising it: at most two channels, resampled with
+    JUCE's ResamplingAudioSource and scaled by the file's rate / rate. Lets a convolution split
+    a response into parts and still play the very response JUCE would. Empty when the bytes
+    are not a readable WAV. Allocates: not for the audio thread. */
+juce::AudioBuffer<float> loadResponseAsConvolutionDoes (const void* data, size_t size, double rate);

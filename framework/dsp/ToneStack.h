@@ -10,11 +10,11 @@ class ToneStack : public juce::dsp::ProcessorBase
 {
 public:
     /** The three filters pass audio unchanged until their first design. */
-    ToneStack();
+    ToneStack() = default;
 
     void prepare (const juce::dsp::ProcessSpec&) override {}
 
-    /** Runs the bass, mid and treble filters over the block, each channel through its own instance. */
+    /** Runs the bass, mid and treble filters over the block (up to two channels, each with its own state). */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
 
     /** Clears the memory of every filter instance. */
@@ -24,7 +24,7 @@ public:
     virtual void setMid (float) {}
     virtual void setTreble (float) {}
 
-    /** Stores the rate and prepares the filters. The coefficients are left for the owner to set. */
+    /** Stores the rate and clears the filters. The coefficients are left for the owner to set. */
     void prepareWithVanticSpec (const VanticSpec& spec);
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -33,7 +33,8 @@ protected:
     /** The knob position as 0 to 1 across the knob range. */
     float normalisedKnob (float value) const noexcept { return (value - knobMinimum) / (knobMaximum - knobMinimum); }
 
-    FilterDesign::Duplicator bassFilter, midFilter, trebleFilter;
+    FilterDesign::SharedBiquad bassFilter, midFilter, trebleFilter;
+    FilterDesign::BiquadCascade<3> filters { { &bassFilter, &midFilter, &trebleFilter } };
     float knobMinimum = 0.0f;
     float knobMaximum = 10.0f;
     double sampleRate = 0.0;

@@ -27,13 +27,13 @@ namespace
 }
 
 //==============================================================================
-VanticConvolution::VanticConvolution()
+VanticConvolution::VanticConvolution() : convolution (*loaderQueue)
 {
     zeroBuffer.clear();
     pendingIR.clear();
 }
 
-VanticConvolution::VanticConvolution (const Convolution::NonUniform& nonUniform) : convolution (nonUniform)
+VanticConvolution::VanticConvolution (const Convolution::NonUniform& nonUniform) : convolution (nonUniform, *loaderQueue)
 {
     zeroBuffer.clear();
     pendingIR.clear();
@@ -159,32 +159,34 @@ void VanticDoubleIRConvolution::setIRs (const char* dataA, size_t sizeA, const c
 
     setMix (mix);
     snapToMix();
-    loadResponses();
-}
-
-void VanticDoubleIRConvolution::loadResponses()
-{
-    // The responses are loaded as they are; the blend's normaliser is applied at the output.
-    loadIntoConvolution (convolution, juce::AudioBuffer<float> (irA), false);
-    loadIntoConvolution (convolutionB, juce::AudioBuffer<float> (irB), false);
 }
 
 void VanticDoubleIRConvolution::prepareConvolutions (const juce::dsp::ProcessSpec& spec)
 {
-    for (auto* c : { &convolution, &convolutionB })
-    {
-        c->reset();
-        c->prepare (spec);
-    }
-
-    scratch.setSize ((int) juce::jmax (1u, spec.numChannels), (int) spec.maximumBlockSize, false, true, false);
-    scratch.clear();
+    // The responses are taken as they are; the blend's normaliser is in the weights.
+    blendedConvolution.prepare ((int) spec.maximumBlockSize, (int) juce::jmax (1u, spec.numChannels),
+                                juce::jmax (irA.getNumSamples(), irB.getNumSamples()));
+    blendedConvolution.setResponse (0, irA);
+    blendedConvolution.setResponse (1, irB);
+    applyWeights();
+    snapToMix();
 }
 
 void VanticDoubleIRConvolution::resetConvolutions() noexcept
 {
-    convolution.reset();
-    convolutionB.reset();
+    blendedConvolution.reset();
+}
+
+void VanticDoubleIRConvolution::applyWeights() noexcept
+{
+    const auto gain = getOutputGain();
+    blendedConvolution.setWeights (targetWeights.a * gain, targetWeights.b * gain);
+}
+
+void VanticDoubleIRConvolution::snapToMix() noexcept
+{
+    currentWeights = targetWeights;
+    blendedConvolution.snapToWeights();
 }
 
 void VanticDoubleIRConvolution::setMix (float newMix) noexcept
@@ -196,6 +198,7 @@ void VanticDoubleIRConvolution::setMix (float newMix) noexcept
                                             : 1.0f;
 
     targetWeights = { (1.0f - mix) * normaliser, mix * normaliser };
+    applyWeights();
 }
 
 void VanticDoubleIRConvolution::processSafe (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -203,53 +206,6 @@ void VanticDoubleIRConvolution::processSafe (const juce::dsp::ProcessContextRepl
     if (! enabled)
         return;
 
-    auto& output = context.getOutputBlock();
-    const auto numChannels = juce::jmin (output.getNumChannels(), (size_t) scratch.getNumChannels());
-    const auto total = output.getNumSamples();
-    const auto chunk = (size_t) scratch.getNumSamples();
-
-    if (numChannels == 0 || total == 0 || chunk == 0)
-        return;
-
-    // The weights glide across the whole block from the ones in use to the new blend's; a
-    // block longer than the scratch is convolved in pieces.
-    const auto gain = getOutputGain();
-    const auto from = currentWeights;
-    const auto stepA = (targetWeights.a - from.a) / (float) total;
-    const auto stepB = (targetWeights.b - from.b) / (float) total;
-    const auto gliding = ! (currentWeights == targetWeights);
-
-    for (size_t start = 0; start < total; start += chunk)
-    {
-        const auto numSamples = juce::jmin (chunk, total - start);
-        auto main = output.getSubsetChannelBlock (0, numChannels).getSubBlock (start, numSamples);
-        auto second = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
-        second.copyFrom (main);
-
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (main));
-        convolutionB.process (juce::dsp::ProcessContextReplacing<float> (second));
-
-        const auto n = (int) numSamples;
-
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto* out = main.getChannelPointer (channel);
-            const auto* b = second.getChannelPointer (channel);
-
-            if (! gliding)
-            {
-                juce::FloatVectorOperations::multiply (out, from.a * gain, n);
-                juce::FloatVectorOperations::addWithMultiply (out, b, from.b * gain, n);
-                continue;
-            }
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto k = (float) (start + (size_t) i);
-                out[i] = gain * ((from.a + k * stepA) * out[i] + (from.b + k * stepB) * b[i]);
-            }
-        }
-    }
-
+    blendedConvolution.process (context);
     currentWeights = targetWeights;
 }

@@ -3,8 +3,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "dsp/UniformConvolution.h"
 #include "processor/VanticBuffer.h"
 #include "processor/PrepareRecord.h"
+
+/** The loader queue every convolution of the process shares: one background thread prepares
+    the loaded responses of all of them, instead of one thread per convolution. Hold it in a
+    member declared before the convolutions that use it, so it outlives them. */
+using SharedConvolutionQueue = juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue>;
 
 /** A juce::dsp::Convolution with a deferred impulse-response load and gain corrections.
 
@@ -18,6 +24,9 @@
 */
 class VanticConvolution
 {
+protected:
+    SharedConvolutionQueue loaderQueue; // first member: built before, and gone after, the convolutions
+
 public:
     VanticConvolution();
     explicit VanticConvolution (const juce::dsp::Convolution::NonUniform& nonUniform);
@@ -71,30 +80,31 @@ int mixTwoMonoBuffers (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
 /** A convolution with a blend of two impulse responses.
 
     The response heard is the blend (1 - mix) x A + mix x B, normalised the way JUCE normalises
-    a loaded response (to an L2 norm of 0.125), followed by the corrections of the base. Since
-    convolution is linear, the blend is made at the output: A and B run in two convolutions and
-    their outputs are weighted, the weights carrying the normaliser of the blend. So a change
-    of mix loads nothing and allocates nothing; the weights glide to the new blend across the
-    next block that runs.
+    a loaded response (to an L2 norm of 0.125), followed by the corrections of the base. The
+    responses are short, so they run in a UniformConvolution (partitioned at the block size,
+    no latency) that holds the spectra of both and plays their weighted sum, the weights
+    carrying the blend's normaliser and the corrections. So a change of mix loads nothing and
+    allocates nothing, and costs nothing in the blocks after it: the weights glide to the new
+    blend across the next block that runs.
 */
 class VanticDoubleIRConvolution : public VanticConvolution
 {
 public:
     VanticDoubleIRConvolution();
 
-    /** Decodes two WAV images into irA and irB at the current rate and loads them. Allocates
-        and decodes: call it off the audio thread, before prepareConvolutions. */
+    /** Decodes two WAV images into irA and irB at the current rate. Allocates and decodes:
+        call it off the audio thread, before prepareConvolutions. */
     void setIRs (const char* dataA, size_t sizeA, const char* dataB, size_t sizeB, juce::WavAudioFormat& format);
 
-    /** Resets and prepares both convolutions (which makes the responses loaded so far current
-        at once) and sizes the scratch for the spec. */
+    /** Prepares the convolution for the spec with the responses decoded so far, current at
+        once, at the blend and corrections set so far. */
     void prepareConvolutions (const juce::dsp::ProcessSpec& spec);
 
     /** Sets the blend (0 gives A, 1 gives B). Safe on the audio thread. */
     void setMix (float newMix) noexcept;
 
     /** Makes the weights of the current blend the ones in use, without a glide. */
-    void snapToMix() noexcept { currentWeights = targetWeights; }
+    void snapToMix() noexcept;
 
     void processSafe (const juce::dsp::ProcessContextReplacing<float>& context) override;
 
@@ -114,11 +124,11 @@ private:
         bool operator== (const Weights&) const = default;
     };
 
-    void loadResponses();
+    /** Hands the target weights, with the output gain, to the convolution. */
+    void applyWeights() noexcept;
 
-    juce::dsp::Convolution convolutionB;
+    UniformConvolution blendedConvolution;
     juce::AudioBuffer<float> blend;
     int blendLength = 0;
-    juce::AudioBuffer<float> scratch;
     Weights currentWeights, targetWeights;
 };

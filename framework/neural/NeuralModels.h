@@ -31,7 +31,14 @@
 //
 //   For the LSTM, h and c each have their own delay line and both are interpolated with these
 //   same two weights: the next step starts from (zh[n], zc[n]); zh[n] is not recomputed from
-//   zc[n]. The dense layer reads zh[n] (GRU: z[n]) as the output of step n.
+//   zc[n].
+//
+//   The dense layer reads the raw h'[n] (GRU: s[n]) as the output of step n: the state made
+//   from the input of step n. Only the recurrence is stretched; the output stays aligned with
+//   the input at every rate, so a model adds no latency and its output can be summed with the
+//   input sample it was made from. (Reading the fed-forward zh[n] instead would delay the
+//   output by d - 1 samples: one at 88.2 and about 1.2 at 96 kHz, three at 176.4 and about
+//   3.4 at 192 kHz.)
 //
 //   44.1 kHz (d = 1):          z[n] = s[n], the plain recurrence
 //   48 kHz (d = 1.08844):      z[n] = 0.91156 s[n]   + 0.08844 s[n-1]
@@ -235,11 +242,12 @@ public:
     /** One step on {audio, gain}; outputs() then holds the state the next layer reads. */
     void forward(const float* in2) noexcept { run<true, false>(nullptr, in2, in2 + 1, 0.0f, nullptr, 1); }
 
-    /** Hidden state after the last step (units values, after the sample-rate correction). */
-    const float* outputs() const noexcept { return state_.cur; }
+    /** Hidden state made by the last step (units values): the layer's output for that step's
+        input, before the sample-rate correction (see the top of this file). */
+    const float* outputs() const noexcept { return lastRaw(); }
 
-    /** LSTM cell state after the last step (after the correction); GRU: same as outputs(). */
-    const float* cellState() const noexcept { return state_.cur + (State::P * (type == LayerType::lstm ? 1 : 0)); }
+    /** LSTM cell state made by the last step; GRU: same as outputs(). */
+    const float* cellState() const noexcept { return lastRaw() + (State::P * (type == LayerType::lstm ? 1 : 0)); }
 
     /** Weights in the compiled layout (see the top of this file). */
     const Params& params() const noexcept { return params_; }
@@ -295,6 +303,13 @@ public:
 private:
     template <class>
     friend class vantic::nn::Model1L;
+
+    // The ring slot of the last step: with the correction the write position has moved on
+    // past it, without it the slot is reused and stays put.
+    const float* lastRaw() const noexcept
+    {
+        return state_.ring[taps_.interpolate ? (state_.pos - 1) & (kRingSize - 1) : state_.pos];
+    }
 
     Params params_;
     State state_;

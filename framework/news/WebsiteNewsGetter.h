@@ -45,17 +45,26 @@ class WebsiteNewsGetter
 public:
     /** Reads the feed address from the settings (message thread). */
     WebsiteNewsGetter();
-    ~WebsiteNewsGetter();
+    virtual ~WebsiteNewsGetter();
 
     /** Chooses and starts the one check of this processor. */
     void checkForNewProductsOnWebsite();
 
     /** The first-run versions once they have arrived, waiting at most timeoutMs; null when
-        no first-run check is pending or it is not ready in time (it then stays pending). */
-    WebsiteNews::InitWebsiteNewsInfo getInitWebsiteNews (int timeoutMs);
+        no first-run check is pending or it is not ready in time (it then stays pending).
+        The editor asks with a zero wait: it never blocks the message thread. */
+    virtual WebsiteNews::InitWebsiteNewsInfo getInitWebsiteNews (int timeoutMs);
 
     /** The item to show once the full check has ended, waiting at most timeoutMs; null as above. */
-    WebsiteNews::WebsiteNewsInfo getWebsiteNews (int timeoutMs);
+    virtual WebsiteNews::WebsiteNewsInfo getWebsiteNews (int timeoutMs);
+
+    /** Whether a first-run check, or a full check, has started and not yet been taken. */
+    bool hasPendingInitNews() const noexcept { return initNewsFuture.valid(); }
+    bool hasPendingWebsiteNews() const noexcept { return websiteNewsFuture.valid(); }
+
+    /** Where the feed comes from and which links its items may carry; nothing when the
+        configured base address was refused. */
+    const std::optional<WebsiteNews::FeedSource>& getFeedSource() const noexcept { return feedSource; }
 
     /** The feed address; empty when the configured base address was refused. */
     const juce::URL& getFeedUrl() const noexcept { return feedUrl; }

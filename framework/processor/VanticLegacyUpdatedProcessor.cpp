@@ -58,7 +58,21 @@ void VanticLegacyUpdatedProcessor::prepareCommon (double sampleRate, int samples
     prepareStandaloneTools (sampleRate, samplesPerBlock);
 
     monoAvailable = getTotalNumInputChannels() >= 2;
+
+    const juce::ScopedLock lock (monoCallbackLock);
     monoAvailableEditorUpdate();
+}
+
+void VanticLegacyUpdatedProcessor::setMonoAvailableEditorUpdate (std::function<void()> callback)
+{
+    if (callback == nullptr)
+        callback = [] {};
+
+    {
+        const juce::ScopedLock lock (monoCallbackLock);
+        std::swap (monoAvailableEditorUpdate, callback);
+    }
+    // The previous function goes here, outside the lock.
 }
 
 void VanticLegacyUpdatedProcessor::prepareStandaloneTools (double sampleRate, int samplesPerBlock)

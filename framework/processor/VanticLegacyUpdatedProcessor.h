@@ -80,8 +80,16 @@ public:
     /** Host state, presets, the modified mark and the editor size. */
     PluginStateAndPresetManager presetManager;
 
-    bool monoAvailable = false;
-    std::function<void()> monoAvailableEditorUpdate = [] {};
+    /** True when the processor has two or more input channels; written by prepareToPlay on
+        the host's thread, read by the editor on the message thread. */
+    std::atomic<bool> monoAvailable { false };
+
+    /** Installs the function prepareToPlay calls after it has set monoAvailable (an open
+        editor raises a flag for its timer there; it must do no more). The swap and every
+        call happen under monoCallbackLock, which only prepareToPlay and the editor take, so
+        an editor that closes during a prepare is never called after it has put back a
+        function that does nothing. */
+    void setMonoAvailableEditorUpdate (std::function<void()> callback);
 
     /** MIDI learn and the actions of the MIDI map, on the audio thread. */
     MidiMessageProcessor midiMessageProcessor;
@@ -121,6 +129,9 @@ protected:
 
 private:
     std::atomic<float>* studioEnvOn = nullptr; // only in the stand-alone application's layout
+
+    std::function<void()> monoAvailableEditorUpdate = [] {};
+    juce::CriticalSection monoCallbackLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticLegacyUpdatedProcessor)
 };

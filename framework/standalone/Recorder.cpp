@@ -2,10 +2,7 @@
 
 #include "state/StateFiles.h"
 
-Recorder::Recorder()
-{
-    backgroundThread.startThread();
-}
+Recorder::Recorder() = default;
 
 Recorder::~Recorder()
 {
@@ -56,6 +53,9 @@ void Recorder::startRecording (const juce::File& file, bool)
 
     stream.release(); // now owned by the writer
 
+    if (! backgroundThread.isThreadRunning())
+        backgroundThread.startThread();
+
     threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), backgroundThread,
                                                                                 writerBufferSamples);
 
@@ -72,8 +72,10 @@ void Recorder::stopRecording()
         activeWriter.store (nullptr);
     }
 
-    // Deleting the threaded writer writes whatever is still buffered and closes the file.
+    // Deleting the threaded writer writes whatever is still buffered and closes the file;
+    // then the writer thread has nothing left to do until the next take.
     threadedWriter.reset();
+    backgroundThread.stopThread (5000);
 }
 
 void Recorder::addSamples (const float* const* channels, int numSamples) noexcept

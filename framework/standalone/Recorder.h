@@ -6,7 +6,8 @@
 
     The audio thread hands each block over with addSamples(); only its first channel is
     kept. The samples wait in a threaded writer's buffer and reach the disk on the
-    "Recording Thread", which runs (idle) for as long as the recorder exists.
+    "Recording Thread", which runs only while a take runs: a processor that never records
+    (every plug-in instance) has no writer thread at all.
 
     The audio thread never waits for the message thread here: it only tries to take the
     writer lock, and skips the block in the rare case that a take is being started or
@@ -35,7 +36,7 @@ public:
 
     bool isRecording() const noexcept { return activeWriter.load() != nullptr; }
 
-    /** True from construction on: the writer thread idles until a take starts. */
+    /** True while a take runs: the writer thread starts with a take and ends with it. */
     bool isWriterThreadRunning() const { return backgroundThread.isThreadRunning(); }
 
     /** Audio thread: hands channel 0 of a block to the running take, if there is one.

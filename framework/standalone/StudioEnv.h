@@ -1,9 +1,15 @@
 #pragma once
 
+#include "dsp/ConvolutionTail.h"
 #include "dsp/VanticConvolution.h"
 
 /** The stand-alone application's studio environment: puts the output in a room by a fully
     wet stereo convolution with the embedded room response, raised by 5 dB.
+
+    The room response is 4.4 s long. Its first two partitions run in the wrapper's own
+    convolution (uniform, zero latency, at the block size), the rest in a ConvolutionTail that
+    spreads its work over the blocks: together they play the whole response without latency,
+    and no block carries the long tail's transforms alone.
 
     The convolution keeps the wrapper's own settings at their initial values, so processSafe
     adds neither a rate correction nor an extra gain of its own.
@@ -11,14 +17,26 @@
 class StudioEnv : public VanticConvolution
 {
 public:
-    StudioEnv();
+    StudioEnv() = default;
 
-    /** Prepare time: hands the room response (whole, stereo, as recorded) to the convolution,
-        then prepares it for the prepare record, which makes the room current at once. */
+    /** Prepare time: decodes the room response at the record's rate, hands its head to the
+        convolution and prepares it (which makes the room current at once), and prepares the
+        tail. */
     void prepareWithVanticSpec (const VanticSpec& spec);
 
     /** Audio thread: replaces the block by the room's response to it, +5 dB. */
     void processBuffer (juce::AudioBuffer<float>& buffer);
 
+    /** The length of a tail partition for blocks of up to maxBlockSize samples and a response
+        of responseLength: at least 4096 and eight blocks, so each block does a small share of
+        a partition's work, and otherwise the power of two that makes the least work per
+        block (the head grows with the partition, the tail's multiply-adds shrink with it). */
+    static int partitionSizeFor (int maxBlockSize, int responseLength) noexcept;
+
+    const ConvolutionTail& getTail() const noexcept { return tail; }
+
     static constexpr float roomGainDb = 5.0f;
+
+private:
+    ConvolutionTail tail;
 };

@@ -26,6 +26,10 @@ struct PitchShifter::Lane
     // frames the output already stood in for with silence.
     int framesToDrop = 0;
 
+    // Extra silence this lane is led in with, so that the lanes' stretchers do their work in
+    // different host blocks.
+    int stagger = 0;
+
     bool active = false;
 };
 
@@ -37,19 +41,20 @@ namespace
     constexpr double highestPitch = 2.0;
 }
 
-int PitchShifter::stretcherOptions() noexcept
+PitchShifter::Settings PitchShifter::liveSettings() noexcept
 {
     // The finer engine keeps low strings in tune and chords clean, and its level does not
     // depend on what it heard before; its short window gives it the lowest delay it has. The
     // pitch method is the one that glides without clicks when the transpose changes, and all
     // the work happens on the calling thread.
-    return RubberBandStretcher::OptionProcessRealTime
-         | RubberBandStretcher::OptionEngineFiner
-         | RubberBandStretcher::OptionWindowShort
-         | RubberBandStretcher::OptionPitchHighConsistency
-         | RubberBandStretcher::OptionFormantShifted
-         | RubberBandStretcher::OptionChannelsApart
-         | RubberBandStretcher::OptionThreadingNever;
+    return { RubberBandStretcher::OptionProcessRealTime
+           | RubberBandStretcher::OptionEngineFiner
+           | RubberBandStretcher::OptionWindowShort
+           | RubberBandStretcher::OptionPitchHighConsistency
+           | RubberBandStretcher::OptionFormantShifted
+           | RubberBandStretcher::OptionChannelsApart
+           | RubberBandStretcher::OptionThreadingNever,
+             -1 };
 }
 
 PitchShifter::PitchShifter() = default;
@@ -61,7 +66,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     maximumBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
 
     const auto hostRate = juce::jmax (1.0, spec.sampleRate);
-    const auto reductionStages = RateReducer::stagesFor (hostRate);
+    const auto reductionStages = settings.reductionStages >= 0 ? settings.reductionStages : RateReducer::stagesFor (hostRate);
     reduction = 1 << reductionStages;
     const auto rate = (size_t) juce::jmax (1.0, hostRate / reduction);
 
@@ -73,7 +78,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
         {
             lanes[i] = std::make_unique<Lane>();
             lanes[i]->reducer.prepare (reductionStages, maximumBlockSize);
-            lanes[i]->stretcher = std::make_unique<RubberBandStretcher> (rate, 1, stretcherOptions(), 1.0, (double) pitchRatio);
+            lanes[i]->stretcher = std::make_unique<RubberBandStretcher> (rate, 1, settings.options, 1.0, (double) pitchRatio);
         }
     }
 
@@ -102,16 +107,28 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     for (int i = 0; i < maxChunk; ++i)
         tone[i] = 0.25f * std::sin (0.05f * (float) i);
 
+    // The stretcher works a hop at a time (about 13 ms of input at an unchanged pitch with its
+    // short window), each lane in the block where its hop completes. Leading the second lane
+    // in with about a third of a hop more silence puts its hops into other blocks than the
+    // first lane's, which halves the slowest blocks; the output stays aligned (the extra
+    // silence is dropped) and the latency the same.
+    const auto staggerFrames = juce::roundToInt (0.0045 * rate);
+
     for (int i = 0; i < numLanes; ++i)
     {
         auto& lane = *lanes[i];
+        lane.stagger = i * staggerFrames;
         lane.stretcher->setMaxProcessSize ((size_t) maxChunk);
         lane.reduced.calloc ((size_t) reducedBlockSize);
         lane.inputStore.calloc ((size_t) (maxChunk + reducedBlockSize));
         warmUp (lane);
     }
 
-    stretcherLatency = planLatency (*lanes[0]);
+    stretcherLatency = 0;
+
+    for (int i = 0; i < numLanes; ++i)
+        stretcherLatency = juce::jmax (stretcherLatency, planLatency (*lanes[i]));
+
     latency = reduction * stretcherLatency + lanes[0]->reducer.getLatencySamples();
 
     for (int i = 0; i < numLanes; ++i)
@@ -123,6 +140,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 
     appliedRatio = pitchRatio;
     missedFrames = 0;
+    heardSinceRestart = true;
     reset();
 }
 
@@ -197,7 +215,7 @@ int PitchShifter::planLatency (Lane& lane)
         stretcher.reset();
         stretcher.setPitchScale (path.front().ratio);
 
-        int produced = 0, toDrop = leadIn (stretcher), fed = 0;
+        int produced = 0, toDrop = leadIn (stretcher, lane.stagger), fed = 0;
 
         for (const auto& step : path)
         {
@@ -222,6 +240,12 @@ int PitchShifter::planLatency (Lane& lane)
 
 void PitchShifter::reset()
 {
+    // Nothing heard since the last restart at this pitch: restarting again would only repeat
+    // the stretcher's lead-in work.
+    if (! heardSinceRestart && juce::exactlyEqual (appliedRatio, pitchRatio))
+        return;
+
+    heardSinceRestart = false;
     appliedRatio = pitchRatio;
 
     for (int i = 0; i < numLanes; ++i)
@@ -236,7 +260,7 @@ void PitchShifter::restartLane (Lane& lane)
     stretcher.reset();
     stretcher.setPitchScale ((double) appliedRatio);
 
-    lane.framesToDrop = leadIn (stretcher);
+    lane.framesToDrop = leadIn (stretcher, lane.stagger);
 
     lane.storedFrames = 0;
     lane.queueStart = 0;
@@ -247,12 +271,12 @@ void PitchShifter::restartLane (Lane& lane)
     lane.active = true;
 }
 
-int PitchShifter::leadIn (RubberBandStretcher& stretcher)
+int PitchShifter::leadIn (RubberBandStretcher& stretcher, int extra)
 {
-    // Silence ahead of the first input frame; dropping the start delay from the output then
-    // lines the output up with that frame.
-    const auto pad = (int) stretcher.getPreferredStartPad();
-    const auto startDelay = (int) stretcher.getStartDelay();
+    // Silence ahead of the first input frame; dropping the start delay (and the extra
+    // silence) from the output then lines the output up with that frame.
+    const auto pad = (int) stretcher.getPreferredStartPad() + extra;
+    const auto startDelay = (int) stretcher.getStartDelay() + extra;
 
     for (int done = 0; done < pad;)
     {
@@ -373,6 +397,7 @@ void PitchShifter::process (const juce::dsp::AudioBlock<float>& block)
     }
 
     const auto fedLanes = juce::jmin (numChannels, numLanes);
+    heardSinceRestart = true;
 
     for (int i = 0; i < numLanes; ++i)
     {

@@ -62,8 +62,19 @@ public:
         latency (0 in normal operation; the alignment is kept even then), in host samples. */
     int getMissedFrames() const noexcept { return missedFrames * reduction; }
 
-    /** The stretcher options used for live guitar. */
-    static int stretcherOptions() noexcept;
+    /** How the stretcher runs: its options and how many times the host rate is halved before
+        it (-1: as RateReducer::stagesFor() chooses for the host rate). */
+    struct Settings
+    {
+        int options = 0;
+        int reductionStages = -1;
+    };
+
+    /** The settings used for live guitar. */
+    static Settings liveSettings() noexcept;
+
+    /** Settings for the next prepare(); the benchmark compares others. */
+    void setSettings (Settings newSettings) noexcept { settings = newSettings; }
 
 private:
     struct Lane;
@@ -73,9 +84,10 @@ private:
     void warmUp (Lane& lane);
     int planLatency (Lane& lane);
     void runToneChunk (RubberBand::RubberBandStretcher& stretcher, int& produced, int& toDrop);
-    int leadIn (RubberBand::RubberBandStretcher& stretcher);
+    int leadIn (RubberBand::RubberBandStretcher& stretcher, int extra);
     void collectOutput (Lane& lane);
 
+    Settings settings = liveSettings();
     std::unique_ptr<Lane> lanes[2];
     int numLanes = 0;
     int maximumBlockSize = 0;
@@ -84,6 +96,7 @@ private:
     int stretcherLatency = 0; // at the stretcher's rate
     int latency = 0;
     int missedFrames = 0;
+    bool heardSinceRestart = false;
 
     float pitchRatio = 1.0f;
     float appliedRatio = 1.0f;

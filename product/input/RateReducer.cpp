@@ -24,7 +24,7 @@ int RateReducer::stagesFor (double sampleRate) noexcept
     return count;
 }
 
-void RateReducer::Stage::prepare (const std::vector<float>& taps, int maximumInput)
+void RateReducer::Stage::prepare (const std::vector<float>& taps, int maximumDownInput, int maximumUpInput)
 {
     // Taps 0, 2, ..., 2 n of the 4 n + 3; the rest of the odd offsets from the centre are zero
     // and the other half mirrors these.
@@ -33,8 +33,8 @@ void RateReducer::Stage::prepare (const std::vector<float>& taps, int maximumInp
     for (size_t i = 0; 2 * i < taps.size() / 2; ++i)
         sideTaps.push_back (taps[2 * i]);
 
-    downHistory.assign ((size_t) (2 * delay() + maximumInput), 0.0f);
-    upHistory.assign ((size_t) (delay() + divideRoundingUp (maximumInput, 2)), 0.0f);
+    downHistory.assign ((size_t) (2 * delay() + maximumDownInput), 0.0f);
+    upHistory.assign ((size_t) (delay() + maximumUpInput), 0.0f);
     reset();
 }
 
@@ -105,6 +105,14 @@ void RateReducer::prepare (int newNumStages, int maximumBlockSize)
     stages.resize ((size_t) numStages);
     latency = 0;
 
+    // Going down, stage s takes at most ceil (maximumBlockSize / 2^s) samples (each stage keeps
+    // at most the rounded-up half of what it gets). Coming up, the stages do not undo that
+    // rounding: the last one starts from up to ceil (maximumBlockSize / factor) reduced samples
+    // and each one doubles them, so stage s takes up to that many times 2^(stages - 1 - s),
+    // which is more than half of its way-down input whenever the block is not a multiple of
+    // the factor.
+    maxReducedBlock = divideRoundingUp (maximumBlockSize, 1 << numStages);
+
     for (int s = 0; s < numStages; ++s)
     {
         // Stage s runs at 2^(stages - s) times the reduced rate. A half-band filter's pass band
@@ -117,14 +125,14 @@ void RateReducer::prepare (int newNumStages, int maximumBlockSize)
         const std::vector<float> taps (raw, raw + design->getFilterOrder() + 1);
 
         auto& stage = stages[(size_t) s];
-        stage.prepare (taps, divideRoundingUp (maximumBlockSize, 1 << s));
+        stage.prepare (taps, divideRoundingUp (maximumBlockSize, 1 << s), maxReducedBlock << (numStages - 1 - s));
 
         // Down and up, each delays by the centre tap's position at this stage's input rate.
         latency += 2 * stage.delay() * (1 << s);
     }
 
-    maxReducedBlock = divideRoundingUp (maximumBlockSize, getFactor());
-    workA.assign ((size_t) (maximumBlockSize + getFactor()), 0.0f);
+    // The way up fills a whole multiple of the factor: maxReducedBlock * factor samples.
+    workA.assign ((size_t) (maxReducedBlock * getFactor()), 0.0f);
     workB.assign (workA.size(), 0.0f);
     ahead.assign ((size_t) getFactor(), 0.0f);
     reset();

@@ -55,7 +55,8 @@ private:
         odd-offset taps are zero; `sideTaps` holds the n + 1 non-zero taps of one half. */
     struct Stage
     {
-        void prepare (const std::vector<float>& taps, int maximumInput);
+        /** Sizes the histories for the largest input each direction can get. */
+        void prepare (const std::vector<float>& taps, int maximumDownInput, int maximumUpInput);
         void reset() noexcept;
         int decimate (const float* input, int numInput, float* output) noexcept;
         void interpolate (const float* input, int numInput, float* output) noexcept;

@@ -3,16 +3,28 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "input/PitchShifter.h"
+#include "processor/BackgroundWorker.h"
 #include "processor/VanticBuffer.h"
 #include "processor/PrepareRecord.h"
+
+#include <atomic>
+#include <memory>
 
 /** Transposes the guitar by whole semitones right after the input gain.
 
     At 0 semitones the block passes untouched and costs nothing. Otherwise the pitch shifter
     runs and a fourth-order 30 Hz high-pass (two second-order sections) cleans its output.
-    Switching the transposition on or off crossfades between the dry and the shifted signal
-    over a few milliseconds; switching it on starts the shifter afresh, so nothing it heard
-    before comes back.
+
+    The shifter takes a good part of a second to build and warm up, so prepare does not build
+    it: the first time transposition is wanted (at prepare, or when the audio thread first
+    sees a non-zero count) the process's background worker builds it, and the dry signal
+    passes meanwhile. Offline (a host rendering faster than real time) it is built on the
+    spot instead, so a render never depends on the worker's timing.
+
+    Switching the transposition on starts the shifter afresh and keeps the dry signal until
+    the shifted one is there (the shifter's latency), then crossfades; switching it off
+    crossfades back. So a switch never leaves a gap, and nothing the shifter heard before
+    comes back.
 */
 class Transposer : public juce::dsp::ProcessorBase
 {
@@ -20,38 +32,73 @@ public:
     using HighPass = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     Transposer();
+    ~Transposer() override;
 
     void prepare (const juce::dsp::ProcessSpec&) override {}
     void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
 
-    /** Clears the high-passes and the shifter; does not allocate. */
+    /** Clears the high-passes and restarts the shifter from the next block (dry until the
+        shifted signal is there again); does not allocate. */
     void reset() override;
 
+    /** Sizes the dry path; starts building the shifter on the worker when the count is
+        already non-zero (at once, offline). A shifter built for the same spec is kept. */
     void prepareWithVanticSpec (const VanticSpec& spec);
 
-    /** Sets the semitone count (the owner passes the integer part of the transpose value) and,
-        for a non-zero count, the shifter's pitch ratio 2^(semitones / 12). Acts from the next
-        block on. */
-    void setSemitones (int newSemitones);
+    /** Lets go of the shifter and stops waiting for a request (the host released its
+        resources). */
+    void release();
+
+    /** Sets the semitone count (the owner passes the integer part of the transpose value).
+        Acts from the next block on; audio thread, no allocation. */
+    void setSemitones (int newSemitones) noexcept;
+
+    /** Offline, a wanted shifter is built on the calling thread rather than waited for. */
+    void setNonRealtime (bool isNonRealtime) noexcept { nonRealtime = isNonRealtime; }
 
     void processBuffer (VanticBuffer& buffer);
 
-    /** The shifter's fixed delay; the output is this late while transposing. */
-    int getLatencySamples() const noexcept { return pitchShifter.getLatencySamples(); }
+    /** The frequency ratio 2^(semitones / 12) last set for a non-zero count. */
+    float getPitchRatio() const noexcept { return pitchRatio; }
+
+    /** The built shifter, or nullptr while there is none (not wanted yet, or being built). */
+    const PitchShifter* getShifter() const noexcept;
+
+    /** The shifter's fixed delay (0 while there is none): the output is this late while
+        transposing. */
+    int getLatencySamples() const noexcept;
+
+    /** Blocks until a shifter that has been asked for is built; false if none was asked for
+        since the last prepare. For tests and offline use, never on the audio thread. */
+    bool waitForShifter();
 
     double sampleRate = 44100.0;
-    PitchShifter pitchShifter;
     HighPass highPass1, highPass2;
     int semitones = 0;
 
 private:
+    struct ShifterSlot;
+
+    void requestShifter (bool onAudioThread);
     void processSlice (juce::dsp::AudioBlock<float> block);
+    static void build (ShifterSlot& slot);
+
+    // The worker is declared first so that it outlives the slot's release.
+    juce::SharedResourcePointer<BackgroundWorker> worker;
+    std::shared_ptr<ShifterSlot> slot;
 
     juce::AudioBuffer<float> dryCopy;
     int maximumBlockSize = 0;
     int crossfadeSamples = 1;
+    float pitchRatio = 1.0f;
     float wetGain = 0.0f;
+
+    // Audio thread: the shifter in use, whether it is being fed, and how many more samples
+    // stay dry after a restart before the shifted signal is there.
+    PitchShifter* shifter = nullptr;
     bool shifterRunning = false;
+    int drySamplesLeft = 0;
+    bool nonRealtime = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Transposer)
 };

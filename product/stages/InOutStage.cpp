@@ -30,9 +30,10 @@ void InOutStage::prepareWithVanticSpec (const VanticSpec& spec)
     denoiser.reset();
     denoiser.thresholdParameter = 0.7f;
 
-    transposer.prepareWithVanticSpec (spec);
-
+    // The semitone count first: prepared with transposition on, the transposer starts
+    // building its shifter at once.
     updateAllParameters();
+    transposer.prepareWithVanticSpec (spec);
 }
 
 void InOutStage::updateAllParameters()

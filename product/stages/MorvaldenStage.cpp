@@ -2,6 +2,7 @@
 
 
 #include "BinaryData.h"
+#include "dsp/ImpulseResponseLoading.h"
 #include "processor/DecibelGain.h"
 #include "processor/ParameterIds.h"
 #include "processor/VanticBuffer.h"
@@ -33,12 +34,14 @@ void MorvaldenStage::prepareWithVanticSpec (const VanticSpec& spec)
 {
     distortion.prepare (spec);
 
-    // The correction filter: its response is decoded and made current by the second prepare.
-    correctionEQ.prepare (spec);
-    correctionEQ.loadImpulseResponse (BinaryData::morvalden_eq_wav, (size_t) BinaryData::morvalden_eq_wavSize,
-                                      juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
-                                      juce::dsp::Convolution::Normalise::no);
-    correctionEQ.prepare (spec);
+    // The correction filter: the stereo response as a JUCE convolution would play it (resampled
+    // to the rate, not normalised), current at once, with the +3 dB that follows it.
+    const auto response = loadResponseAsConvolutionDoes (BinaryData::morvalden_eq_wav, (size_t) BinaryData::morvalden_eq_wavSize,
+                                                         spec.sampleRate);
+    correctionEQ.prepare ((int) spec.maximumBlockSize, (int) spec.numChannels, response.getNumSamples());
+    correctionEQ.setResponse (0, response);
+    correctionEQ.setWeights (correctionGain, 0.0f);
+    correctionEQ.snapToWeights();
 
     toneStack.prepareWithVanticSpec (spec);
 
@@ -157,7 +160,6 @@ void MorvaldenStage::processCorrectionEQ (VanticBuffer& buffer)
 {
     juce::dsp::AudioBlock<float> block (buffer);
     correctionEQ.process (juce::dsp::ProcessContextReplacing<float> (block));
-    buffer.applyGain (correctionGain);
 }
 
 void MorvaldenStage::reset()

@@ -4,6 +4,7 @@
 #include "MorvaldenToneStack.h"
 #include "processor/ParameterConnectedProcessor.h"
 #include "amp/VanticNNDistortionFullGain.h"
+#include "dsp/UniformConvolution.h"
 
 class VanticBuffer;
 
@@ -52,7 +53,7 @@ private:
     void applyGain();
 
     VanticNNDistortionFullGain distortion { 10.0f, 0.0f, 0.0f };
-    juce::dsp::Convolution correctionEQ;
+    UniformConvolution correctionEQ;
     MorvaldenToneStack toneStack;
     std::atomic<float>* stompOn = nullptr;
     CachedParameter volume, gain, low, mid, high, boost, powerAmpOn;

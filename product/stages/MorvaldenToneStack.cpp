@@ -11,7 +11,7 @@ namespace
     constexpr BandLaw trebleLaw { 1100.0f, 1700.0f, 0.55f, 0.02f, 8.0f, 12.0f };
 }
 
-void MorvaldenToneStack::design (FilterDesign::Duplicator& filter, Maker maker, const BandLaw& law, float value)
+void MorvaldenToneStack::design (FilterDesign::SharedBiquad& filter, Maker maker, const BandLaw& law, float value)
 {
     if (! FilterDesign::canDesignAt (sampleRate) || ! std::isfinite (value))
         return;

@@ -29,5 +29,5 @@ private:
     using Maker = std::array<float, 6> (*) (double, float, float, float);
 
     /** Designs one band for a knob value (nothing below 1000 Hz or for a value that is not a number). */
-    void design (FilterDesign::Duplicator& filter, Maker maker, const BandLaw& law, float value);
+    void design (FilterDesign::SharedBiquad& filter, Maker maker, const BandLaw& law, float value);
 };

@@ -16,9 +16,6 @@ namespace
 
 PowerampStage::PowerampStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {
-    for (auto* filter : { &resonanceFilter, &presenceFilter })
-        FilterDesign::assign (*filter, FilterDesign::passThrough());
-
     connectAllParameters();
 }
 
@@ -34,12 +31,7 @@ void PowerampStage::prepareWithVanticSpec (const VanticSpec& spec)
 {
     sampleRate = spec.sampleRate;
     updateAllParameters();
-
-    for (auto* filter : { &resonanceFilter, &presenceFilter })
-    {
-        filter->reset();
-        filter->prepare (spec);
-    }
+    shelves.reset();
 }
 
 void PowerampStage::updateAllParameters()
@@ -59,7 +51,7 @@ void PowerampStage::updateParametersAsNeeded()
         resetPresFilter();
 }
 
-void PowerampStage::designShelf (FilterDesign::Duplicator& filter, Maker maker, float frequency, float knob)
+void PowerampStage::designShelf (FilterDesign::SharedBiquad& filter, Maker maker, float frequency, float knob)
 {
     if (! FilterDesign::canDesignAt (sampleRate) || ! std::isfinite (knob))
         return;
@@ -84,14 +76,10 @@ void PowerampStage::processBuffer (VanticBuffer& buffer)
     if (powerAmpOn->load() < 0.5f || stompOn->load() < 0.5f)
         return;
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    resonanceFilter.process (context);
-    presenceFilter.process (context);
+    shelves.process (juce::dsp::AudioBlock<float> (buffer));
 }
 
 void PowerampStage::reset()
 {
-    resonanceFilter.reset();
-    presenceFilter.reset();
+    shelves.reset();
 }

@@ -30,11 +30,12 @@ private:
     using Maker = std::array<float, 6> (*) (double, float, float, float);
 
     /** Designs a shelf for a knob value (nothing below 1000 Hz or for a value that is not a number). */
-    void designShelf (FilterDesign::Duplicator& filter, Maker maker, float frequency, float knob);
+    void designShelf (FilterDesign::SharedBiquad& filter, Maker maker, float frequency, float knob);
 
     double sampleRate = 44100.0;
     std::atomic<float>* stompOn = nullptr;
     std::atomic<float>* powerAmpOn = nullptr;
     CachedParameter resonance, presence;
-    FilterDesign::Duplicator resonanceFilter, presenceFilter;
+    FilterDesign::SharedBiquad resonanceFilter, presenceFilter;
+    FilterDesign::BiquadCascade<2> shelves { { &resonanceFilter, &presenceFilter } };
 };

@@ -2,6 +2,8 @@
 
 #include "AllocationCounter.h"
 
+#include <thread>
+
 using namespace chaintest;
 
 namespace
@@ -295,4 +297,57 @@ TEST (CabStage, ABlockLongerThanPreparedIsConvolvedWholeIncludingAGlide)
         for (int i = 0; i < 512; ++i)
             ASSERT_NEAR (x.getSample (0, i), y.getSample (0, i), 1e-5f) << "block " << b << " sample " << i;
     }
+}
+
+TEST (VanticConvolution, ConvolutionsFedFromSeveralThreadsShareTheLoaderQueueSafely)
+{
+    // Two convolutions on one process-wide loader queue, each loaded from its own thread (as
+    // two plug-in instances are by their own audio threads) many times at once: every load
+    // reaches the queue intact and each convolution ends with its own last response.
+    SharedConvolutionQueue queue;
+    juce::dsp::Convolution a (*queue), b (*queue);
+    const juce::dsp::ProcessSpec spec { 44100.0, 64, 1 };
+    a.prepare (spec);
+    b.prepare (spec);
+
+    const auto loadMany = [] (juce::dsp::Convolution& convolution, float last)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            juce::AudioBuffer<float> ir (1, 2);
+            ir.clear();
+            ir.setSample (0, 0, i == 299 ? last : 0.1f);
+            convolution.loadImpulseResponse (std::move (ir), 44100.0, juce::dsp::Convolution::Stereo::no,
+                                             juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+        }
+    };
+
+    std::thread first ([&] { loadMany (a, 0.5f); });
+    std::thread second ([&] { loadMany (b, -0.25f); });
+    first.join();
+    second.join();
+
+    for (auto* convolution : { &a, &b })
+    {
+        // A load the queue could not take yet is handed over by the next block; preparing then
+        // runs every load still queued and makes the newest current.
+        VanticBuffer block (1, 64);
+        block.clear();
+        juce::dsp::AudioBlock<float> audio (block);
+        convolution->process (juce::dsp::ProcessContextReplacing<float> (audio));
+        convolution->prepare (spec);
+    }
+
+    const auto first64 = [] (juce::dsp::Convolution& convolution)
+    {
+        return impulseResponse ([&] (VanticBuffer& x)
+                                {
+                                    juce::dsp::AudioBlock<float> audio (x);
+                                    convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+                                },
+                                64, 64);
+    };
+
+    EXPECT_NEAR (first64 (a)[0], 0.5f, 1e-6f);
+    EXPECT_NEAR (first64 (b)[0], -0.25f, 1e-6f);
 }

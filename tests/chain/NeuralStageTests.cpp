@@ -109,6 +109,61 @@ TEST (GainStageFullMLProc, FollowsTheNetworkStepByStepIncludingTheGainGlide)
     }
 }
 
+TEST (GainStageFullMLProc, TheNetworkOutputMeetsTheInputItWasMadeFromAtEveryRate)
+{
+    // A network that cancels its input: on unit 0, i = o = 1, f = 0 and c~ = tanh (a x), so
+    // h = tanh (tanh (a x)), read back as y = -h / a = -x + (2/3) a^2 x^3 + ... The stage's sum
+    // x + y is then only that small rest (below -80 dB here), at every rate, as long as y
+    // belongs to the same sample as x. A y that came late by a sample or a fraction of one
+    // would leave the difference of the input and its delayed copy: a comb-like residue of
+    // the high frequencies.
+    constexpr float a = 0.02f;
+    const int units = 32;
+    nn::ModelWeights cancel;
+    cancel.type = nn::LayerType::lstm;
+    cancel.units = units;
+    cancel.kernel.assign (2 * 4 * units, 0.0f);
+    cancel.recurrent.assign ((size_t) units * 4 * units, 0.0f);
+    cancel.bias.assign (4 * units, 0.0f);
+    cancel.denseKernel.assign (units, 0.0f);
+    cancel.kernel[2 * units] = a;      // c~ from the audio
+    cancel.bias[0] = 60.0f;            // i = 1
+    cancel.bias[units] = -60.0f;       // f = 0
+    cancel.bias[3 * units] = 60.0f;    // o = 1
+    cancel.denseKernel[0] = -1.0f / a;
+
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        Stage stage;
+        stage.prepare (rate, 256);
+        ASSERT_TRUE (stage.setNewModel (cancel, Stage::LSTM, Stage::units32, true));
+
+        // 1 kHz and 5 kHz, 0.1 s; the second half is measured.
+        const int length = (int) (0.1 * rate);
+        juce::AudioBuffer<float> block (1, 256);
+        double in = 0, out = 0;
+        for (int start = 0; start < length; start += 256)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto t = (double) (start + i) / rate;
+                block.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t)
+                                              + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 5000.0 * t)));
+            }
+            for (int i = 0; i < 256 && start >= length / 2; ++i)
+                in += juce::square ((double) block.getSample (0, i));
+
+            stage.processBlock (block);
+
+            for (int i = 0; i < 256 && start >= length / 2; ++i)
+                out += juce::square ((double) block.getSample (0, i));
+        }
+
+        EXPECT_LT (std::sqrt (out / in), 1.0e-4);
+    }
+}
+
 TEST (GainStageFullMLProc, SilentBlocksPassUntouchedAndNothingAdvancesMeanwhile)
 {
     Stage heard, interrupted;

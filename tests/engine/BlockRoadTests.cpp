@@ -186,7 +186,7 @@ TEST (ProcessorFrame, PrepareFillsTheSpecAndMonoAvailability)
 {
     Processor p;
     int editorCalls = 0;
-    p.monoAvailableEditorUpdate = [&] { ++editorCalls; };
+    p.setMonoAvailableEditorUpdate ([&] { ++editorCalls; });
 
     p.prepareToPlay (48000.0, 256);
     EXPECT_EQ (p.getSpec().sampleRate, 48000.0);

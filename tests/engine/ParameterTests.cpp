@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginParameters.h"
+#include "ParameterHolder.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -83,30 +84,7 @@ TEST (Parameters, StandaloneLayoutAddsStudioEnvironmentBeforeTunerPitch)
     auto layout = PluginParameters::createParameterLayout();
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
 
-    struct Holder : juce::AudioProcessor
-    {
-        explicit Holder (juce::AudioProcessorValueTreeState::ParameterLayout l)
-            : state (*this, nullptr, "PARAMETERS", std::move (l)) {}
-
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
-    } holder (std::move (layout));
+    testhelpers::ParameterHolder holder (std::move (layout));
 
     const auto params = holder.getParameters();
     ASSERT_EQ (params.size(), 19);

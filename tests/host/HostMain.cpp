@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "HeadlessDisplay.h"
 #include "PrivateHome.h"
 
 int main (int argc, char** argv)
 {
+    stayHeadlessUnlessGivenADisplay();
+
     PrivateHome home;
 
     if (home.path.empty())

@@ -32,7 +32,8 @@ namespace
         return model;
     }
 
-    std::vector<float> readFixture (const juce::String& fileName)
+    /** A mono fixture file; empty, with a failure, unless it is mono at `sampleRate`. */
+    std::vector<float> readFixture (const juce::String& fileName, double sampleRate = 44100.0)
     {
         const auto file = juce::File (MORVALDEN_NEURAL_FIXTURES).getChildFile (fileName);
         auto stream = file.createInputStream();
@@ -44,8 +45,11 @@ namespace
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-        if (reader == nullptr || reader->numChannels != 1)
+        if (reader == nullptr || reader->numChannels != 1 || ! juce::exactlyEqual (reader->sampleRate, sampleRate))
+        {
+            ADD_FAILURE() << fileName << " is not mono at " << sampleRate << " Hz";
             return {};
+        }
 
         juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
@@ -61,6 +65,23 @@ namespace
         for (size_t i = 0; i < input.size(); ++i)
             out[i] += input[i];
         return out;
+    }
+
+    /** Error-to-signal ratio of the output against the target, after the warm-up samples. */
+    double esr (const std::vector<float>& target, const std::vector<float>& output, size_t warmUp)
+    {
+        double error = 0, energy = 0;
+        for (size_t i = warmUp; i < target.size(); ++i)
+        {
+            error += (double) (target[i] - output[i]) * (target[i] - output[i]);
+            energy += (double) target[i] * target[i];
+        }
+        return error / energy;
+    }
+
+    juce::String gainTag (int percent)
+    {
+        return "_g" + juce::String (percent).paddedLeft ('0', 3);
     }
 
     /** Total harmonic distortion of a steady 1 kHz tone, from the DFT at its harmonics. */
@@ -100,21 +121,61 @@ TEST (AmpModels, EmbeddedModelsFollowTheReferenceAmplifier)
 
         for (int g : gains)
         {
-            const auto target = readFixture ("heldout_" + juce::String (name) + "_g" + juce::String (g).paddedLeft ('0', 3) + ".wav");
+            const auto target = readFixture ("heldout_" + juce::String (name) + gainTag (g) + ".wav");
             ASSERT_EQ (target.size(), input.size()) << name << " " << g;
 
-            const auto output = run (*model, input, (float) g / 100.0f);
+            const auto figure = esr (target, run (*model, input, (float) g / 100.0f), 1000);
+            EXPECT_LE (figure, 0.03) << name << " at gain " << g / 100.0;
+            RecordProperty ((std::string (name) + "_g" + std::to_string (g)).c_str(), std::to_string (figure));
+        }
+    }
+}
 
-            double error = 0, energy = 0;
-            for (size_t i = 1000; i < input.size(); ++i)
+TEST (AmpModels, FollowTheReferenceAmplifierAtOtherHostRates)
+{
+    // The start of the held-out clip, resampled to the host rate, against the reference
+    // amplifier run at that rate. The models are run as the gain stage runs them there (the
+    // recurrence stretched by rate / 44.1 kHz); each must stay within twice its own 44.1 kHz
+    // figure over the same stretch of the clip. The reference is causal, so that figure
+    // comes from the start of the full-length files.
+    const auto clip = readFixture ("heldout_input.wav");
+    const size_t length = 11025; // 0.25 s at 44.1 kHz
+    ASSERT_GE (clip.size(), length);
+    const std::vector<float> input (clip.begin(), clip.begin() + (long) length);
+    const size_t warmUp = 1000;
+
+    for (const auto* name : modelNames)
+    {
+        auto model = loadEmbedded (name);
+        ASSERT_NE (model, nullptr) << name;
+
+        for (int g : { 0, 50, 100 })
+        {
+            const auto gain = (float) g / 100.0f;
+            auto target = readFixture ("heldout_" + juce::String (name) + gainTag (g) + ".wav");
+            ASSERT_GE (target.size(), length);
+            target.resize (length);
+
+            model->prepare (1.0f);
+            const auto base = esr (target, run (*model, input, gain), warmUp);
+            RecordProperty ((std::string (name) + gainTag (g).toStdString() + "_44100").c_str(), std::to_string (base));
+
+            for (double rate : { 48000.0, 96000.0, 192000.0 })
             {
-                error += (double) (target[i] - output[i]) * (target[i] - output[i]);
-                energy += (double) target[i] * target[i];
-            }
+                const auto prefix = "rate" + juce::String ((int) rate);
+                const auto inputAtRate = readFixture (prefix + "_input.wav", rate);
+                const auto targetAtRate = readFixture (prefix + "_" + name + gainTag (g) + ".wav", rate);
+                ASSERT_EQ (inputAtRate.size(), (size_t) std::lround (0.25 * rate));
+                ASSERT_EQ (targetAtRate.size(), inputAtRate.size());
 
-            const auto esr = error / energy;
-            EXPECT_LE (esr, 0.03) << name << " at gain " << g / 100.0;
-            RecordProperty ((std::string (name) + "_g" + std::to_string (g)).c_str(), std::to_string (esr));
+                model->prepare ((float) (rate / 44100.0));
+                const auto figure = esr (targetAtRate, run (*model, inputAtRate, gain),
+                                         (size_t) std::lround ((double) warmUp * rate / 44100.0));
+
+                EXPECT_LE (figure, 2.0 * base) << name << " at gain " << gain << ", " << rate << " Hz";
+                RecordProperty ((std::string (name) + gainTag (g).toStdString() + "_" + std::to_string ((int) rate)).c_str(),
+                                std::to_string (figure));
+            }
         }
     }
 }

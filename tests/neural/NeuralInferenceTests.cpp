@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Neural, MatchesReference, ::testing::ValuesIn(reference
 
 // ------------------------------------------------------------------ delay-line convention
 
-// Networks whose raw state does not depend on the state fed back, so the output shows the
-// delay line directly. GRU: z = 0, h~ = tanh(x) on unit 0, so s[n] = tanh(x[n]).
-// LSTM: i = f = o = 1, c~ = tanh(x) on unit 0, so c'[n] = zc[n-1] + tanh(x[n]) (the cell state
-// runs through the delay line and is fed back interpolated) and h'[n] = tanh(c'[n]).
+// Networks on unit 0 only. GRU: z = 0, h~ = tanh(x), so s[n] = tanh(x[n]); with z = 1/2
+// instead, s[n] = (tanh(x[n]) + zh[n-1]) / 2. LSTM: i = f = o = 1, c~ = tanh(x), so
+// c'[n] = zc[n-1] + tanh(x[n]) (the cell state runs through the delay line and is fed back
+// interpolated) and h'[n] = tanh(c'[n]).
 struct ConventionCase
 {
     double rate;
@@ -163,7 +163,7 @@ struct ConventionCase
     double wFar;   // weight of the farther tap (one step older)
 };
 
-vantic::nn::ModelWeights conventionModel(LayerType type, int units)
+vantic::nn::ModelWeights conventionModel(LayerType type, int units, bool gruFeedsBack = false)
 {
     vantic::nn::ModelWeights m;
     m.type = type;
@@ -177,7 +177,7 @@ vantic::nn::ModelWeights conventionModel(LayerType type, int units)
     m.denseKernel[0] = 1.0f;
     if (type == LayerType::gru)
     {
-        m.bias[0] = -60.0f;                              // z of unit 0 -> 0
+        m.bias[0] = gruFeedsBack ? 0.0f : -60.0f;        // z of unit 0 -> 1/2 or 0
         m.kernel[static_cast<std::size_t>(2 * units)] = 1.0f; // h~ of unit 0 from the audio input
     }
     else
@@ -190,6 +190,8 @@ vantic::nn::ModelWeights conventionModel(LayerType type, int units)
     return m;
 }
 
+// The output of step n is the raw state s[n] (h'[n]): it belongs to the input of step n at
+// every rate, while the state fed back comes from the delay line.
 TEST(NeuralDelayLine, InterpolatesBetweenTheTwoWholeStepsAroundTheDelay)
 {
     const ConventionCase cases[] = {
@@ -211,7 +213,7 @@ TEST(NeuralDelayLine, InterpolatesBetweenTheTwoWholeStepsAroundTheDelay)
                 SCOPED_TRACE(std::string(typeName(type)) + " " + std::to_string(cc.rate) + " " + vantic::nn::isaName(isa));
                 auto run = [&]<class Model>() {
                     auto model = std::make_unique<Model>();
-                    ASSERT_TRUE(model->setWeights(conventionModel(type, Model::units)));
+                    ASSERT_TRUE(model->setWeights(conventionModel(type, Model::units, true)));
                     model->setIsa(isa);
                     model->prepare(delayForRate(cc.rate));
 
@@ -221,23 +223,23 @@ TEST(NeuralDelayLine, InterpolatesBetweenTheTwoWholeStepsAroundTheDelay)
                         return wNear * at(n - cc.nearLag) + cc.wFar * at(n - cc.nearLag - 1);
                     };
                     std::vector<double> rawH, rawC;
-                    double zc = 0.0;
+                    double fed = 0.0; // GRU: zh, LSTM: zc
                     double worst = 0.0;
                     for (int n = 0; n < steps; ++n)
                     {
-                        double expected;
+                        const double shaped = std::tanh(x[static_cast<std::size_t>(n)]);
                         if (type == LayerType::gru)
                         {
-                            rawH.push_back(std::tanh(x[static_cast<std::size_t>(n)]));
-                            expected = tap(rawH, n);
+                            rawH.push_back(0.5 * (shaped + fed));
+                            fed = tap(rawH, n);
                         }
                         else
                         {
-                            rawC.push_back(zc + std::tanh(x[static_cast<std::size_t>(n)]));
+                            rawC.push_back(fed + shaped);
                             rawH.push_back(std::tanh(rawC.back()));
-                            zc = tap(rawC, n);
-                            expected = tap(rawH, n);
+                            fed = tap(rawC, n);
                         }
+                        const double expected = rawH.back();
                         const float in2[2] = { static_cast<float>(x[static_cast<std::size_t>(n)]), 0.0f };
                         worst = std::max(worst, std::fabs(model->forward(in2) - expected));
                     }

@@ -255,6 +255,7 @@ inline Value documentOf(const Weights& w)
 
 // Straight from the equations, one unit at a time, in double. Raw states are kept in a full
 // history; the state fed into step n + 1 is (1 - f) s[n + 1 - D] + f s[n - D], s[k < 0] = 0.
+// The output of step n is the dense layer on the raw h'[n].
 class Reference
 {
 public:
@@ -316,7 +317,7 @@ public:
         {
             h_[j] = (1.0 - f_) * at(histH_, n + 1 - D_, j) + f_ * at(histH_, n - D_, j);
             c_[j] = (1.0 - f_) * at(histC_, n + 1 - D_, j) + f_ * at(histC_, n - D_, j);
-            y += w_.dense[j] * h_[j];
+            y += w_.dense[j] * hRaw[j];
         }
         return y;
     }

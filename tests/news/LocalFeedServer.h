@@ -23,8 +23,8 @@ namespace newstest
         int trickleIntervalMs = 0;  // ... one piece per interval
         bool endless = false;       // trickle blanks after the body until the client leaves
         bool endlessHeader = false; // trickle one header line that never ends, instead of a body
-        bool held = false;          // the body waits for release() (or the server's end); until
-                                    // then the head and blanks keep the connection lively
+        bool held = false;          // a 200 reply whose body waits for releaseHeldReplies() (or the
+                                    // server's end); meanwhile head and blanks keep the connection lively
     };
 
     /** A small HTTP server on 127.0.0.1 for the news tests: every connection gets the
@@ -47,7 +47,6 @@ namespace newstest
         ~LocalFeedServer()
         {
             stopping = true;
-            release();
 
             if (acceptor.joinable())
                 acceptor.join();
@@ -91,10 +90,10 @@ namespace newstest
             return changed.wait_for (guard, std::chrono::minutes (1), [&] { return requestLines.size() >= count; });
         }
 
-        /** Lets held replies go out. */
-        void release() { released = true; }
-
         int getNumFinishedReplies() const noexcept { return finishedReplies.load(); }
+
+        /** Lets held replies (and every later one) go out. */
+        void releaseHeldReplies() noexcept { released = true; }
 
     private:
         void acceptLoop()
@@ -247,11 +246,11 @@ namespace newstest
         juce::StreamingSocket listener;
         int port = 0;
         std::atomic<bool> stopping { false };
+        std::atomic<bool> released { false };
         std::atomic<int> finishedReplies { 0 };
         std::thread acceptor;
         std::mutex lock;
         std::condition_variable changed; // a request came in
-        std::atomic<bool> released { false };
         std::vector<std::thread> connections;
         Reply reply;
         juce::StringArray requestLines;

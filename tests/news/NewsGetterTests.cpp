@@ -120,7 +120,7 @@ TEST_F (NewsGetter, AResultNotReadyInTimeStaysPendingForALaterCall)
 
     EXPECT_EQ (getter.getInitWebsiteNews (0), nullptr);
 
-    server.release();
+    server.releaseHeldReplies();
     EXPECT_NE (getter.getInitWebsiteNews (resultCapMs), nullptr);
     EXPECT_EQ (server.getRequestLines().size(), 1);
 }

@@ -96,6 +96,29 @@ TEST (StandaloneRoad, StudioEnvironmentParameterExistsOnlyInTheStandaloneApp)
     EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Undefined);
 }
 
+TEST (StandaloneRoad, TheRecordingThreadRunsOnlyWhileATakeRuns)
+{
+    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
+    {
+        const auto p = makeProcessor (type);
+        p->prepareToPlay (48000.0, 256);
+        EXPECT_FALSE (p->recorder.isWriterThreadRunning()) << juce::AudioProcessor::getWrapperTypeDescription (type);
+        EXPECT_FALSE (p->recorder.isRecording());
+    }
+
+    const auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    p->prepareToPlay (48000.0, 256);
+    const auto file = Recorder::getTemporaryRecordingFile();
+
+    p->recorder.startRecording (file, true);
+    EXPECT_TRUE (p->recorder.isRecording());
+    EXPECT_TRUE (p->recorder.isWriterThreadRunning());
+
+    p->recorder.stopRecording();
+    EXPECT_FALSE (p->recorder.isWriterThreadRunning());
+    file.deleteFile();
+}
+
 TEST (StandaloneRoad, TheRecorderTakesTheFinishedOutputsFirstChannel)
 {
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);

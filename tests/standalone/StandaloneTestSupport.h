@@ -5,25 +5,17 @@
 #include "BinaryData.h"
 #include "dsp/ImpulseResponseLoading.h"
 #include "PluginProcessor.h"
+#include "WrapperTypes.h"
 
 #include <random>
 #include <vector>
 
 namespace standalonetest
 {
-    /** Builds processors as the given plug-in client would: the wrapper type of the new
-        processor and the one the parameter layout looks at. Restores both afterwards. */
+    /** Builds processors as the given plug-in client would (testhelpers::makeProcessorFor). */
     inline std::unique_ptr<Processor> makeProcessor (juce::AudioProcessor::WrapperType type)
     {
-        const auto previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-
-        auto processor = std::make_unique<Processor>();
-
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
-        return processor;
+        return testhelpers::makeProcessorFor<Processor> (type);
     }
 
     /** A sample read back from a 16-bit file lies within this of the float that was written. */

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "StandaloneTestSupport.h"
 #include "standalone/StudioEnv.h"
+
+#include <iostream>
 
 using namespace standalonetest;
 
@@ -122,4 +125,62 @@ TEST (StudioEnv, AMonoBlockTakesTheLeftEar)
 
     for (int i = 0; i < 4096; ++i)
         ASSERT_NEAR (out.getSample (0, i), room.getSample (0, i) * plus5dB, 2.0e-5f) << i;
+}
+
+TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesItWithoutAllocating)
+{
+    // The room as a single JUCE convolution of the whole response plays it (4096-sample head);
+    // the studio environment splits the same response into a head and a spread tail. Over
+    // several seconds of stereo noise, long past the head, the two agree to rounding.
+    constexpr double rate = 96000.0;
+    constexpr int blockSize = 512, seconds = 3;
+
+    juce::dsp::Convolution whole (juce::dsp::Convolution::NonUniform { 4096 });
+    whole.loadImpulseResponse (BinaryData::STUDIO_ENV_wav, (size_t) BinaryData::STUDIO_ENV_wavSize,
+                               juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
+                               juce::dsp::Convolution::Normalise::no);
+    whole.prepare ({ rate, (juce::uint32) blockSize, 2 });
+
+    StudioEnv studio;
+    studio.prepareWithVanticSpec ({ rate, (juce::uint32) blockSize, 2 });
+    ASSERT_TRUE (studio.getTail().isActive());
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
+    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+    double error = 0.0, signal = 0.0;
+    float largest = 0.0f;
+    std::size_t allocations = 0;
+
+    for (int block = 0; block < seconds * (int) rate / blockSize; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                a.setSample (ch, i, noise (random));
+
+        b.makeCopyOf (a);
+        juce::dsp::AudioBlock<float> blockA (a);
+        whole.process (juce::dsp::ProcessContextReplacing<float> (blockA));
+        {
+            AllocationCounter counter;
+            studio.processBuffer (b);
+            allocations += counter.count();
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto expected = a.getSample (ch, i) * plus5dB;
+                const auto difference = b.getSample (ch, i) - expected;
+                error += (double) difference * difference;
+                signal += (double) expected * expected;
+                largest = juce::jmax (largest, std::abs (difference));
+            }
+    }
+
+    ASSERT_GT (signal, 0.0);
+    EXPECT_LT (error / signal, 1.0e-9) << "error-to-signal ratio";
+    EXPECT_LT (largest, 1.0e-4f);
+    EXPECT_EQ (allocations, 0u);
+    std::cout << "room split: largest difference " << largest << ", error-to-signal ratio " << error / signal << std::endl;
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace testhelpers
 {
@@ -69,5 +71,32 @@ namespace testhelpers
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (channel, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency
                                                                             * (double) (startSample + i) / sampleRate));
+    }
+
+    /** Uniform white noise in [-level, level], the same for the same seed. */
+    inline juce::AudioBuffer<float> whiteNoise (int channels, int length, unsigned seed, float level)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> value (-level, level);
+        juce::AudioBuffer<float> result (channels, length);
+
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < length; ++i)
+                result.setSample (channel, i, value (random));
+
+        return result;
+    }
+
+    /** The plain convolution of x with the taps of h from firstTap on, in double precision:
+        what a partitioned convolution must reproduce. */
+    inline std::vector<double> directConvolution (const float* x, int length, const float* h, int responseLength, int firstTap = 0)
+    {
+        std::vector<double> y ((size_t) length, 0.0);
+
+        for (int n = 0; n < length; ++n)
+            for (int k = firstTap; k < responseLength && k <= n; ++k)
+                y[(size_t) n] += (double) h[k] * x[n - k];
+
+        return y;
     }
 }

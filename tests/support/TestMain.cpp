@@ -2,10 +2,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include "HeadlessDisplay.h"
 #include "PrivateHome.h"
 
 int main (int argc, char** argv)
 {
+    stayHeadlessUnlessGivenADisplay();
+
     PrivateHome home;
 
     if (home.path.empty())

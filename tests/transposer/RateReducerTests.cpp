@@ -10,8 +10,12 @@ namespace
 {
     struct RateCase { double rate; int stages; };
 
-    // 44.1 and 48 kHz halve once, 88.2 and 96 kHz twice.
+    // 44.1 and 48 kHz halve once, 88.2 and 96 kHz twice, 176.4 and 192 kHz three times.
     const RateCase rates[] { { 44100.0, 1 }, { 48000.0, 1 }, { 96000.0, 2 } };
+    const RateCase allRates[] { { 44100.0, 1 }, { 88200.0, 2 }, { 96000.0, 2 }, { 192000.0, 3 } };
+
+    // Prepared maximum block sizes that are not multiples of the reduction factor.
+    const int oddBlockSizes[] { 1, 2, 5, 441, 1001 };
 
     std::vector<float> sines (double rate, int length, std::initializer_list<double> frequencies, float amplitude)
     {
@@ -102,6 +106,37 @@ TEST (RateReducer, TheBandBelowTheCutComesBackAsAnExactlyDelayedCopy)
             else
             {
                 EXPECT_EQ (out, first) << c.rate;
+            }
+        }
+    }
+}
+
+TEST (RateReducer, OddMaximumBlockSizesAtEveryRate)
+{
+    // Prepared for a block size that is not a multiple of the factor, the way up hands the
+    // earlier stages more samples than half of what they took on the way down. Blocks of the
+    // prepared size and shorter ones: the output is the same delayed copy as with a large
+    // prepared block (and an address-checking build sees every store stay in bounds).
+    for (auto c : allRates)
+    {
+        const auto in = sines (c.rate, (int) (0.1 * c.rate), { 82.0, 1000.0, 5000.0 }, 0.2f);
+
+        RateReducer reference;
+        reference.prepare (c.stages, 4096);
+        const auto expected = downAndUp (reference, in, { 4096 });
+
+        for (auto maximum : oddBlockSizes)
+        {
+            for (const auto& sizes : std::vector<std::vector<int>> { { maximum }, { maximum, 1, juce::jmax (1, maximum / 2) } })
+            {
+                RateReducer reducer;
+                reducer.prepare (c.stages, maximum);
+                EXPECT_EQ (reducer.getMaximumReducedBlockSize(), (maximum + reducer.getFactor() - 1) / reducer.getFactor());
+                EXPECT_EQ (reducer.getLatencySamples(), reference.getLatencySamples());
+
+                // Prepared twice, as a host does when it restarts, so a damaged heap shows.
+                reducer.prepare (c.stages, maximum);
+                EXPECT_EQ (downAndUp (reducer, in, sizes), expected) << c.rate << " Hz, prepared for " << maximum;
             }
         }
     }

@@ -21,6 +21,10 @@ namespace
         setParameter (p, CAB_ON.id, 0.0f);
         setParameter (p, INPUT_TRANSPOSE_ID, transpose);
         p.prepareToPlay (rate, blockSize);
+
+        // Prepared with transposition on, the worker builds the shifter; a host would play on.
+        if ((int) transpose != 0)
+            ASSERT_TRUE (p.inOutStage.transposer.waitForShifter());
     }
 
     /** Runs `seconds` of a 220 Hz sine (or silence) through the processor; returns the output. */
@@ -79,7 +83,7 @@ TEST (TransposeRoad, TheStageAppliesTheParameterAtPrepareAndFromTheNextBlock)
     Processor p;
     setUp (p, 7.0f);
     EXPECT_EQ (p.inOutStage.transposer.semitones, 7);
-    EXPECT_FLOAT_EQ (p.inOutStage.transposer.pitchShifter.getPitch(), std::pow (2.0f, 7.0f / 12.0f));
+    EXPECT_FLOAT_EQ (p.inOutStage.transposer.getPitchRatio(), std::pow (2.0f, 7.0f / 12.0f));
 
     long long position = 0;
     play (p, 0.1, 0.25f, position);
@@ -89,7 +93,7 @@ TEST (TransposeRoad, TheStageAppliesTheParameterAtPrepareAndFromTheNextBlock)
 
     play (p, 0.01, 0.25f, position);
     EXPECT_EQ (p.inOutStage.transposer.semitones, -12);
-    EXPECT_FLOAT_EQ (p.inOutStage.transposer.pitchShifter.getPitch(), 0.5f);
+    EXPECT_FLOAT_EQ (p.inOutStage.transposer.getPitchRatio(), 0.5f);
 }
 
 TEST (TransposeRoad, NothingHeardBeforeComesBack)

@@ -119,10 +119,21 @@ namespace
         return difference;
     }
 
+    /** Prepares; with transposition on, waits until the worker has built the shifter. */
     void prepare (Transposer& t, int channels, int semitones, int blockSize = maxBlock)
     {
         t.setSemitones (semitones);
         t.prepareWithVanticSpec (makeSpec (channels, blockSize));
+
+        if (semitones != 0)
+            ASSERT_TRUE (t.waitForShifter());
+    }
+
+    int missedFrames (const Transposer& t)
+    {
+        const auto* shifter = t.getShifter();
+        EXPECT_NE (shifter, nullptr);
+        return shifter != nullptr ? shifter->getMissedFrames() : -1;
     }
 }
 
@@ -147,6 +158,8 @@ TEST (Transposer, ZeroSemitonesIsBitExactWithNoDelay)
 
         // Back at 0 after transposing: once the short crossfade is over, bit-exact again.
         t.setSemitones (7);
+        run (t, Signal (channels, 1));
+        ASSERT_TRUE (t.waitForShifter());
         run (t, in);
         t.setSemitones (0);
         run (t, Signal (channels, 4410));
@@ -174,7 +187,7 @@ TEST (Transposer, ShiftsFrequencyByTheSemitoneRatioAtUnchangedLevel)
 
         const auto levelDb = 20.0 * std::log10 (rms (out.channels[0], from, to) / rms (in.channels[0], from, to));
         EXPECT_NEAR (levelDb, 0.0, 1.0) << c.semitones << " semitones";
-        EXPECT_EQ (t.pitchShifter.getMissedFrames(), 0);
+        EXPECT_EQ (missedFrames (t), 0);
         std::printf ("%+d semitones: %.3f Hz (expected %.3f), level %+.2f dB\n", c.semitones, frequency, 220.0 * c.ratio, levelDb);
     }
 }
@@ -222,7 +235,7 @@ TEST (Transposer, FixedLatencyAndNoHolesWhateverTheBlockSizes)
         for (int from = onset + latency + 4410; from + 441 <= in.length(); from += 441)
             ASSERT_NEAR (20.0 * std::log10 (rms (out.channels[0], from, from + 441) / steady), 0.0, 3.0) << "window at " << from;
 
-        EXPECT_EQ (t.pitchShifter.getMissedFrames(), 0);
+        EXPECT_EQ (missedFrames (t), 0);
 
         // The block sizes change nothing but rounding: the stretcher always gets the same chunks
         // (see below), only the high-pass filters flush their tiny states at block ends.
@@ -283,7 +296,7 @@ TEST (Transposer, PitchChangesBetweenBlocksDoNotClick)
         std::printf ("largest sample-to-sample step %.4f (a clean 440 Hz sine: %.4f)\n", step, naturalStep);
     }
 
-    EXPECT_EQ (t.pitchShifter.getMissedFrames(), 0);
+    EXPECT_EQ (missedFrames (t), 0);
 }
 
 TEST (Transposer, KeepsItsLatencyThroughRapidPitchChanges)
@@ -295,6 +308,7 @@ TEST (Transposer, KeepsItsLatencyThroughRapidPitchChanges)
         Transposer t;
         t.setSemitones (12);
         t.prepareWithVanticSpec ({ sampleRate, (juce::uint32) maxBlock, 1u });
+        ASSERT_TRUE (t.waitForShifter());
 
         std::mt19937 random (17);
         Signal in (1, (int) (3.0 * sampleRate));
@@ -321,7 +335,7 @@ TEST (Transposer, KeepsItsLatencyThroughRapidPitchChanges)
             nextChange = start + std::uniform_int_distribution<int> (64, 3000) (random);
         });
 
-        EXPECT_EQ (t.pitchShifter.getMissedFrames(), 0) << sampleRate;
+        EXPECT_EQ (missedFrames (t), 0) << sampleRate;
         std::printf ("%.0f Hz: latency %d samples (%.1f ms)\n", sampleRate, t.getLatencySamples(), 1000.0 * t.getLatencySamples() / sampleRate);
     }
 }
@@ -387,9 +401,14 @@ TEST (Transposer, AudioThreadWorkDoesNotAllocate)
 
     for (int b = 0; b < 800; ++b)
     {
-        // On, pitch changes, off, on again, a host reset, mono blocks in between.
+        // On, pitch changes, off, on again, a host reset, mono blocks in between. The first
+        // block that wants transposition only raises the request; the test then waits for the
+        // worker's build, as a host's audio thread would simply go on.
         if (b % 100 == 0)
-            t.setSemitones (std::uniform_int_distribution<int> (-12, 12) (random));
+            t.setSemitones (b == 0 ? 5 : std::uniform_int_distribution<int> (-12, 12) (random));
+
+        if (b == 1)
+            ASSERT_TRUE (t.waitForShifter());
 
         if (b == 450)
             t.reset();
@@ -511,5 +530,228 @@ TEST (Transposer, ContentAboveTheCutIsRemovedNotFoldedBack)
         const auto levelDb = 20.0 * std::log10 (rms (out.channels[0], from, in.length()) / rms (in.channels[0], from, in.length()) + 1.0e-12);
         EXPECT_LT (levelDb, -80.0) << semitones;
         std::printf ("16 kHz %+d semitones: %.1f dB comes out\n", semitones, levelDb);
+    }
+}
+
+namespace
+{
+    /** Runs a sine through a transposer prepared for `sampleRate` (one channel, blocks of 128),
+        switching the transposition at the given block-start times (seconds) to the given
+        counts; returns the output. Each time the shifter is first asked for, the test waits
+        for the worker to build it before the next block, as if that much time had passed. */
+    std::vector<float> switchedSine (Transposer& t, double sampleRate, double seconds,
+                                     const std::vector<std::pair<double, int>>& switches)
+    {
+        constexpr int blockSize = 128;
+        std::vector<float> out ((size_t) (seconds * sampleRate));
+        size_t next = 0;
+
+        for (size_t start = 0; start < out.size(); start += blockSize)
+        {
+            const auto n = (int) std::min ((size_t) blockSize, out.size() - start);
+
+            for (int i = 0; i < n; ++i)
+                out[start + (size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (start + (size_t) i) / sampleRate);
+
+            while (next < switches.size() && (double) start >= switches[next].first * sampleRate)
+                t.setSemitones (switches[next++].second);
+
+            float* channels[] { out.data() + start };
+            VanticBuffer block (channels, 1, n);
+            const auto hadShifter = t.getShifter() != nullptr;
+            t.processBuffer (block);
+
+            if (! hadShifter && t.semitones != 0)
+                EXPECT_TRUE (t.waitForShifter());
+        }
+
+        return out;
+    }
+
+    /** The longest run of samples whose 5 ms RMS window (centred) lies below `threshold`. */
+    int longestQuietStretch (const std::vector<float>& x, int window, float threshold, int from, int to)
+    {
+        int longest = 0, current = 0;
+
+        for (int centre = from; centre < to; ++centre)
+        {
+            const auto level = rms (x, centre - window / 2, centre + window / 2);
+            current = level < threshold ? current + 1 : 0;
+            longest = juce::jmax (longest, current);
+        }
+
+        return longest;
+    }
+}
+
+TEST (Transposer, SwitchingOnAndOffLeavesNoGapAndNoClick)
+{
+    // A 220 Hz sine; transposition switched on (+7), off, on again (the shifter is then
+    // already built) and off. Around each switch: no 5 ms stretch more than 40 dB below the
+    // input, and no sample step larger than the steady signal's own (dry or shifted) plus a
+    // small margin.
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Transposer t;
+        t.prepareWithVanticSpec ({ sampleRate, 128u, 1u });
+        EXPECT_EQ (t.getShifter(), nullptr);
+
+        const std::vector<std::pair<double, int>> switches { { 0.5, 7 }, { 1.5, 0 }, { 2.0, 7 }, { 3.0, 0 } };
+        const auto out = switchedSine (t, sampleRate, 3.5, switches);
+
+        const auto window = (int) (0.005 * sampleRate);
+        const auto inputRms = 0.5f / std::sqrt (2.0f);
+        const auto quiet = longestQuietStretch (out, window, 0.01f * inputRms, window, (int) out.size() - window);
+        EXPECT_LT (quiet, window) << sampleRate << " Hz: " << quiet << " samples below -40 dB";
+
+        // The steady signals' own largest steps: dry before the first switch, shifted after
+        // the first fade.
+        const auto latency = t.getLatencySamples();
+        const auto dryStep = largestStep (out, 0, (int) (0.5 * sampleRate));
+        const auto wetStep = largestStep (out, (int) (0.5 * sampleRate) + latency + (int) (0.1 * sampleRate), (int) (1.5 * sampleRate));
+        const auto steadyStep = juce::jmax (dryStep, wetStep);
+        const auto step = largestStep (out, 0, (int) out.size());
+        EXPECT_LT (step, steadyStep + 0.005f) << sampleRate << " Hz";
+
+        // The shifted signal did come: a fifth up, from the latency after the switch on.
+        EXPECT_GT (latency, 0);
+        const auto from = (int) (0.5 * sampleRate) + latency + (int) (0.1 * sampleRate);
+        EXPECT_NEAR (measuredFrequency (out, from, (int) (1.5 * sampleRate)) * sampleRate / 44100.0 / 220.0,
+                     std::pow (2.0, 7.0 / 12.0), 0.005) << sampleRate << " Hz";
+
+        std::printf ("%.0f Hz: latency %d samples, longest quiet stretch %d samples, largest step %.4f (steady %.4f)\n",
+                     sampleRate, latency, quiet, step, steadyStep);
+    }
+}
+
+TEST (Transposer, PreparesWithoutTheShifterAndPassesTheDrySignalUntilItIsThere)
+{
+    // Prepared at 0 semitones nothing is built. Switched on, the audio thread only raises a
+    // request, allocating nothing: the input passes bit-exact until the worker has built the
+    // shifter and, after that, until the shifted signal comes out.
+    Transposer t;
+    t.prepareWithVanticSpec (makeSpec (1, 256));
+    EXPECT_EQ (t.getShifter(), nullptr);
+    EXPECT_FALSE (t.waitForShifter()); // nothing asked for
+
+    const auto in = Signal::sine (1, 3 * 44100, 220.0);
+    Signal out (1, in.length());
+    int startedAt = -1;
+    VanticBuffer block (1, 256);
+
+    {
+        AllocationCounter allocations;
+
+        for (int start = 0; start + 256 <= in.length(); start += 256)
+        {
+            if (start == 22016)
+                t.setSemitones (7);
+
+            // Some blocks later the build is done (here the test waits for it; a host's audio
+            // thread would simply have gone on).
+            if (start == 44032)
+                ASSERT_TRUE (t.waitForShifter());
+
+            if (startedAt < 0 && t.getShifter() != nullptr)
+                startedAt = start;
+
+            block.copyFrom (0, 0, in.channels[0].data() + start, 256);
+            t.processBuffer (block);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + 256, out.channels[0].begin() + start);
+        }
+
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+
+    ASSERT_GT (startedAt, 22016);
+    const auto dryUntil = juce::jmin (in.length(), startedAt + t.getLatencySamples());
+    EXPECT_TRUE (std::equal (in.channels[0].begin(), in.channels[0].begin() + dryUntil, out.channels[0].begin()));
+
+    if (dryUntil + 22050 < in.length())
+        EXPECT_NEAR (measuredFrequency (out.channels[0], dryUntil + 4410, in.length()) / 220.0, std::pow (2.0, 7.0 / 12.0), 0.005);
+}
+
+TEST (Transposer, OfflineTheShifterIsBuiltOnTheSpot)
+{
+    // A render faster than real time must not depend on the worker's timing: prepared with
+    // transposition on, or switched on later, the shifter is there at once.
+    Transposer prepared;
+    prepared.setNonRealtime (true);
+    prepared.setSemitones (-5);
+    prepared.prepareWithVanticSpec (makeSpec (2));
+    EXPECT_NE (prepared.getShifter(), nullptr);
+
+    Transposer switched;
+    switched.setNonRealtime (true);
+    switched.prepareWithVanticSpec (makeSpec (2));
+    EXPECT_EQ (switched.getShifter(), nullptr);
+    switched.setSemitones (3);
+    run (switched, Signal (2, 64));
+    EXPECT_NE (switched.getShifter(), nullptr);
+}
+
+TEST (Transposer, BuildsSurviveReprepareAndDestruction)
+{
+    // Builds still under way when the transposer is prepared again for another spec, or
+    // destroyed, are dropped safely; the worker goes on serving the others.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto t = std::make_unique<Transposer>();
+        t->setSemitones (7);
+        t->prepareWithVanticSpec ({ 44100.0, 256u, 2u });
+        t->prepareWithVanticSpec ({ 96000.0, 512u, 1u });
+
+        if (i % 2 == 0)
+            t.reset();
+        else
+            run (*t, Signal (1, 512));
+    }
+
+    Transposer last;
+    prepare (last, 1, 7);
+    EXPECT_NE (last.getShifter(), nullptr);
+
+    // Prepared again for the same spec, the built shifter is kept.
+    const auto* built = last.getShifter();
+    last.prepareWithVanticSpec (makeSpec (1));
+    EXPECT_EQ (last.getShifter(), built);
+}
+
+TEST (Transposer, OddMaximumBlockSizesAtEveryRate)
+{
+    // Prepared for block sizes that are not multiples of the rate reduction, fed blocks of
+    // that size and shorter ones: the shifted tone comes out in tune, and the stretcher never
+    // falls behind.
+    for (double sampleRate : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    {
+        for (int maximum : { 1, 2, 5, 441, 1001 })
+        {
+            Transposer t;
+            t.setSemitones (12);
+            t.prepareWithVanticSpec ({ sampleRate, (juce::uint32) maximum, 1u });
+            ASSERT_TRUE (t.waitForShifter());
+
+            const auto length = t.getLatencySamples() + (int) (0.6 * sampleRate);
+            std::vector<float> x ((size_t) length);
+
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) i / sampleRate);
+
+            const int sizes[] { maximum, 1, juce::jmax (1, maximum - 1) };
+
+            for (int start = 0, k = 0; start < length; ++k)
+            {
+                const auto n = juce::jmin (sizes[k % 3], length - start);
+                float* channels[] { x.data() + start };
+                VanticBuffer block (channels, 1, n);
+                t.processBuffer (block);
+                start += n;
+            }
+
+            const auto from = t.getLatencySamples() + (int) (0.2 * sampleRate);
+            EXPECT_NEAR (measuredFrequency (x, from, length) * sampleRate / 44100.0 / 440.0, 1.0, 0.005)
+                << sampleRate << " Hz, blocks of up to " << maximum;
+            EXPECT_EQ (missedFrames (t), 0) << sampleRate << " Hz, blocks of up to " << maximum;
+        }
     }
 }

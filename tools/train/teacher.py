@@ -35,6 +35,11 @@ the aliasing this leaves stays small. The dynamic elements (bias shift, sag)
 are computed feed-forward from envelope followers so the whole chain is
 vectorised (lfilter) and a minute of audio takes well under a second.
 
+The same amplifier can be rendered at another host rate (`fs`), to check the
+plug-in there: the filter sections keep the analogue corners of their
+44.1 kHz designs and the envelope followers their time constants. What still
+differs is the aliasing of the waveshapers, which is lower at higher rates.
+
 The network's conditioning input is the gain knob divided by 10 (0..1).
 Gain 0 is clean-ish (a 1 kHz sine at -12 dBFS stays below 5 % THD), gain 1
 is heavily driven (well above 20 % THD); the boost pushes the mids into the
@@ -49,13 +54,33 @@ MODELS = ("FLAT", "BOOST", "FLAT_PWR", "BOOST_PWR")
 
 
 # ----------------------------------------------------------------- filters
+def _cutoff_at(fc, fs):
+    """The cut-off to design a first-order section with at rate `fs` so that
+    it renders the same analogue filter as the section designed for `fc` at
+    44.1 kHz.
+
+    The amplifier's filters are set at 44.1 kHz, where the bilinear transform
+    (pre-warped to the cut-off) makes each one the image of an analogue
+    section with the corner 2 * FS * tan(pi * fc / FS) rad/s. That analogue
+    section is the amplifier; at another rate the same corner is pre-warped
+    for that rate. Designing for `fc` at every rate instead would give a
+    different amplifier: the sections' phase in the guitar band would differ
+    from the 44.1 kHz one by a few degrees, which alone makes the two
+    renderings differ by an ESR of 2e-3 to 4e-3 at 96 kHz, about ten times
+    the models' own error."""
+    if fs == FS:
+        return fc
+    corner = 2.0 * FS * np.tan(np.pi * fc / FS)
+    return fs / np.pi * np.arctan(corner / (2.0 * fs))
+
+
 def _hp1(x, fc, fs=FS):
-    b, a = signal.butter(1, fc, "highpass", fs=fs)
+    b, a = signal.butter(1, _cutoff_at(fc, fs), "highpass", fs=fs)
     return signal.lfilter(b, a, x)
 
 
 def _lp1(x, fc, fs=FS):
-    b, a = signal.butter(1, fc, "lowpass", fs=fs)
+    b, a = signal.butter(1, _cutoff_at(fc, fs), "lowpass", fs=fs)
     return signal.lfilter(b, a, x)
 
 
@@ -71,7 +96,7 @@ def _asym_sat(u, k_pos, k_neg):
     return np.where(u >= 0.0, k_pos * np.tanh(u / k_pos), k_neg * np.tanh(u / k_neg))
 
 
-def triode(v, bias=0.25, k_pos=0.9, k_neg=1.6, shift=0.35, shift_fc=6.0, invert=True):
+def triode(v, bias=0.25, k_pos=0.9, k_neg=1.6, shift=0.35, shift_fc=6.0, invert=True, fs=FS):
     """One triode gain stage around its operating point.
 
     v       signal at the grid (already scaled by the stage's drive)
@@ -83,12 +108,12 @@ def triode(v, bias=0.25, k_pos=0.9, k_neg=1.6, shift=0.35, shift_fc=6.0, invert=
             charge the coupling capacitor and pull the operating point down
     """
     cond = np.maximum(v - 0.5 * k_pos, 0.0)
-    u = v + bias - shift * _env(cond, shift_fc)
+    u = v + bias - shift * _env(cond, shift_fc, fs)
     y = _asym_sat(u, k_pos, k_neg) - _asym_sat(np.float64(bias), k_pos, k_neg)
     return -y if invert else y
 
 
-def push_pull(v, drive=1.0, bias=0.35, sag=0.25, sag_fc=7.0):
+def push_pull(v, drive=1.0, bias=0.35, sag=0.25, sag_fc=7.0, fs=FS):
     """Class-AB push-pull output stage with supply sag.
 
     Each half conducts for its own polarity (soft cut-off below its bias, so
@@ -106,43 +131,44 @@ def push_pull(v, drive=1.0, bias=0.35, sag=0.25, sag_fc=7.0):
 
     u = drive * v
     first = stage(u, 1.0)
-    current = _env(np.abs(first), sag_fc)
+    current = _env(np.abs(first), sag_fc, fs)
     ceiling = 1.0 / (1.0 + sag * current)
     out = stage(u, ceiling)
     small_signal = 2.0 * (1.0 / (1.0 + np.exp(-4.0 * bias)))  # slope at 0
     return out / small_signal
 
 
-def mid_boost(x):
+def mid_boost(x, fs=FS):
     """Mid-focused boost pedal: band-pass around 1 kHz on top of part of the
     dry signal, then a light symmetric soft clip (diodes)."""
-    mids = _lp1(_hp1(x, 600.0), 2500.0)
+    mids = _lp1(_hp1(x, 600.0, fs), 2500.0, fs)
     y = 0.6 * x + 1.4 * mids
     return 1.2 * np.tanh(y / 1.2)
 
 
 # -------------------------------------------------------------- amplifier
-def amp(x, gain, boost=False, power=False):
-    """Teacher output for input `x` (float array at 44.1 kHz) at conditioning
-    gain `gain` (0..1). Returns the full stage output (not the residual)."""
+def amp(x, gain, boost=False, power=False, fs=FS):
+    """Teacher output for input `x` (float array at rate `fs`, 44.1 kHz unless
+    given) at conditioning gain `gain` (0..1). Returns the full stage output
+    (not the residual)."""
     g = float(np.clip(gain, 0.0, 1.0))
     x = np.asarray(x, dtype=np.float64)
-    v = _lp1(_hp1(x, 25.0), 10000.0)
+    v = _lp1(_hp1(x, 25.0, fs), 10000.0, fs)
     if boost:
-        v = mid_boost(v)
+        v = mid_boost(v, fs)
 
     pre = 10.0 ** ((-6.0 + 22.0 * g) / 20.0)
     inter = 10.0 ** ((-4.0 + 10.0 * g) / 20.0)
 
-    v = triode(1.2 * pre * v, bias=0.25, k_pos=0.9, k_neg=1.6, shift=0.3)
-    v = _lp1(_hp1(v, 40.0), 9000.0)
-    v = triode(1.1 * inter * v, bias=0.3, k_pos=0.8, k_neg=1.4, shift=0.35)
-    v = _lp1(_hp1(v, 110.0), 6500.0)
-    v = triode(0.9 * v, bias=0.2, k_pos=1.0, k_neg=1.5, shift=0.2)
-    v = _hp1(v, 20.0)
+    v = triode(1.2 * pre * v, bias=0.25, k_pos=0.9, k_neg=1.6, shift=0.3, fs=fs)
+    v = _lp1(_hp1(v, 40.0, fs), 9000.0, fs)
+    v = triode(1.1 * inter * v, bias=0.3, k_pos=0.8, k_neg=1.4, shift=0.35, fs=fs)
+    v = _lp1(_hp1(v, 110.0, fs), 6500.0, fs)
+    v = triode(0.9 * v, bias=0.2, k_pos=1.0, k_neg=1.5, shift=0.2, fs=fs)
+    v = _hp1(v, 20.0, fs)
     if power:
-        v = push_pull(0.9 * v, bias=0.35, sag=0.3)
-        v = 1.6 * _lp1(_hp1(v, 60.0), 8000.0)  # the power stage adds level
+        v = push_pull(0.9 * v, bias=0.35, sag=0.3, fs=fs)
+        v = 1.6 * _lp1(_hp1(v, 60.0, fs), 8000.0, fs)  # the power stage adds level
     # three inverting stages: the output is taken in phase with the input;
     # louder with gain, but by much less than the drive rises
     level = -3.75 * 10.0 ** (-14.0 * g / 20.0)
@@ -153,8 +179,8 @@ def model_flags(name):
     return {"boost": name.startswith("BOOST"), "power": name.endswith("_PWR")}
 
 
-def teacher(name, x, gain):
-    return amp(x, gain, **model_flags(name))
+def teacher(name, x, gain, fs=FS):
+    return amp(x, gain, fs=fs, **model_flags(name))
 
 
 # -------------------------------------------------------------- measures

@@ -62,7 +62,9 @@ constexpr int groupCount()
     return even < PV - U0 ? even : PV - U0;
 }
 
-// Dense output layer on the state that feeds the next step.
+// Dense output layer on the raw state of a step: the state made from this step's input, so
+// the output belongs to the sample that went in (also while the correction feeds an older,
+// interpolated state into the next step).
 template <int N>
 VANTIC_NN_OP float denseOut(const DenseParams<N>& d, const float* h)
 {
@@ -176,7 +178,7 @@ VANTIC_NN_KERNEL void lstmRun(const LstmParams<N>& p, RecurrentState<N, 2>& st, 
         finishStep<Interp>(st, pos, taps, wNear, wFar);
 
         if constexpr (Out)
-            out[s] = denseOut<N>(*dense, h);
+            out[s] = denseOut<N>(*dense, raw);
     }
     st.pos = pos;
 }
@@ -256,11 +258,12 @@ VANTIC_NN_KERNEL void gruRun(const GruParams<N>& p, RecurrentState<N, 1>& st, co
         if constexpr (VarGain)
             g = vset(gain[s]);
 
-        gruGroups<N, VarGain, 0>(p, h, x, g, fold, st.ring[pos]);
+        float* const raw = st.ring[pos];
+        gruGroups<N, VarGain, 0>(p, h, x, g, fold, raw);
         finishStep<Interp>(st, pos, taps, wNear, wFar);
 
         if constexpr (Out)
-            out[s] = denseOut<N>(*dense, h);
+            out[s] = denseOut<N>(*dense, raw);
     }
     st.pos = pos;
 }

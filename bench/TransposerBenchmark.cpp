@@ -1,0 +1,302 @@
+// Compares the stretcher settings the pitch shifter can run with: the engine, its window and
+// the rate the stretcher runs at (the host rate, a half or a quarter of it, brought to between
+// 22 and 48 kHz). For each it prints the fixed latency at the usual host rates, how exactly a
+// 220 Hz sine comes out an octave up and down, what a block costs and how much of the shifted
+// guitar signal lies off the harmonics it should have. Figures only; the live setting is
+// marked.
+
+#include "input/PitchShifter.h"
+#include "input/RateReducer.h"
+
+#include "GuitarSignal.h"
+#include "ThreadCpuTime.h"
+
+#include <juce_events/juce_events.h>
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using RubberBand::RubberBandStretcher;
+
+namespace
+{
+    struct Candidate
+    {
+        std::string name;
+        int options;
+        int rateStep; // halvings of the host rate beyond (or short of) the usual 22-44 kHz
+    };
+
+    int baseOptions()
+    {
+        return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency
+             | RubberBandStretcher::OptionThreadingNever;
+    }
+
+    std::vector<Candidate> candidates()
+    {
+        const auto finer = RubberBandStretcher::OptionEngineFiner, faster = RubberBandStretcher::OptionEngineFaster;
+        const auto shortWindow = RubberBandStretcher::OptionWindowShort, standard = RubberBandStretcher::OptionWindowStandard;
+        const auto smooth = RubberBandStretcher::OptionTransientsSmooth;
+        const auto at = [] (int step) { return std::string (step < 0 ? ", full rate" : step == 0 ? ", half rate" : ", quarter rate"); };
+        std::vector<Candidate> list;
+
+        for (auto step : { -1, 0, 1 })
+            list.push_back ({ "finer, short window" + at (step), baseOptions() | finer | shortWindow, step });
+
+        list.push_back ({ "finer, standard window, half rate", baseOptions() | finer | standard, 0 });
+
+        for (auto step : { -1, 0, 1 })
+            list.push_back ({ "faster, short, smooth" + at (step), baseOptions() | faster | shortWindow | smooth, step });
+
+        for (auto step : { -1, 0 })
+            list.push_back ({ "faster, standard, smooth" + at (step), baseOptions() | faster | standard | smooth, step });
+
+        list.push_back ({ "faster, short, mixed transients, full rate", baseOptions() | faster | shortWindow | RubberBandStretcher::OptionTransientsMixed, -1 });
+        list.push_back ({ "faster, short, crisp transients, full rate", baseOptions() | faster | shortWindow, -1 });
+        return list;
+    }
+
+    PitchShifter::Settings settingsFor (const Candidate& c, double rate)
+    {
+        return { c.options, juce::jmax (0, RateReducer::stagesFor (rate) + c.rateStep) };
+    }
+
+    bool isLive (const Candidate& c, double rate)
+    {
+        const auto live = PitchShifter::liveSettings();
+        const auto liveStages = live.reductionStages >= 0 ? live.reductionStages : RateReducer::stagesFor (rate);
+        return live.options == c.options && liveStages == settingsFor (c, rate).reductionStages;
+    }
+
+    /** Runs a signal through a shifter in blocks of 128; returns the output. Also sums the
+        CPU time of the blocks and notes the slowest one. */
+    std::vector<float> shift (PitchShifter& shifter, const std::vector<float>& in, double* cpuSeconds = nullptr, double* worst = nullptr)
+    {
+        constexpr int blockSize = 128;
+        std::vector<float> out (in);
+
+        for (size_t start = 0; start < out.size(); start += blockSize)
+        {
+            float* channels[] { out.data() + start };
+            juce::AudioBuffer<float> view (channels, 1, (int) std::min ((size_t) blockSize, out.size() - start));
+            const auto before = threadCpuSeconds();
+            shifter.process (view);
+            const auto spent = threadCpuSeconds() - before;
+
+            if (cpuSeconds != nullptr)
+                *cpuSeconds += spent;
+
+            if (worst != nullptr)
+                *worst = std::max (*worst, spent);
+        }
+
+        return out;
+    }
+
+    double measuredFrequency (const std::vector<float>& x, size_t from, double rate)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+
+        for (size_t i = from + 1; i < x.size(); ++i)
+            if (x[i - 1] <= 0.0f && x[i] > 0.0f)
+            {
+                last = (double) (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+                first = crossings++ == 0 ? last : first;
+            }
+
+        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+    }
+
+    /** Share of a guitar signal's power that lies away from the harmonics its notes should
+        have (each note's eight harmonics, times the ratio), in dB: frames of about a third of
+        a second through the second round of notes, from 20 ms after each note arrives. */
+    double offHarmonicDb (const std::vector<float>& x, double rate, double ratio, int latency)
+    {
+        constexpr double notes[] = { 82.41, 110.0, 146.83, 196.0 };
+        constexpr double noteLength = 1.5;
+        const auto order = rate > 100000.0 ? 16 : rate > 60000.0 ? 15 : 14;
+        const auto size = 1 << order;
+        juce::dsp::FFT fft (order);
+        juce::dsp::WindowingFunction<float> window ((size_t) size, juce::dsp::WindowingFunction<float>::blackmanHarris, false);
+        std::vector<float> frame (2 * (size_t) size);
+        double off = 0.0, total = 0.0;
+
+        for (int note = 4; note < 8; ++note)
+        {
+            const auto f0 = ratio * notes[note % 4];
+
+            for (double offset = 0.02; offset + (double) size / rate < noteLength; offset += 0.25)
+            {
+                const auto from = (size_t) ((note * noteLength + offset) * rate) + (size_t) latency;
+
+                if (from + (size_t) size > x.size())
+                    continue;
+
+                std::fill (frame.begin(), frame.end(), 0.0f);
+                std::copy (x.begin() + (long) from, x.begin() + (long) from + size, frame.begin());
+                window.multiplyWithWindowingTable (frame.data(), (size_t) size);
+                fft.performFrequencyOnlyForwardTransform (frame.data(), true);
+
+                for (int k = 1; k < size / 2; ++k)
+                {
+                    const auto f = k * rate / size;
+
+                    if (f < 30.0 || f > 9000.0)
+                        continue;
+
+                    const auto power = (double) frame[(size_t) k] * frame[(size_t) k];
+                    const auto harmonic = std::round (f / f0);
+                    const auto near = harmonic >= 1.0 && harmonic <= 8.0 && std::abs (f - harmonic * f0) <= 14.0 + 0.01 * f;
+                    total += power;
+                    off += near ? 0.0 : power;
+                }
+            }
+        }
+
+        return 10.0 * std::log10 (off / total + 1.0e-20);
+    }
+
+    /** The quietest and the loudest 10 ms stretch (RMS) from `from` on, against a reference
+        RMS, as the larger of the two deviations in dB. */
+    double levelRangeDb (const std::vector<float>& x, size_t from, double rate, double reference)
+    {
+        const auto window = (size_t) (0.01 * rate);
+        double worst = 0.0;
+
+        for (auto start = from; start + window <= x.size(); start += window)
+        {
+            double sum = 0.0;
+
+            for (auto i = start; i < start + window; ++i)
+                sum += (double) x[i] * x[i];
+
+            const auto db = 20.0 * std::log10 (std::sqrt (sum / (double) window) / reference + 1.0e-9);
+            worst = std::abs (db) > std::abs (worst) ? db : worst;
+        }
+
+        return worst;
+    }
+
+    std::vector<float> guitar (double rate, double seconds, double ratio = 1.0)
+    {
+        std::vector<float> x ((size_t) (seconds * rate));
+
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = testhelpers::guitarLikeSample (rate, (long long) i, ratio);
+
+        return x;
+    }
+
+    std::vector<float> sine (double rate, double seconds, double frequency)
+    {
+        std::vector<float> x ((size_t) (seconds * rate));
+
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) i / rate);
+
+        return x;
+    }
+
+    void prepare (PitchShifter& shifter, const Candidate& c, double rate, float ratio, double* seconds = nullptr)
+    {
+        shifter.setSettings (settingsFor (c, rate));
+        shifter.setPitch (ratio);
+        const auto start = std::chrono::steady_clock::now();
+        shifter.prepare ({ rate, 128u, 1u });
+
+        if (seconds != nullptr)
+            *seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto cpuSeconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
+    const double rates[] { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+
+    std::printf ("Pitch shifter settings (* marks the live one at that rate)\n\n");
+    std::printf ("Fixed latency in ms at each host rate, and the stretcher's rate:\n");
+    std::printf ("  %-42s", "");
+    for (auto rate : rates)
+        std::printf (" %10.1f k", rate / 1000.0);
+    std::printf ("\n");
+
+    for (const auto& c : candidates())
+    {
+        std::printf ("  %-42s", c.name.c_str());
+
+        for (auto rate : rates)
+        {
+            PitchShifter shifter;
+            prepare (shifter, c, rate, 1.0f);
+            std::printf (" %5.1f%c%5.1fk", 1000.0 * shifter.getLatencySamples() / rate, isLive (c, rate) ? '*' : ' ',
+                         rate / shifter.getRateReduction() / 1000.0);
+        }
+
+        std::printf ("\n");
+    }
+
+    for (double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        std::printf ("\nAt %.0f Hz: 220 Hz sine shifted by +12 and -12 (frequency error), guitar signal shifted (power off its"
+                     " harmonics; the ideal shifted signal gives the floor), one channel in blocks of 128 at +7 (CPU time"
+                     " per block, mean and slowest, as a share of the block's budget), time to prepare:\n", rate);
+
+        const auto floorDb = [&] (double ratio) { return offHarmonicDb (guitar (rate, 12.5, ratio), rate, ratio, 0); };
+        std::printf ("  %-42s %8s %8s %8s %8s %8s %8s %8s %12s %14s %9s\n", "", "+12 err", "-12 err", "+12 lvl", "-12 lvl", "+7 off", "+12 off", "-12 off",
+                     "mean block", "slowest block", "prepare");
+        std::printf ("  %-42s %8s %8s %8s %8s %7.1fdB %7.1fdB %7.1fdB\n", "ideal shift (floor)", "", "", "", "", floorDb (std::pow (2.0, 7.0 / 12.0)),
+                     floorDb (2.0), floorDb (0.5));
+
+        for (const auto& c : candidates())
+        {
+            double errors[2] {}, levels[2] {};
+
+            for (int i = 0; i < 2; ++i)
+            {
+                const auto ratio = i == 0 ? 2.0f : 0.5f;
+                PitchShifter shifter;
+                prepare (shifter, c, rate, ratio);
+                const auto in = sine (rate, 2.5, 220.0);
+                const auto out = shift (shifter, in);
+                const auto from = (size_t) shifter.getLatencySamples() + (size_t) (0.25 * rate);
+                errors[i] = 100.0 * (measuredFrequency (out, from, rate) / (220.0 * ratio) - 1.0);
+                levels[i] = levelRangeDb (out, from, rate, std::sqrt (0.125));
+            }
+
+            double offDb[3] {};
+            const double ratios[] { std::pow (2.0, 7.0 / 12.0), 2.0, 0.5 };
+
+            for (int i = 0; i < 3; ++i)
+            {
+                PitchShifter shifter;
+                prepare (shifter, c, rate, (float) ratios[i]);
+                offDb[i] = offHarmonicDb (shift (shifter, guitar (rate, 12.5)), rate, ratios[i], shifter.getLatencySamples());
+            }
+
+            PitchShifter shifter;
+            double prepareSeconds = 0.0, spent = 0.0, worst = 0.0;
+            prepare (shifter, c, rate, (float) ratios[0], &prepareSeconds);
+            const auto in = guitar (rate, cpuSeconds);
+            shift (shifter, in, &spent, &worst);
+            const auto numBlocks = (double) in.size() / 128.0;
+            const auto budget = 128.0 / rate;
+
+            std::printf ("  %-41s%c %+7.3f%% %+7.3f%% %+6.1fdB %+6.1fdB %7.1fdB %7.1fdB %7.1fdB %6.1f us %3.1f%% %6.1f us %4.1f%% %6.1f ms\n",
+                         c.name.c_str(), isLive (c, rate) ? '*' : ' ', errors[0], errors[1], levels[0], levels[1], offDb[0], offDb[1], offDb[2],
+                         spent / numBlocks * 1e6, 100.0 * spent / numBlocks / budget, worst * 1e6, 100.0 * worst / budget,
+                         prepareSeconds * 1e3);
+        }
+    }
+
+    return 0;
+}
