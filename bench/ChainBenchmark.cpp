@@ -232,10 +232,10 @@ namespace
             }
 
             const auto latency = transposer.getLatencySamples();
-            std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher at 1/%d of the rate;"
+            std::printf ("  %6.0f Hz: %6.1f us per block (%4.1f%% of its budget), real-time factor %5.1f; stretcher input at %.1f kHz;"
                          " latency %d samples (%.1f ms)\n",
                          rate, cpuSeconds / numBlocks * 1e6, 100.0 * cpuSeconds / numBlocks / (blockSize / rate),
-                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getRateReduction(),
+                         (double) numBlocks * blockSize / rate / cpuSeconds, transposer.getShifter()->getAnalysisRate() / 1000.0,
                          latency, 1000.0 * latency / rate);
         }
     }

@@ -1,9 +1,9 @@
-// Compares the stretcher settings the pitch shifter can run with: the engine, its window and
-// the rate the stretcher runs at (the host rate, a half or a quarter of it, brought to between
-// 22 and 48 kHz). For each it prints the fixed latency at the usual host rates, how exactly a
-// 220 Hz sine comes out an octave up and down, what a block costs and how much of the shifted
-// guitar signal lies off the harmonics it should have. Figures only; the live setting is
-// marked.
+// Compares the settings the pitch shifter can run with: the highest rate its stretcher's input
+// may run at (higher: less delay, but a shorter window in time) and the delay the rate is
+// chosen for. It prints the latency of the live setting for every shift at the usual host
+// rates, then for each setting: the latency at a few shifts, how exactly a 220 Hz sine comes
+// out an octave up and down, how much of the shifted guitar signal lies off the harmonics it
+// should have, and what a block costs. Figures only; the live setting is marked.
 
 #include "input/PitchShifter.h"
 #include "input/RateReducer.h"
@@ -29,50 +29,42 @@ namespace
     struct Candidate
     {
         std::string name;
-        int options;
-        int rateStep; // halvings of the host rate beyond (or short of) the usual 22-44 kHz
+        PitchShifter::Settings settings;
     };
-
-    int baseOptions()
-    {
-        return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency
-             | RubberBandStretcher::OptionThreadingNever;
-    }
 
     std::vector<Candidate> candidates()
     {
-        const auto finer = RubberBandStretcher::OptionEngineFiner, faster = RubberBandStretcher::OptionEngineFaster;
-        const auto shortWindow = RubberBandStretcher::OptionWindowShort, standard = RubberBandStretcher::OptionWindowStandard;
-        const auto smooth = RubberBandStretcher::OptionTransientsSmooth;
-        const auto at = [] (int step) { return std::string (step < 0 ? ", full rate" : step == 0 ? ", half rate" : ", quarter rate"); };
         std::vector<Candidate> list;
 
-        for (auto step : { -1, 0, 1 })
-            list.push_back ({ "finer, short window" + at (step), baseOptions() | finer | shortWindow, step });
+        // One analysis rate for every shift.
+        for (double rate : { 24000.0, 26000.0, 28000.0, 30000.0 })
+        {
+            auto settings = PitchShifter::liveSettings();
+            settings.lowestAnalysisRate = settings.highestAnalysisRate = rate;
+            list.push_back ({ "analysis at " + std::to_string ((int) rate / 1000) + " kHz", settings });
+        }
 
-        list.push_back ({ "finer, standard window, half rate", baseOptions() | finer | standard, 0 });
+        // Each shift at the lowest rate from 24 kHz that keeps the stretcher within 42 ms,
+        // up to 28 kHz.
+        auto adaptive = PitchShifter::liveSettings();
+        adaptive.lowestAnalysisRate = 24000.0;
+        adaptive.highestAnalysisRate = 28000.0;
+        adaptive.stretcherDelaySeconds = 0.042;
+        list.push_back ({ "24 to 28 kHz, for 42 ms", adaptive });
 
-        for (auto step : { -1, 0, 1 })
-            list.push_back ({ "faster, short, smooth" + at (step), baseOptions() | faster | shortWindow | smooth, step });
-
-        for (auto step : { -1, 0 })
-            list.push_back ({ "faster, standard, smooth" + at (step), baseOptions() | faster | standard | smooth, step });
-
-        list.push_back ({ "faster, short, mixed transients, full rate", baseOptions() | faster | shortWindow | RubberBandStretcher::OptionTransientsMixed, -1 });
-        list.push_back ({ "faster, short, crisp transients, full rate", baseOptions() | faster | shortWindow, -1 });
+        // The library's own pitch option that resamples on the stretcher's output even at a
+        // scale of 1: what leaving its resampler in would cost.
+        auto consistent = PitchShifter::liveSettings();
+        consistent.options = (consistent.options & ~RubberBandStretcher::OptionPitchHighQuality) | RubberBandStretcher::OptionPitchHighConsistency;
+        list.push_back ({ "28 kHz, library resampler left in", consistent });
         return list;
     }
 
-    PitchShifter::Settings settingsFor (const Candidate& c, double rate)
-    {
-        return { c.options, juce::jmax (0, RateReducer::stagesFor (rate) + c.rateStep) };
-    }
-
-    bool isLive (const Candidate& c, double rate)
+    bool isLive (const Candidate& c)
     {
         const auto live = PitchShifter::liveSettings();
-        const auto liveStages = live.reductionStages >= 0 ? live.reductionStages : RateReducer::stagesFor (rate);
-        return live.options == c.options && liveStages == settingsFor (c, rate).reductionStages;
+        return live.options == c.settings.options && live.highestAnalysisRate == c.settings.highestAnalysisRate
+            && live.lowestAnalysisRate == c.settings.lowestAnalysisRate && live.stretcherDelaySeconds == c.settings.stretcherDelaySeconds;
     }
 
     /** Runs a signal through a shifter in blocks of 128; returns the output. Also sums the
@@ -207,7 +199,7 @@ namespace
 
     void prepare (PitchShifter& shifter, const Candidate& c, double rate, float ratio, double* seconds = nullptr)
     {
-        shifter.setSettings (settingsFor (c, rate));
+        shifter.setSettings (c.settings);
         shifter.setPitch (ratio);
         const auto start = std::chrono::steady_clock::now();
         shifter.prepare ({ rate, 128u, 1u });
@@ -215,6 +207,10 @@ namespace
         if (seconds != nullptr)
             *seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
+
+    float ratioFor (int semitones) { return std::pow (2.0f, (float) semitones / 12.0f); }
+
+    const double detunings[] { 1.0, std::pow (2.0, 1.0 / 48.0), std::pow (2.0, 2.0 / 48.0), std::pow (2.0, 3.0 / 48.0) };
 }
 
 int main (int argc, char** argv)
@@ -223,38 +219,48 @@ int main (int argc, char** argv)
     const auto cpuSeconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
     const double rates[] { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 
-    std::printf ("Pitch shifter settings (* marks the live one at that rate)\n\n");
-    std::printf ("Fixed latency in ms at each host rate, and the stretcher's rate:\n");
-    std::printf ("  %-42s", "");
+    std::printf ("Pitch shifter settings (* marks the live one)\n\n");
+    std::printf ("Live setting: latency in ms at each shift and host rate, and the stretcher's input rate in kHz:\n");
+    std::printf ("  %9s", "shift");
     for (auto rate : rates)
-        std::printf (" %10.1f k", rate / 1000.0);
-    std::printf ("\n");
+        std::printf (" %7.1f k", rate / 1000.0);
+    std::printf ("  analysis\n");
 
-    for (const auto& c : candidates())
     {
-        std::printf ("  %-42s", c.name.c_str());
+        std::vector<std::unique_ptr<PitchShifter>> shifters;
 
         for (auto rate : rates)
         {
-            PitchShifter shifter;
-            prepare (shifter, c, rate, 1.0f);
-            std::printf (" %5.1f%c%5.1fk", 1000.0 * shifter.getLatencySamples() / rate, isLive (c, rate) ? '*' : ' ',
-                         rate / shifter.getRateReduction() / 1000.0);
+            shifters.push_back (std::make_unique<PitchShifter>());
+            shifters.back()->prepare ({ rate, 128u, 1u });
         }
 
-        std::printf ("\n");
+        for (int semitones = 12; semitones >= -12; --semitones)
+        {
+            if (semitones == 0)
+                continue;
+
+            std::printf ("  %+9d", semitones);
+            for (size_t r = 0; r < shifters.size(); ++r)
+                std::printf (" %9.1f", 1000.0 * shifters[r]->getLatencySamplesFor (ratioFor (semitones)) / rates[r]);
+
+            shifters.front()->setPitch (ratioFor (semitones));
+            shifters.front()->reset();
+            std::printf ("  %8.1f\n", shifters.front()->getAnalysisRate() / 1000.0);
+        }
     }
 
     for (double rate : { 48000.0, 44100.0, 96000.0 })
     {
-        std::printf ("\nAt %.0f Hz: 220 Hz sine shifted by +12 and -12 (frequency error), guitar signal shifted (power off its"
-                     " harmonics; the ideal shifted signal gives the floor), one channel in blocks of 128 at +7 (CPU time"
-                     " per block, mean and slowest, as a share of the block's budget), time to prepare:\n", rate);
+        std::printf ("\nAt %.0f Hz: latency at +12, +1, -1 and -12 (ms), 220 Hz sine shifted by +12 and -12 (frequency error,"
+                     " largest 10 ms level deviation), guitar signal shifted (power off its harmonics, averaged over four tunings a"
+                     " quarter semitone apart; the ideal shifted signal gives the floor), one channel in blocks of 128 at +7 (CPU time per block, mean and slowest, as a share of"
+                     " the block's budget), time to prepare:\n", rate);
 
         const auto floorDb = [&] (double ratio) { return offHarmonicDb (guitar (rate, 12.5, ratio), rate, ratio, 0); };
-        std::printf ("  %-42s %8s %8s %8s %8s %8s %8s %8s %12s %14s %9s\n", "", "+12 err", "-12 err", "+12 lvl", "-12 lvl", "+7 off", "+12 off", "-12 off",
+        std::printf ("  %-42s %23s %8s %8s %8s %8s %8s %8s %8s %12s %14s %9s\n", "", "latency +12 +1 -1 -12", "+12 err", "-12 err", "+12 lvl", "-12 lvl", "+7 off", "+12 off", "-12 off",
                      "mean block", "slowest block", "prepare");
-        std::printf ("  %-42s %8s %8s %8s %8s %7.1fdB %7.1fdB %7.1fdB\n", "ideal shift (floor)", "", "", "", "", floorDb (std::pow (2.0, 7.0 / 12.0)),
+        std::printf ("  %-42s %23s %8s %8s %8s %8s %7.1fdB %7.1fdB %7.1fdB\n", "ideal shift (floor)", "", "", "", "", "", floorDb (std::pow (2.0, 7.0 / 12.0)),
                      floorDb (2.0), floorDb (0.5));
 
         for (const auto& c : candidates())
@@ -278,9 +284,21 @@ int main (int argc, char** argv)
 
             for (int i = 0; i < 3; ++i)
             {
-                PitchShifter shifter;
-                prepare (shifter, c, rate, (float) ratios[i]);
-                offDb[i] = offHarmonicDb (shift (shifter, guitar (rate, 12.5)), rate, ratios[i], shifter.getLatencySamples());
+                // Averaged (in power) over the guitar retuned by quarter semitones: how cleanly
+                // a note comes out depends on where its harmonics fall between the stretcher's
+                // frequency bins, so one tuning alone can flatter a setting or wrong it by
+                // several dB.
+                double share = 0.0;
+
+                for (auto detune : detunings)
+                {
+                    PitchShifter shifter;
+                    prepare (shifter, c, rate, (float) ratios[i]);
+                    share += std::pow (10.0, 0.1 * offHarmonicDb (shift (shifter, guitar (rate, 12.5, detune)), rate, ratios[i] * detune,
+                                                                  shifter.getLatencySamples()));
+                }
+
+                offDb[i] = 10.0 * std::log10 (share / (double) std::size (detunings));
             }
 
             PitchShifter shifter;
@@ -291,8 +309,9 @@ int main (int argc, char** argv)
             const auto numBlocks = (double) in.size() / 128.0;
             const auto budget = 128.0 / rate;
 
-            std::printf ("  %-41s%c %+7.3f%% %+7.3f%% %+6.1fdB %+6.1fdB %7.1fdB %7.1fdB %7.1fdB %6.1f us %3.1f%% %6.1f us %4.1f%% %6.1f ms\n",
-                         c.name.c_str(), isLive (c, rate) ? '*' : ' ', errors[0], errors[1], levels[0], levels[1], offDb[0], offDb[1], offDb[2],
+            const auto ms = [&] (int semitones) { return 1000.0 * shifter.getLatencySamplesFor (ratioFor (semitones)) / rate; };
+            std::printf ("  %-41s%c  %5.1f %5.1f %5.1f %5.1f %+7.3f%% %+7.3f%% %+6.1fdB %+6.1fdB %7.1fdB %7.1fdB %7.1fdB %6.1f us %3.1f%% %6.1f us %4.1f%% %6.1f ms\n",
+                         c.name.c_str(), isLive (c) ? '*' : ' ', ms (12), ms (1), ms (-1), ms (-12), errors[0], errors[1], levels[0], levels[1], offDb[0], offDb[1], offDb[2],
                          spent / numBlocks * 1e6, 100.0 * spent / numBlocks / budget, worst * 1e6, 100.0 * worst / budget,
                          prepareSeconds * 1e3);
         }

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "gui/Editor.h"
+
 Processor::Processor()
 {
     monoInput = apvts.getRawParameterValue (PLUGIN_MONO_ID);
@@ -58,7 +60,7 @@ void Processor::reset()
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 void Processor::zeroOutLevels() noexcept

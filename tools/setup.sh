@@ -29,7 +29,7 @@ build_packages=(
     build-essential cmake ninja-build pkg-config ccache git
     libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
-    libxcomposite-dev libxrender-dev zlib1g-dev libpng-dev libjpeg-dev
+    libxcomposite-dev libxrender-dev libxtst-dev zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev xvfb xauth
     debian-archive-keyring dpkg-dev xz-utils
     nlohmann-json3-dev libeigen3-dev librubberband-dev libfftw3-dev

@@ -31,7 +31,21 @@ VanticLegacyUpdatedEditor::VanticLegacyUpdatedEditor (VanticLegacyUpdatedProcess
     checkWrappersAndType();
     monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, PLUGIN_MONO_ID,
                                                                                               monoButton);
-    // The stand-alone app's tools are set up here, each after its own isStandalone test.
+
+    // The stand-alone app's tools, each after its own test. Their keys (R, M, T) come to the
+    // editor in the app's window; a plug-in leaves the keyboard to its host.
+    if (isStandalone)
+        setWantsKeyboardFocus (true);
+
+    if (isStandalone)
+        recordingManager.setup (&processor.recorder);
+
+    if (isStandalone)
+        metronomeManager.setup (&processor.metronome);
+
+    if (isStandalone)
+        studioEnvAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, STUDIO_ENV_ID,
+                                                                                                     studioEnvButton);
 }
 
 VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
@@ -40,6 +54,10 @@ VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
     // that is calling the old callback right now.
     processor.setMonoAvailableEditorUpdate ([] {});
     processor.editorIsOpen.exchange (false);
+
+    // A take still running ends before any member goes: the recording manager deletes the
+    // temporary file, and no writer may be left filling a file without a name.
+    recordingManager.stopRecording();
 
     // The attachment goes before the button it listens to.
     monoAttachment.reset();
@@ -75,8 +93,13 @@ void VanticLegacyUpdatedEditor::initLegacyUI()
     monoAvailableUpdate();
     resized();
 
+    // The news strip lies above everything; the news are collected half a second from now,
+    // unless the editor has gone by then.
     siteInfoPopupHeightMultiplier = 0.035f;
-    // The news strip is added here, above everything, and its check is scheduled.
+    newsPopup.backgroundColour = juce::Colours::maroon;
+    addChildComponent (newsPopup);
+    placeSiteInfoPopup();
+    WebsiteNewsManager::checkWebsiteNewsAsync (newsManager);
 
     processor.editorIsOpen.exchange (true);
 }
@@ -85,7 +108,9 @@ void VanticLegacyUpdatedEditor::addLegacyUpdateComponents()
 {
     setLegacyLambdas();
     addLegacyButtons();
-    // Stand-alone app: the recorder's, metronome's and studio environment's controls here.
+    addRecorderComponents();
+    addMetronomeComponents();
+    addStudioEnvComponents();
     addPresetManager();
     addComponentsOnTop();
     addLegacyPopups();
@@ -103,9 +128,52 @@ void VanticLegacyUpdatedEditor::setLegacyLambdas()
     };
     aboutWindow.onWindowClose = [this] { hideVeil(); };
 
+    const auto learnFromSection = [this] (juce::String id, VanticMidiMenu* menu)
+    {
+        midiEditorManager.controllerMidiLearnStarted (apvts, id, menu);
+    };
+
+    for (auto* section : sections)
+        section->midiLearnClicked = learnFromSection;
+
+    bottomSection.midiLearnClicked = learnFromSection;
+
+    midiEditorManager.setAllMidiMenusVisible = [this] (bool pinned)
+    {
+        for (auto* section : sections)
+            section->setAllMidiMenusVisible (pinned);
+
+        bottomSection.setAllMidiMenusVisible (pinned);
+
+        for (auto* menu : { &previousPresetMidiMenu, &nextPresetMidiMenu, &currentPresetMidiMenu })
+        {
+            menu->alwaysVisible = pinned;
+            menu->setVisible (pinned);
+        }
+    };
+
+    midiEditorManager.placeMidiLearnWindow = [this] { placeLegacyPopups(); };
+    midiEditorManager.setLambdas();
+
+    tunerManager.placeTunerWindow = [this] { placeLegacyPopups(); };
+    tunerManager.setLambdas();
+
+    if (isStandalone)
+    {
+        settingsButton.onClick = [this] { openStandaloneSettings(); };
+        settingsWindow.onWindowOpen = [this]
+        {
+            showVeil();
+            placeLegacyPopups();
+        };
+        settingsWindow.onWindowClose = [this] { hideVeil(); };
+    }
+
     manualButton.onClick = [this] { openManualFile(); };
 
     processor.setMonoAvailableEditorUpdate ([this] { monoAvailabilityChanged.store (true); });
+
+    connectNewsStrip (*newsManager, newsPopup, [this] (bool visible) { setSiteInfoPopupVisible (visible); });
 }
 
 void VanticLegacyUpdatedEditor::addLegacyButtons()
@@ -139,7 +207,33 @@ void VanticLegacyUpdatedEditor::addLegacyButtons()
 
 void VanticLegacyUpdatedEditor::addPresetManager()
 {
-    // The preset bar is created, wired and added here, before its three MIDI menus.
+    // The old bar (if any) goes first: it unregisters itself from the state manager, and the
+    // new one registers itself as it is built.
+    presetBar.reset();
+    presetBar = std::make_unique<PluginPresetManagerComponent> (*this, &processor.presetManager, true);
+
+    presetBar->onSavePopupOpen = [this] { showVeil(); };
+    presetBar->onDeletePopupOpen = [this] { showVeil(); };
+    presetBar->onSavePopupClose = [this] { hideVeil(); };
+    presetBar->onDeletePopupClose = [this] { hideVeil(); };
+    presetBar->uiUpdateOnChange = [this] { updateOnPresetChange(); };
+
+    addAndMakeVisible (*presetBar);
+    presetBar->addButtonTooltips();
+
+    // A right click shows the control's menu (a second one leaves it shown); the menu hides
+    // itself a second after the pointer has left the control, unless the pointer is on it.
+    presetBar->onPreviousPresetRightClick = [this] { previousPresetMidiMenu.setVisible (true); };
+    presetBar->onNextPresetRightClick = [this] { nextPresetMidiMenu.setVisible (true); };
+    presetBar->onCurrentPresetRightClick = [this] { currentPresetMidiMenu.setVisible (true); };
+    presetBar->previousButton.addMouseListener (&previousMenuHider, true);
+    presetBar->nextButton.addMouseListener (&nextMenuHider, true);
+    presetBar->presetList.addMouseListener (&currentMenuHider, true);
+
+    midiEditorManager.setupPresetMidiMenu (previousPresetMidiMenu, "switch_preset_previous");
+    midiEditorManager.setupPresetMidiMenu (nextPresetMidiMenu, "switch_preset_next");
+    midiEditorManager.setupPresetMidiMenu (currentPresetMidiMenu, presetMidiId (presetBar->getCurrentPresetName()));
+
     addChildComponent (previousPresetMidiMenu);
     addChildComponent (nextPresetMidiMenu);
     addChildComponent (currentPresetMidiMenu);
@@ -155,6 +249,13 @@ void VanticLegacyUpdatedEditor::addLegacyPopups()
         aboutWindow.setVstLineShown (true);
 
     addChildComponent (midiLearnPopup);
+    addChildComponent (tunerWindow);
+
+    if (isStandalone)
+    {
+        addRecorderPopupWindow();
+        addChildComponent (settingsWindow);
+    }
 }
 
 //==============================================================================
@@ -175,7 +276,23 @@ void VanticLegacyUpdatedEditor::monoAvailableUpdate()
 void VanticLegacyUpdatedEditor::baseTimerCallbacks()
 {
     monoAvailableUpdate();
+    tunerPollStep();
     resetVST3InitSize();
+    learnDoneStep();
+}
+
+void VanticLegacyUpdatedEditor::tunerPollStep()
+{
+    tunerManager.getTunerPitch();
+}
+
+void VanticLegacyUpdatedEditor::learnDoneStep()
+{
+    if (! midiEditorManager.takeLearnDone())
+        return;
+
+    midiLearnPopup.setVisible (false);
+    midiLearnPopup.onWindowClose();
 }
 
 //==============================================================================
@@ -199,13 +316,37 @@ void VanticLegacyUpdatedEditor::onVeilClicked()
     if (aboutWindow.isVisible())
         aboutWindow.closeWindow();
 
+    if (settingsWindow.isVisible())
+        settingsWindow.closeWindow();
+
+    // The learn ends without storing anything; its menu hides unless pinned.
     if (midiLearnPopup.isVisible())
-    {
-        processor.midiMessageProcessor.clearLearnFlags();
-        midiLearnPopup.closeWindow();
-    }
+        midiEditorManager.cancelMidiLearn();
+
+    if (tunerWindow.isVisible())
+        tunerWindow.closeWindow();
+
+    // The discard confirmation, then the save popup: the take is not saved.
+    if (isStandalone)
+        recordingPopupControls.closeOnVeilClick();
 
     onVeilClickedAdditional();
+
+    // The bar's popups go without their close hooks: the veil is hidden here.
+    if (presetBar != nullptr)
+    {
+        if (presetBar->savePopupOpen)
+        {
+            hideVeil();
+            presetBar->closeSavePopup();
+        }
+
+        if (presetBar->deletePopupOpen)
+        {
+            hideVeil();
+            presetBar->closeDeletePopup();
+        }
+    }
 }
 
 void VanticLegacyUpdatedEditor::openManualFile()
@@ -216,12 +357,31 @@ void VanticLegacyUpdatedEditor::openManualFile()
 void VanticLegacyUpdatedEditor::updateOnPresetChange()
 {
     refreshUI();
+
+    if (presetBar != nullptr)
+        midiEditorManager.setupPresetMidiMenu (currentPresetMidiMenu, presetMidiId (presetBar->getCurrentPresetName()));
+}
+
+juce::String VanticLegacyUpdatedEditor::presetMidiId (const juce::String& shownName)
+{
+    // The list shows a modified preset with a trailing "*"; the preset itself has no mark.
+    const auto name = shownName.endsWithChar ('*') ? shownName.dropLastCharacters (1) : shownName;
+    return "set_preset_" + name.replace (" ", "-_-");
 }
 
 void VanticLegacyUpdatedEditor::setDarkModeForLegacyComponents (bool dark)
 {
     vanticColors->setDarkMode (dark);
     aboutWindow.setDarkMode (dark);
+
+    tunerWindow.titleLabel.setColour (juce::Label::textColourId, vanticColors->slot (95));
+    tunerWindow.minusCentsLabel.setColour (juce::Label::textColourId, vanticColors->slot (96));
+    tunerWindow.plusCentsLabel.setColour (juce::Label::textColourId, vanticColors->slot (96));
+    tunerWindow.repaint();
+
+    if (isStandalone)
+        settingsWindow.lookAndFeel.refreshTheme();
+
     repaint();
 }
 
@@ -366,7 +526,7 @@ void VanticLegacyUpdatedEditor::resized()
 void VanticLegacyUpdatedEditor::setupMidiMenuH()
 {
     const auto m = 0.045f * (float) getHeight();
-    midiMenuH = m;
+    midiEditorManager.midiMenuH = m;
 
     const auto setUp = [m] (VanticEditorSection& section)
     {
@@ -393,7 +553,12 @@ void VanticLegacyUpdatedEditor::placeLegacyButtons()
     if (monoButton.isVisible())
         monoButton.setBoundsFloat (W - 3.0f * g - 2.0f * s - 1.3f * s, y, 1.3f * s, s);
 
-    // Stand-alone app: the recording, metronome and studio-environment buttons here.
+    if (isStandalone)
+    {
+        placeRecordingButtons();
+        placeMetronomeButtons();
+        placeStudioEnvButtons();
+    }
 
     manualButton.setBoundsFloat (2.0f * g + s, y, s, s);
 
@@ -428,7 +593,24 @@ void VanticLegacyUpdatedEditor::placeLegacyButtons()
 
 void VanticLegacyUpdatedEditor::placePresetStateComponents()
 {
-    // The preset bar: 30 % of the width, centred, at the height of the top-bar buttons.
+    // 30 % of the width, centred, at the height of the top-bar buttons.
+    if (presetBar != nullptr)
+    {
+        const auto W = (float) getWidth(), H = (float) getHeight();
+        presetBar->setBoundsFloat (0.5f * W - 0.15f * W, 0.017f * H, 0.3f * W, 0.029f * H);
+    }
+}
+
+void VanticLegacyUpdatedEditor::placeSiteInfoPopup()
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const auto h = siteInfoPopupHeightMultiplier * H;
+    newsPopup.setBoundsFloat (0.0f, H - h, W, h);
+}
+
+void VanticLegacyUpdatedEditor::setSiteInfoPopupVisible (bool visible)
+{
+    newsPopup.setVisible (visible);
 }
 
 void VanticLegacyUpdatedEditor::placeLegacyPopups()
@@ -447,7 +629,30 @@ void VanticLegacyUpdatedEditor::placeLegacyPopups()
         centre (midiLearnPopup, 4.0f * h, h);
     }
 
-    // The preset bar's MIDI menus and the stand-alone settings window are placed here.
+    // The preset menus, m high and 2.3 m wide, hang a quarter of m below their control's top:
+    // over the right end of the previous and next buttons, the left end of the list.
+    if (presetBar != nullptr)
+    {
+        const auto m = midiEditorManager.midiMenuH, a = 2.3f * m;
+
+        const auto place = [m, a] (VanticMidiMenu& menu, juce::Rectangle<float> control, bool atRightEnd)
+        {
+            const auto x = atRightEnd ? control.getX() + control.getWidth() - 0.75f * a - 0.5f * a
+                                      : control.getX() - 0.25f * a + 0.5f * a;
+            menu.setBoundsFloat (x, control.getY() - 0.75f * m + m, a, m);
+        };
+
+        place (previousPresetMidiMenu, presetBar->getPrevButtonFloatRect(), true);
+        place (nextPresetMidiMenu, presetBar->getNextButtonFloatRect(), true);
+        place (currentPresetMidiMenu, presetBar->getPresetListFloatRect(), false);
+    }
+
+    if (isStandalone && settingsWindow.isVisible())
+    {
+        const auto b = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, ! isVertical, settingsWindowWidthMultiplier,
+                                                                          settingsWindowHeightMultiplier);
+        settingsWindow.setBoundsFloat (b.getX(), b.getY(), b.getWidth(), b.getHeight());
+    }
 
     veil.setBoundsFloat (0.0f, 0.0f, W, H);
 
@@ -468,7 +673,14 @@ void VanticLegacyUpdatedEditor::placeLegacyPopups()
         centre (aboutWindow, w, h);
     }
 
-    // The tuner window and the stand-alone recording popup are placed here.
+    if (tunerWindow.isVisible())
+    {
+        const auto b = TunerWindow::getBoundsInEditor (W, H);
+        tunerWindow.setBoundsFloat (b.getX(), b.getY(), b.getWidth(), b.getHeight());
+    }
+
+    if (isStandalone)
+        placeRecordingPopup();
 }
 
 //==============================================================================
@@ -497,9 +709,24 @@ bool VanticLegacyUpdatedEditor::keyPressed (const juce::KeyPress& key)
 {
     juce::Component::keyPressed (key);
 
-    // Stand-alone app: R, M and T reach the recording, metronome and tap-tempo buttons here.
+    // Stand-alone app: bare R, M and T click the record (or stop), metronome and tap-tempo buttons.
+    if (isStandalone && (recorderControls.keyPressed (key) || metronomeControls.keyPressed (key)))
+        return true;
 
     // Undo and redo go to the preset bar's buttons while they are enabled; the key counts as
     // handled either way.
-    return historyKeyFor (key) != HistoryKey::none;
+    const auto history = historyKeyFor (key);
+
+    if (history == HistoryKey::none)
+        return false;
+
+    if (presetBar != nullptr)
+    {
+        if (history == HistoryKey::undo && presetBar->undoButton.isEnabled())
+            presetBar->undoClicked();
+        else if (history == HistoryKey::redo && presetBar->redoButton.isEnabled())
+            presetBar->redoClicked();
+    }
+
+    return true;
 }

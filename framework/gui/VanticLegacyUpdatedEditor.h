@@ -4,6 +4,11 @@
 
 #include "gui/DesktopOpener.h"
 #include "gui/EditorSizeRule.h"
+#include "gui/MidiEditorManager.h"
+#include "gui/PresetManagerComponent.h"
+#include "gui/RecordingPopupControls.h"
+#include "gui/StandaloneToolControls.h"
+#include "gui/TunerWindow.h"
 #include "gui/VanticAboutWindow.h"
 #include "gui/VanticButtons.h"
 #include "gui/VanticColors.h"
@@ -11,10 +16,14 @@
 #include "gui/VanticFonts.h"
 #include "gui/VanticMidiMenu.h"
 #include "gui/VanticPopupWindow.h"
+#include "gui/VanticStandaloneSettingsWindow.h"
 #include "gui/VanticTolveBottomSection.h"
 #include "gui/VanticTolveTopSection.h"
 #include "gui/VanticTooltips.h"
+#include "gui/WebsiteNewsPopup.h"
+#include "news/WebsiteNewsManager.h"
 #include "processor/VanticLegacyUpdatedProcessor.h"
+#include "tuner/TunerManager.h"
 
 #include <atomic>
 #include <memory>
@@ -62,8 +71,15 @@ public:
     virtual void setupMidiMenuH();
     virtual void placeLegacyPopups();
     virtual void placePresetStateComponents();
-    /** The news strip's place at the bottom; the strip is placed by its own code. */
-    virtual void placeSiteInfoPopup() {}
+    /** The news strip: the full width along the bottom, siteInfoPopupHeightMultiplier of the height. */
+    virtual void placeSiteInfoPopup();
+    virtual void setSiteInfoPopupVisible (bool visible);
+
+    // The stand-alone app's layout steps; each does nothing outside the stand-alone app.
+    virtual void placeRecordingButtons();
+    virtual void placeRecordingPopup();
+    virtual void placeMetronomeButtons();
+    virtual void placeStudioEnvButtons();
 
     //==============================================================================
     /** The start-up sequence; once, from the product's constructor, after the layout set-up. */
@@ -77,12 +93,32 @@ public:
     void addPresetManager();
     void addLegacyPopups();
 
+    // Stand-alone app only (each tests isStandalone): the tools' controls and popups.
+    void addRecorderComponents();
+    void addMetronomeComponents();
+    /** The studio environment toggle, and the bottom bar's "STUDIO" caption shown. */
+    void addStudioEnvComponents();
+    void addRecorderPopupWindow();
+
+    /** Stand-alone app only: a fresh device panel, then the settings window opens. */
+    void openStandaloneSettings();
+    /** Builds the settings window's device panel on the app's shell (nothing without one). */
+    void setupStandaloneSettingWindow();
+    /** Stand-alone app only: the recordings folder in the desktop's file manager. */
+    void openRecordingFolder();
+
     /** Applies a pending change of the processor's mono availability: the mono/stereo
         button shows exactly while the processor has two or more inputs. */
     void monoAvailableUpdate();
 
-    /** The framework's timer steps: mono availability, then the one-time VST3 size nudge. */
+    /** The framework's timer steps, in order: mono availability, the tuner's poll, the
+        one-time VST3 size nudge, the end of a completed MIDI learn. A product timer that
+        runs them itself (with the meters between them) calls the same steps. */
     void baseTimerCallbacks();
+    /** Timer step: a waiting tuner analysis is shown while the tuner window is open. */
+    void tunerPollStep();
+    /** Timer step: once a learn has completed, its popup and the veil close. */
+    void learnDoneStep();
 
     void showVeil();
     void hideVeil();
@@ -91,8 +127,13 @@ public:
     void onVeilClicked();
     /** Opens the product's manual on the maker's site through openLink. */
     void openManualFile();
-    /** After a state load, undo or redo: the product refreshes its controls. */
+    /** After a state load, undo or redo: the product refreshes its controls and the
+        current-preset MIDI menu is keyed to the preset now shown. */
     void updateOnPresetChange();
+
+    /** The MIDI id that selects a preset: "set_preset_" + its name without the modified
+        mark, each blank written "-_-". */
+    static juce::String presetMidiId (const juce::String& shownName);
 
     void setDarkModeForLegacyComponents (bool dark);
     void setAdditionalAboutText (const juce::String& text);
@@ -159,6 +200,9 @@ public:
     VanticTooltipPopup aboutTooltip { "about tooltip", "ABOUT", aboutButton };
     VanticTolveTopIconButton settingsButton { "settings" };
     VanticTooltipPopup settingsTooltip { "settings tooltip", "SETTINGS", settingsButton };
+    VanticStandaloneSettingsWindow settingsWindow { apvts };
+    TunerWindow tunerWindow { apvts };
+    TunerManager tunerManager { &processor.tuner, &tunerWindow, &tunerButton, &veil };
     VanticTolveTopIconButton tunerButton { "tuner" };
     VanticTooltipPopup tunerTooltip { "tuner tooltip", "TUNER", tunerButton };
 
@@ -170,9 +214,7 @@ public:
     VanticTooltipPopup manualTooltip { "manual tooltip", "MANUAL", manualButton };
 
     VanticMidiLearnPopup midiLearnPopup;
-    /** The MIDI menus' height, 0.045 of the editor's height; the preset menus are sized
-        from it. */
-    float midiMenuH = 1.0f;
+    MidiEditorManager midiEditorManager { &processor.midiMessageProcessor, &midiLearnPopup, &midiMapButton, &veil };
     VanticTolveTopToggleIconButton midiMapButton { "midi" };
     VanticTooltipPopup midiMapTooltip { "midi map tooltip", "MIDI MAP", midiMapButton };
     VanticMidiMenu previousPresetMidiMenu { "PreviousPresetMidiMenu" };
@@ -182,7 +224,60 @@ public:
     VanticTolveTopSection topSection;
     VanticTolveBottomSection bottomSection;
 
+private:
+    /** Arms a preset MIDI menu's hide timer when the pointer leaves the menu's control. */
+    struct MenuHideOnExit : juce::MouseListener
+    {
+        explicit MenuHideOnExit (VanticMidiMenu& m) : menu (m) {}
+        void mouseExit (const juce::MouseEvent&) override { menu.startHideTimer(); }
+        VanticMidiMenu& menu;
+    };
+
+    // Before the bar, so they outlive the controls they listen to.
+    MenuHideOnExit previousMenuHider { previousPresetMidiMenu }, nextMenuHider { nextPresetMidiMenu },
+        currentMenuHider { currentPresetMidiMenu };
+
+public:
+    std::unique_ptr<PresetManagerComponent> presetBar;
+
+    // The stand-alone app's tools. Every editor builds them; only the stand-alone app links
+    // the managers to the processor and adds, wires and lays out the controls and popups.
+    RecordingManager recordingManager;
+    RecordingPopupWindow recordingPopup;
+    ConfirmDeleteRecordingPopupWindow deleteRecordingPopup;
+    RecordingIndicator recordingIndicator;
+    VanticTolveTopIconButton startRecordingButton { "start_recording" };
+    VanticTolveTooltipButton stopRecordingButton { "stop_recording", "REC" };
+    RecordingFolderButton recordingFolderButton;
+    VanticTooltipPopup recordingTooltip { "recording tooltip" };
+    VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
+    MetronomeManager metronomeManager;
+    MetronomeIndicator metronomeIndicator;
+    VanticTolveTopToggleIconButton metronomeButton { "metronome" };
+    MetronomeBPMSlider bpmSlider;
+    MetronomeTapTempoButton tapTempoButton;
+    MetronomeGainSlider metronomeGainSlider;
+    VanticTooltipPopup metronomeTooltip { "metronome tooltip" };
+    VanticTooltipPopup metronomeTempoTooltip { "metronome tempo tooltip" };
+    VanticTooltipPopup tapTempoTooltip { "metronome tap tempo tooltip" };
+    VanticTooltipPopup metronomeGainTooltip { "metronome gain tooltip" };
+    StudioEnvButton2 studioEnvButton;
+    VanticTooltipPopup studioEnvTooltip { "studio environment tooltip" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> studioEnvAttachment;
+
+    // How the tools' groups and popups behave; they go before the widgets they work on.
+    RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
+                                        recordingFolderButton, recordingTooltip, recordingFolderTooltip };
+    MetronomeControls metronomeControls { metronomeManager, metronomeIndicator, metronomeButton, bpmSlider,
+                                          tapTempoButton, metronomeGainSlider, metronomeTooltip,
+                                          metronomeTempoTooltip, tapTempoTooltip, metronomeGainTooltip };
+    StudioEnvControls studioEnvControls { studioEnvButton, studioEnvTooltip };
+    RecordingPopupControls recordingPopupControls { recordingPopup, deleteRecordingPopup, recordingManager,
+                                                    recorderControls };
+
     float siteInfoPopupHeightMultiplier = 0.05f;
+    std::shared_ptr<WebsiteNewsManager> newsManager { std::make_shared<WebsiteNewsManager> (&processor.websiteNewsGetter) };
+    WebsiteNewsPopup newsPopup;
 
     /** Opens a web address; the desktop's browser, started without a shell, unless replaced. */
     std::function<bool (const juce::String&)> openLink = &DesktopOpener::openWebAddress;

@@ -1,4 +1,5 @@
 #include "gui/VanticListBox.h"
+#include "gui/VanticPainting.h"
 
 VanticListBox::VanticListBox (const juce::String& name, juce::ListBoxModel* listModel)
     : FloatPrecisionListBox (name, listModel)
@@ -17,14 +18,7 @@ void VanticListBox::paint (juce::Graphics& g)
 
     const auto x = offsetFloat.x, y = offsetFloat.y, w = widthFloat, h = heightFloat, c = cutSize;
 
-    juce::Path shape;
-    shape.startNewSubPath (x + c, y);
-    shape.lineTo (x + w, y);
-    shape.lineTo (x + w, y + h - c);
-    shape.lineTo (x + w - c, y + h);
-    shape.lineTo (x, y + h);
-    shape.lineTo (x, y + c);
-    shape.closeSubPath();
+    const auto shape = VanticPainting::cutCornerShape ({ x, y, w, h }, c, c);
 
     g.setColour (vanticColors->slot (60));
     g.fillPath (shape);

@@ -31,4 +31,22 @@ namespace VanticPainting
         if (pointerOver) return 10;
         return 12;
     }
+
+    juce::Path cutCornerShape (juce::Rectangle<float> area, float bottomRightCut, float topLeftCut)
+    {
+        const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+        juce::Path shape;
+        shape.startNewSubPath (x + topLeftCut, y);
+        shape.lineTo (x + w, y);
+        shape.lineTo (x + w, y + h - bottomRightCut);
+        shape.lineTo (x + w - bottomRightCut, y + h);
+        shape.lineTo (x, y + h);
+
+        if (topLeftCut > 0.0f)
+            shape.lineTo (x, y + topLeftCut);
+
+        shape.closeSubPath();
+        return shape;
+    }
 }

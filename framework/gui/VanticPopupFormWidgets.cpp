@@ -1,4 +1,5 @@
 #include "gui/VanticPopupFormWidgets.h"
+#include "gui/VanticPainting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,7 +36,6 @@ VanticTolvePopupWindowButton::VanticTolvePopupWindowButton (const juce::String& 
       caption (captionText)
 {
     setButtonText ({});
-    outline.preallocateSpace (21);
 }
 
 void VanticTolvePopupWindowButton::resized()
@@ -43,14 +43,7 @@ void VanticTolvePopupWindowButton::resized()
     const auto x = offsetFloat.x, y = offsetFloat.y, w = widthFloat, h = heightFloat;
     const auto c = 0.25f * h;
 
-    outline.clear();
-    outline.startNewSubPath (x, y);
-    outline.lineTo (x + w, y);
-    outline.lineTo (x + w, y + h - c);
-    outline.lineTo (x + w - c, y + h);
-    outline.lineTo (x, y + h);
-    outline.lineTo (x, y + c);
-    outline.closeSubPath();
+    outline = VanticPainting::cutCornerShape ({ x, y, w, h }, c);
 }
 
 void VanticTolvePopupWindowButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -155,14 +148,7 @@ void TolveSavePresetWindowLookAndFeel::drawComboBox (juce::Graphics& g, int widt
     const auto w = (float) width, h = (float) box.getHeight();
     juce::ignoreUnused (height);
 
-    juce::Path shape;
-    shape.startNewSubPath (0.0f, 0.0f);
-    shape.lineTo (w, 0.0f);
-    shape.lineTo (w, 0.75f * h);
-    shape.lineTo (w - 0.25f * h, h);
-    shape.lineTo (0.0f, h);
-    shape.lineTo (0.0f, 0.25f * h);
-    shape.closeSubPath();
+    const auto shape = VanticPainting::cutCornerShape ({ w, h }, 0.25f * h);
 
     g.setColour (vanticColors->slot (box.isPopupActive() ? 163 : 164));
     g.fillPath (shape);

@@ -1,4 +1,5 @@
 #include "gui/VanticPopupWindow.h"
+#include "gui/VanticPainting.h"
 
 QuitButton::QuitButton()
     : FloatPrecisionTextButton ("quit")
@@ -28,7 +29,6 @@ void QuitButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 //==============================================================================
 VanticPopupWindow::VanticPopupWindow()
 {
-    backgroundPath.preallocateSpace (32);
     addAndMakeVisible (quitButton);
     quitButton.onClick = [this] { closeWindow(); };
 }
@@ -90,13 +90,7 @@ void VanticPopupWindow::getTolveSeriesBackgroundPath()
     const auto c = parent != nullptr ? 0.01f * (float) juce::jmax (parent->getWidth(), parent->getHeight())
                                      : 0.025f * h;
 
-    backgroundPath.clear();
-    backgroundPath.startNewSubPath (x, y);
-    backgroundPath.lineTo (x + w, y);
-    backgroundPath.lineTo (x + w, y + h - c);
-    backgroundPath.lineTo (x + w - c, y + h);
-    backgroundPath.lineTo (x, y + h);
-    backgroundPath.closeSubPath();
+    backgroundPath = VanticPainting::cutCornerShape ({ x, y, w, h }, c);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "gui/VanticStandaloneLookAndFeel.h"
+#include "gui/VanticPainting.h"
 
 #include <cmath>
 
@@ -165,13 +166,7 @@ void VanticStandaloneLookAndFeel::drawComboBox (juce::Graphics& g, int width, in
 {
     const auto w = (float) width, h = (float) height;
 
-    juce::Path shape;
-    shape.startNewSubPath (0.0f, 0.0f);
-    shape.lineTo (w, 0.0f);
-    shape.lineTo (w, 0.75f * h);
-    shape.lineTo (w - 0.25f * h, h);
-    shape.lineTo (0.0f, h);
-    shape.closeSubPath();
+    const auto shape = VanticPainting::cutCornerShape ({ w, h }, 0.25f * h);
 
     g.setColour (vanticColors->slot (box.isPopupActive() ? 1 : 60));
     g.fillPath (shape);

@@ -20,6 +20,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** DISMISS's width for a button d high: the whole caption fits. */
+    float getDismissWidth (float d) const;
+
     /** Called after a click on the link or on DISMISS, with the type of the item shown. */
     std::function<void (WebsiteNewsType)> setNewsChecked = [] (WebsiteNewsType) {};
 

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "input/FractionalResampler.h"
 #include "input/RateReducer.h"
 
 #include <memory>
@@ -11,24 +12,36 @@ namespace RubberBand
     class RubberBandStretcher;
 }
 
-/** Shifts the pitch of a live signal by a frequency ratio (0.5 to 2) at unchanged speed.
+/** Shifts the pitch of a live signal by whole semitones (an octave either way) at unchanged
+    speed.
 
-    The stretcher runs at a reduced rate between 22 and 44 kHz: at 44.1 or 48 kHz each channel
-    is taken down to half the rate, at 88.2 or 96 kHz to a quarter (see RateReducer), shifted
-    there and brought back up. That keeps everything up to 10 kHz (9.3 kHz at 44.1 kHz) and
-    halves the work or better; what lies above is removed, not folded back. This shifter sits
-    on the guitar in front of the amp and cabinet, which leave nothing of that range audible.
+    The stretcher only stretches time; the pitch comes from resampling around it. For a
+    frequency ratio p the input is resampled to an analysis rate f, stretched in time by p, and
+    the result, p times as many samples, is resampled from p f back to the host rate: every
+    frequency comes out p times higher, at the original speed. Both resamplers also band-limit:
+    what is kept is the band up to 10 kHz (less where the rates leave less), as before the amp
+    and cabinet nothing above that is audible.
 
-    Each channel has its own real-time stretcher lane: incoming audio, once reduced, is pushed
-    into an input store and handed to the stretcher in the chunks it asks for, and everything
-    the stretcher yields goes into an output queue that the host blocks are served from. The
-    queue starts with a fixed latency's worth of silence, chosen in prepare() to cover the
-    stretcher's worst delay over the whole pitch range, so the output follows the input by
-    exactly getLatencySamples() (which includes the rate reduction's filters) whatever the
-    host's block sizes and pitch changes; it never gets a silent hole in the middle of the
-    audio.
+    The analysis rate is chosen per semitone. The stretcher's delay is a fixed number of its
+    input frames plus a fixed number of output frames (its window reaches ahead of the input it
+    has read, and its overlap-add behind the output it has written), so a higher rate means
+    less delay but a shorter window in time: below 28 kHz its window (1024 frames) still holds
+    three periods of the low E string, which it needs to keep low notes clean. So each shift
+    runs at the lowest rate (from 24 kHz) that keeps the delay within the target, and at 28 kHz
+    where the target cannot be met: upward shifts then follow by at most about 45 ms, downward
+    ones by more (up to about 64 ms an octave down).
 
-    prepare() allocates; process(), setPitch() and reset() do not.
+    The delay therefore follows the shift. Each channel has two engines (a stretcher with its
+    two resamplers and an output queue): one plays, and when the pitch changes the other starts
+    afresh at the new pitch; once its output is there, the two crossfade (a splice, like a tape
+    edit: the audio skips or repeats the difference of the two delays, smoothly). A change
+    while the new engine is still filling restarts it at the newest pitch.
+
+    At 88.2 kHz and above the host rate is first halved (see RateReducer) down to 44.1 or
+    48 kHz; the resamplers work from there.
+
+    prepare() allocates and takes a while (it builds and warms up four stretchers); process(),
+    setPitch() and reset() do not allocate.
 */
 class PitchShifter : public juce::dsp::ProcessorBase
 {
@@ -39,8 +52,8 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
 
-    /** Forgets all buffered audio: the next output is the latency's silence followed by what
-        comes in from now on. */
+    /** Forgets all buffered audio and restarts at the pitch last set: the next output is the
+        latency's silence followed by what comes in from now on. */
     void reset() override;
 
     /** Shifts the block in place. Any length; channels beyond the prepared ones are cleared. A
@@ -48,26 +61,33 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
     void process (const juce::dsp::AudioBlock<float>& block);
 
-    /** The frequency ratio; it acts from the next process() call on. */
+    /** The frequency ratio, rounded to the nearest whole semitone from -12 to +12. From the
+        next process() call on, the output splices over to it after its delay. */
     void setPitch (float ratio) noexcept { pitchRatio = ratio; }
     float getPitch() const noexcept { return pitchRatio; }
 
-    /** Input-to-output delay in samples at the host rate, fixed by prepare(). */
-    int getLatencySamples() const noexcept { return latency; }
+    /** Input-to-output delay in host samples of the engine playing now (after a reset: at
+        the pitch last set). */
+    int getLatencySamples() const noexcept;
 
-    /** How many times lower than the host's the stretcher's rate is (1, 2 or 4, ...). */
-    int getRateReduction() const noexcept { return reduction; }
+    /** The delay at the given frequency ratio (rounded to a semitone), in host samples. */
+    int getLatencySamplesFor (float ratio) const noexcept;
 
-    /** Frames that had to be output as silence because the stretcher fell behind the fixed
-        latency (0 in normal operation; the alignment is kept even then), in host samples. */
+    /** The rate the stretcher's input runs at for the engine playing now, in Hz. */
+    double getAnalysisRate() const noexcept;
+
+    /** Frames that had to be output as silence because an engine fell behind its latency (0
+        in normal operation; the alignment is kept even then), in host samples. */
     int getMissedFrames() const noexcept { return missedFrames * reduction; }
 
-    /** How the stretcher runs: its options and how many times the host rate is halved before
-        it (-1: as RateReducer::stagesFor() chooses for the host rate). */
+    /** How the stretcher runs: its options, the highest and lowest analysis rates, and the
+        stretcher's share of the delay that the rate is chosen for. */
     struct Settings
     {
         int options = 0;
-        int reductionStages = -1;
+        double highestAnalysisRate = 28000.0;
+        double lowestAnalysisRate = 24000.0;
+        double stretcherDelaySeconds = 0.042;
     };
 
     /** The settings used for live guitar. */
@@ -76,33 +96,50 @@ public:
     /** Settings for the next prepare(); the benchmark compares others. */
     void setSettings (Settings newSettings) noexcept { settings = newSettings; }
 
+    static constexpr int lowestSemitone = -12, highestSemitone = 12;
+
 private:
+    struct Shift;
+    struct Engine;
     struct Lane;
 
-    void processSlice (Lane& lane, float* samples, int numSamples);
-    void restartLane (Lane& lane);
-    void warmUp (Lane& lane);
-    int planLatency (Lane& lane);
-    void runToneChunk (RubberBand::RubberBandStretcher& stretcher, int& produced, int& toDrop);
-    int leadIn (RubberBand::RubberBandStretcher& stretcher, int extra);
-    void collectOutput (Lane& lane);
+    static int semitoneFor (float ratio) noexcept;
+    const Shift& shiftFor (int semitone) const noexcept;
+    void planShifts (double reducedRate);
+    void warmUp (RubberBand::RubberBandStretcher& stretcher);
+    double stretcherLag (RubberBand::RubberBandStretcher& stretcher, double ratio, int stagger);
+    int leadIn (RubberBand::RubberBandStretcher& stretcher, double ratio, int stagger);
+    void restart (Engine& engine, int semitone, int stagger);
+    void runEngine (Engine& engine, const float* input, float* output, int numSamples);
+    void collectOutput (Engine& engine);
+    void spliceTowards (int semitone);
+    void processReduced (Lane& lane, float* samples, int numSamples);
 
     Settings settings = liveSettings();
+    std::unique_ptr<Shift[]> shifts;
     std::unique_ptr<Lane> lanes[2];
     int numLanes = 0;
     int maximumBlockSize = 0;
     int reduction = 1;
-    int maxChunk = 0;
-    int stretcherLatency = 0; // at the stretcher's rate
-    int latency = 0;
+    int reducerLatency = 0;
+    double hostSampleRate = 44100.0;
     int missedFrames = 0;
     bool heardSinceRestart = false;
 
     float pitchRatio = 1.0f;
-    float appliedRatio = 1.0f;
 
-    juce::HeapBlock<float> silence, scratch, tone;
-    int silenceLength = 0, scratchLength = 0;
+    // The engines all lanes play (0 or 1) and the splice under way: the other engines fill at
+    // `spliceSemitone` for `fillLeft` more reduced-rate samples, then fade in by `fadeGain`.
+    int playing = 0;
+    int playingSemitone = 0;
+    bool splicing = false;
+    int spliceSemitone = 0;
+    int fillLeft = 0;
+    float fadeGain = 0.0f;
+    float fadeStep = 1.0f;
+
+    juce::HeapBlock<float> silence, scratch, tone, spareOutput;
+    int silenceLength = 0, scratchLength = 0, maxChunk = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchShifter)
 };

@@ -64,8 +64,8 @@ public:
     /** The built shifter, or nullptr while there is none (not wanted yet, or being built). */
     const PitchShifter* getShifter() const noexcept;
 
-    /** The shifter's fixed delay (0 while there is none): the output is this late while
-        transposing. */
+    /** The shifter's delay at the shift it plays now (0 while there is none): the output is
+        this late while transposing. */
     int getLatencySamples() const noexcept;
 
     /** Blocks until a shifter that has been asked for is built; false if none was asked for

@@ -5,88 +5,77 @@
 // Usage: editor_screenshots OUTPUT_FOLDER
 
 #include "EditorTestSupport.h"
-#include "PrivateHome.h"
-#include "XTestDisplay.h"
+#include "ScreenPictures.h"
+#include "TestHelpers.h"
+#include "news/WebsiteNewsGetter.h"
+#include "processor/ParameterIds.h"
+#include "state/GlobalSettingsManager.h"
+
+#include <cmath>
+
+using namespace editortest;
+using namespace shelltest;
 
 namespace
 {
-    using namespace editortest;
-
-    /** The whole screen as an image, read from the X server. */
-    juce::Image captureScreen()
+    /** A tick's worth (1/30 s) of a sine through the processor's block road, then one tick of
+        the editor's timer. */
+    void playTick (TestProcessor& p, TestEditor& editor, double frequency, int& position)
     {
-        auto* display = ::XOpenDisplay (nullptr);
+        testhelpers::playSine (p, frequency, 0.4f, 48000.0, 1600, 256, position);
+        editor.tick (0.4f, 0.3f);
+    }
 
-        if (display == nullptr)
-            return {};
+    /** Moves the pointer onto the first item of the menu open in the editor, as a user's
+        pointer would go there, and waits for a submenu to open. */
+    void hoverOverMenuItem (juce::Component& editor)
+    {
+        juce::Component* menu = nullptr;
 
-        const auto root = DefaultRootWindow (display);
-        XWindowAttributes attributes {};
-        ::XGetWindowAttributes (display, root, &attributes);
-        auto* x = ::XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-        juce::Image image;
+        for (auto* child : editor.getChildren())
+            if (child->getName() == "menu" && child->isVisible())
+                menu = child;
 
-        if (x != nullptr)
+        if (menu == nullptr || ! guitest::movePointerTo (*menu, menu->getLocalBounds().getCentre()))
+            return;
+
+        guitest::runUntil ([&editor]
         {
-            image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            int menus = 0;
 
-            for (int row = 0; row < attributes.height; ++row)
-                for (int column = 0; column < attributes.width; ++column)
-                {
-                    const auto value = XGetPixel (x, column, row);
-                    pixels.setPixelColour (column, row, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                                      (juce::uint8) ((value >> 8) & 0xff),
-                                                                      (juce::uint8) (value & 0xff)));
-                }
+            for (auto* child : editor.getChildren())
+                menus += child->getName() == "menu" && child->isVisible() ? 1 : 0;
 
-            XDestroyImage (x);
-        }
-
-        ::XCloseDisplay (display);
-        return image;
-    }
-
-    bool save (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return image.isValid() && out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
-    /** Lets the window paint: runs the message loop until a repaint posted now has gone through. */
-    void settle (juce::Component& window)
-    {
-        window.repaint();
-
-        for (int i = 0; i < 20; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        guitest::drainMessages();
+            return menus > 1;
+        }, 2000);
     }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
+    const auto folder = pictureFolderFromArguments (argc, argv);
 
-    PrivateHome home;
-    shelltest::WindowManagerAtoms atoms;
-    atoms.SetUp();
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-    {
-        std::fprintf (stderr, "could not make %s\n", folder.getFullPathName().toRawUTF8());
-        return 1;
-    }
+    if (! folder.has_value())
+        return 2;
+
+    const PictureSession session;
+
+    // No news from the network: the strip is shown with a text of our own below.
+    GlobalSettingsManager::getInstance()->setStringSetting (WebsiteNewsSettings::feedAddressKey, "http://127.0.0.1:9");
 
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     processor->prepareToPlay (48000.0, 256); // two inputs: the mono/stereo button shows
+
+    // A few user presets for the list, "Crunch Rhythm" the current one.
+    for (const auto* name : { "Clean Jazz", "Crunch Rhythm", "Lead Solo" })
+    {
+        auto* gain = processor->apvts.getParameter (OUTPUT_GAIN_ID);
+        gain->setValueNotifyingHost (gain->getValue() * 0.9f);
+        processor->presetManager.presetWasModified = false;
+        processor->presetManager.savePreset (name, false);
+    }
+
+    processor->presetManager.loadPreset ("Crunch Rhythm");
     auto editor = openEditor (*processor);
 
     juce::DocumentWindow window ("Morvalden", juce::Colours::black, juce::DocumentWindow::closeButton);
@@ -102,16 +91,7 @@ int main (int argc, char** argv)
     }
 
     bool ok = true;
-    const auto shoot = [&] (const juce::String& name)
-    {
-        settle (window);
-        const auto file = folder.getChildFile (name);
-
-        if (save (captureScreen(), file))
-            std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
-        else
-            ok = (std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8()), false);
-    };
+    const auto shoot = [&] (const juce::String& name) { ok = shootScreen (window, *folder, name) && ok; };
 
     // 1250 × 706 with both meters lit: the input near full scale, the output lower.
     for (int i = 0; i < 3; ++i)
@@ -130,9 +110,53 @@ int main (int argc, char** argv)
     editor->setSize (1250, 706);
     editor->openAbout();
     shoot ("editor_about_1250x706.png");
+    editor->onVeilClicked();
+
+    int position = 0;
+
+    for (const auto width : { 1250, 1600 })
+    {
+        editor->setSize (width, width == 1250 ? 706 : 904);
+        const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+
+        // The tuner with an A played a little sharp.
+        guitest::click (editor->tunerButton, guitest::leftButton);
+
+        for (int i = 0; i < 8; ++i)
+            playTick (*processor, *editor, 110.0 * std::pow (2.0, 8.0 / 1200.0), position);
+
+        shoot ("editor_tuner_" + size + ".png");
+        editor->onVeilClicked();
+
+        // The learn popup, started from the output knob's menu.
+        guitest::click (editor->bottomSection.outputGainKnob, guitest::rightButton);
+        guitest::click (editor->bottomSection.outputGainMidiMenu.learnButton, guitest::leftButton);
+        shoot ("editor_learn_" + size + ".png");
+        editor->onVeilClicked();
+
+        // The news strip, through the manager's callbacks as a collected item shows it.
+        editor->newsManager->setNotificationText ("New cabinet pack out now: eight more cabinets for every amp");
+        editor->newsManager->setNotificationVisible (true);
+        shoot ("editor_news_" + size + ".png");
+        editor->newsManager->setNotificationVisible (false);
+
+        // The preset list open, with the pointer on its user submenu, which opens beside it.
+        editor->presetBar->presetList.showPopup();
+        settle (window);
+        hoverOverMenuItem (*editor);
+        shoot ("editor_preset_menu_" + size + ".png");
+        editor->presetBar->presetList.hidePopup();
+
+        // The save popup for the modified preset.
+        auto* gain = processor->apvts.getParameter (OUTPUT_GAIN_ID);
+        gain->setValueNotifyingHost (0.3f);
+        settle (window);
+        guitest::click (editor->presetBar->saveButton, guitest::leftButton);
+        shoot ("editor_save_" + size + ".png");
+        editor->onVeilClicked();
+    }
 
     window.clearContentComponent();
     editor.reset();
-    atoms.TearDown();
     return ok ? 0 : 1;
 }

@@ -55,8 +55,10 @@ namespace editortest
         void tick (float inputPeak = 0.0f, float outputPeak = 0.0f)
         {
             monoAvailableUpdate();
+            tunerPollStep();
             resetVST3InitSize();
             topSection.setInOutLevels (inputPeak, outputPeak);
+            learnDoneStep();
         }
 
         std::vector<EditorSizeRule::Size> layoutSizes;

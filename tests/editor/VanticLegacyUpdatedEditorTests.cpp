@@ -163,7 +163,7 @@ TEST (VanticLegacyUpdatedEditor, TopBarButtonsTooltipsSectionsAndVeilFollowTheSi
     EXPECT_EQ (e.veil.getBounds(), juce::Rectangle<int> (0, 0, 1600, 904));
     EXPECT_TRUE (rectNear (floatBounds (e.topSection), { 0, 0.04f * H, W, 0.125f * H }));
     EXPECT_TRUE (rectNear (floatBounds (e.bottomSection), { 0, 0.84f * H, W, 0.16f * H }, 0.02f));
-    EXPECT_FLOAT_EQ (e.midiMenuH, 0.045f * H);
+    EXPECT_FLOAT_EQ (e.midiEditorManager.midiMenuH, 0.045f * H);
     EXPECT_FLOAT_EQ (e.bottomSection.midiMenuHeight, 0.045f * H);
 }
 

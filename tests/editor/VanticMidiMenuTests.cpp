@@ -20,26 +20,8 @@ namespace
 
         ~MenuOnScreen() { holder.removeFromDesktop(); }
 
-        /** Moves the pointer to a point of the holder: the display's pointer goes there, and
-            the window gets the move as the window system reports it. */
-        bool movePointerTo (juce::Point<int> local)
-        {
-            auto* peer = holder.getPeer();
-
-            if (peer == nullptr)
-                return false;
-
-            const auto screen = holder.localPointToGlobal (local);
-            juce::Desktop::setMousePosition (screen);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local.toFloat(), {},
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-
-            return runUntil ([&]
-            {
-                return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
-            });
-        }
+        /** Moves the pointer to a point of the holder, as the window system reports it. */
+        bool movePointerTo (juce::Point<int> local) { return guitest::movePointerTo (holder, local); }
 
         juce::Component holder;
         VanticMidiMenu menu { "menu" };

@@ -94,6 +94,29 @@ namespace guitest
         return true;
     }
 
+    /** Moves the display's pointer to a point of a component on the desktop (a window of its
+        own or inside one), and lets the window get the move as the window system reports it.
+        False when the component is not on screen or the pointer did not get there. */
+    inline bool movePointerTo (juce::Component& onDesktop, juce::Point<int> local)
+    {
+        auto* peer = onDesktop.getPeer();
+
+        if (peer == nullptr)
+            return false;
+
+        const auto screen = onDesktop.localPointToGlobal (local);
+        juce::Desktop::setMousePosition (screen);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                peer->getComponent().getLocalPoint (nullptr, screen).toFloat(), {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+
+        return runUntil ([&]
+        {
+            return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
+        });
+    }
+
     inline juce::Image snapshot (juce::Component& c)
     {
         return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);

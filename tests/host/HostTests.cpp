@@ -2,6 +2,7 @@
 
 #include "Vst3Host.h"
 
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <cmath>
@@ -686,4 +687,62 @@ TEST_F (HostTest, AutomationOfEveryParameterAllocatesNothingWhileProcessing)
 
         instance.stop();
     }
+}
+
+namespace
+{
+    using Size = std::pair<int32, int32>;
+
+    /** The controller's editor view, released when it goes. */
+    struct EditorView
+    {
+        explicit EditorView (Vst::IEditController& controller) : view (controller.createView (Vst::ViewType::kEditor)) {}
+        ~EditorView()
+        {
+            if (view != nullptr)
+                view->release();
+        }
+
+        Size size() const
+        {
+            ViewRect rect {};
+            return view->getSize (&rect) == kResultTrue ? Size (rect.getWidth(), rect.getHeight()) : Size (-1, -1);
+        }
+
+        Size constrained (int32 width, int32 height) const
+        {
+            ViewRect rect (0, 0, width, height);
+            return view->checkSizeConstraint (&rect) == kResultTrue ? Size (rect.getWidth(), rect.getHeight()) : Size (-1, -1);
+        }
+
+        IPlugView* view;
+    };
+}
+
+TEST_F (HostTest, EditorViewOpensAtTheStoredWidthAndKeepsItsProportions)
+{
+    {
+        EditorView editor (*plugin->controller);
+        ASSERT_NE (editor.view, nullptr);
+        EXPECT_EQ (editor.view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ (editor.size(), Size (1250, 706));
+        EXPECT_EQ (editor.view->canResize(), kResultTrue);
+
+        // A host's proposal comes back with the editor's proportions, whichever side it moved,
+        // and within its limits.
+        EXPECT_EQ (editor.constrained (1600, 1000), Size (1600, 904));
+        EXPECT_EQ (editor.constrained (2000, 904), Size (1600, 904));
+        EXPECT_EQ (editor.constrained (500, 200), Size (1000, 565));
+    }
+
+    // A project saved with the editor at 1600 pixels opens it at that width.
+    const auto saved = splitState (plugin->getState());
+    ASSERT_FALSE (saved.text.empty());
+    auto text = withAttribute (saved.text, "lastUIWidth", "1600");
+    text = withAttribute (text, "lastUIHeight", "904");
+    ASSERT_EQ (plugin->setState (joinState (text, saved.trailer)), kResultOk);
+
+    EditorView editor (*plugin->controller);
+    ASSERT_NE (editor.view, nullptr);
+    EXPECT_EQ (editor.size(), Size (1600, 904));
 }

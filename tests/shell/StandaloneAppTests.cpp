@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
-#include "XTestDisplay.h"
+#include "gui/VanticColors.h"
+#include "gui/VanticStandaloneSettingsWindow.h"
 
+// X11 last (through these): its macros would trip over JUCE's headers.
+#include "ScreenPictures.h"
+#include "XTestDisplay.h"
 
 #include <chrono>
 #include <csignal>
@@ -116,6 +120,17 @@ namespace
         return std::nullopt;
     }
 
+    /** The set-up a user leaves who chose no audio device: the app opens none, on any machine. */
+    void seedNoDeviceSettings (const juce::File& home)
+    {
+        const auto settingsFile = shelltest::expectedSettingsFile (home);
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        seed.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get());
+        ASSERT_TRUE (seed.save());
+    }
+
     struct EndingRequest
     {
         const char* name;
@@ -143,14 +158,7 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
 
         const auto home = juce::File ("~").getChildFile ("app-" + juce::String (++run));
         const auto settingsFile = shelltest::expectedSettingsFile (home);
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-        // The set-up a user leaves who chose no audio device: the app opens none, on any machine.
-        {
-            juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-            seed.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get());
-            ASSERT_TRUE (seed.save());
-        }
+        seedNoDeviceSettings (home);
 
         AppProcess app (home);
         ASSERT_TRUE (app.started());
@@ -192,4 +200,95 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
         EXPECT_TRUE (setup->getStringAttribute ("deviceType").isNotEmpty());
         EXPECT_TRUE (setup->getStringAttribute ("audioOutputDeviceName").isEmpty());
     }
+}
+
+TEST (StandaloneApp, SettingsButtonOpensTheSettingsWindow)
+{
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
+
+    const auto home = juce::File ("~").getChildFile ("app-settings-window");
+    seedNoDeviceSettings (home);
+
+    AppProcess app (home);
+    ASSERT_TRUE (app.started());
+
+    const auto window = waitForWindow (display, app, std::chrono::seconds (120));
+    ASSERT_TRUE (window.has_value()) << "no window appeared; the app said:\n" << app.getLog();
+
+    // The framework editor opens at 1250 x 706 (the first size of a new user), at the bottom of
+    // the window inside its border; above it are the title bar and the input-mute notice. The
+    // window is mapped before it takes the size of its content.
+    constexpr int editorWidth = 1250, editorHeight = 706;
+    std::array<int, 4> area {};
+
+    for (const auto deadline = Clock::now() + std::chrono::seconds (30); Clock::now() < deadline; std::this_thread::sleep_for (std::chrono::milliseconds (50)))
+    {
+        const auto current = display.getScreenArea (*window);
+        ASSERT_TRUE (current.has_value()) << app.getLog();
+        area = *current;
+
+        if (area[2] >= editorWidth && area[3] >= editorHeight)
+            break;
+    }
+
+    const auto [left, top, width, height] = area;
+    const auto border = (width - editorWidth) / 2;
+
+    if (width < editorWidth || border > 8 || (width - editorWidth) % 2 != 0 || height < editorHeight + 2 * border)
+        GTEST_SKIP() << "the app's window (" << width << " x " << height << ") does not show the framework editor";
+
+    const juce::Point<int> editorOrigin (border, height - border - editorHeight);
+    const auto W = (float) editorWidth, H = (float) editorHeight;
+
+    // The settings button, third from the left in the top bar.
+    const auto g = 0.023f * H, s = 0.029f * H;
+    const auto button = editorOrigin + juce::Point<float> (3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s).roundToInt();
+
+    // Two points of the open window: its background beside the device panel, and the face of
+    // the mute switch, which reads "M U T E D" (a new user's input is muted).
+    const auto r = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
+    const auto a = 0.85f * H, rowHeight = 0.045f * a;
+    const auto background = editorOrigin + juce::Point<float> (r.getX() + 0.02f * r.getWidth(), r.getCentreY()).roundToInt();
+    const auto muteFace = editorOrigin + juce::Point<float> (r.getX() + 0.27f * r.getWidth(),
+                                                             r.getY() + 0.02f * a + 0.5f * rowHeight).roundToInt();
+
+    const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
+    const auto colourAt = [&] (juce::Point<int> p)
+    {
+        return shelltest::captureScreen ({ left + p.x, top + p.y, 1, 1 }).getPixelAt (0, 0);
+    };
+    const auto isOpen = [&]
+    {
+        return guitest::rgbNear (colourAt (background), colours->slot (111))
+            && guitest::rgbNear (colourAt (muteFace), colours->slot (51));
+    };
+
+    // While it waits, the hand on the mouse moves a pixel to and fro over the button.
+    const auto waitUntilOpen = [&] (std::chrono::seconds limit)
+    {
+        for (auto [deadline, step] = std::pair { Clock::now() + limit, 1 }; Clock::now() < deadline; step = -step)
+        {
+            if (isOpen())
+                return true;
+
+            display.nudgePointer (step, 0);
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+
+        return false;
+    };
+
+    display.click (*window, button.x, button.y);
+
+    EXPECT_TRUE (waitUntilOpen (std::chrono::seconds (60)))
+        << "background " << colourAt (background).toDisplayString (false) << ", mute switch "
+        << colourAt (muteFace).toDisplayString (false) << "; the app said:\n" << app.getLog();
+
+    // The app still ends cleanly with the window open.
+    ::kill (app.getPid(), SIGTERM);
+    const auto status = app.waitForExit (std::chrono::seconds (60));
+    ASSERT_TRUE (status.has_value()) << app.getLog();
+    ASSERT_TRUE (WIFEXITED (*status)) << app.getLog();
+    EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace shelltest
 {
@@ -83,6 +85,44 @@ namespace shelltest
             event.xclient.data.l[0] = (long) ::XInternAtom (display, "WM_DELETE_WINDOW", False);
             event.xclient.data.l[1] = CurrentTime;
             ::XSendEvent (display, window, False, NoEventMask, &event);
+            ::XFlush (display);
+        }
+
+        /** A window's area on the screen, in root coordinates. */
+        std::optional<std::array<int, 4>> getScreenArea (::Window window) const
+        {
+            ::XWindowAttributes attributes {};
+            int x = 0, y = 0;
+            ::Window child {};
+
+            if (::XGetWindowAttributes (display, window, &attributes) == 0
+                 || ::XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+                return std::nullopt;
+
+            return std::array<int, 4> { x, y, attributes.width, attributes.height };
+        }
+
+        /** A left click at a point of a window (window coordinates), made by the X server's
+            test extension, so that it arrives as a user's click does: the pointer moves there,
+            the button goes down and up. */
+        void click (::Window window, int x, int y) const
+        {
+            int rootX = 0, rootY = 0;
+            ::Window child {};
+            ::XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+
+            ::XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+            ::XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+            ::XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+            ::XFlush (display);
+        }
+
+        /** Moves the pointer a little, as a hand on the mouse does. A window then receives
+            fresh input, so an app that holds events read but not yet handled (Xlib keeps them
+            until the connection has news) gets to them. */
+        void nudgePointer (int dx, int dy) const
+        {
+            ::XTestFakeRelativeMotionEvent (display, dx, dy, CurrentTime);
             ::XFlush (display);
         }
 

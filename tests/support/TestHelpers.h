@@ -73,6 +73,28 @@ namespace testhelpers
                                                                             * (double) (startSample + i) / sampleRate));
     }
 
+    /** Plays numSamples of a sine on two channels through a processor's block road, in blocks
+        of blockSize without MIDI, going on from sample position (which it advances). Returns
+        the loudest output sample. */
+    template <typename AudioProcessorType>
+    float playSine (AudioProcessorType& processor, double frequency, float amplitude, double sampleRate, int numSamples,
+                    int blockSize, int& position)
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        auto loudest = 0.0f;
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            fillSine (audio, frequency, sampleRate, amplitude, position);
+            position += blockSize;
+            processor.processBlock (audio, midi);
+            loudest = juce::jmax (loudest, audio.getMagnitude (0, blockSize));
+        }
+
+        return loudest;
+    }
+
     /** Uniform white noise in [-level, level], the same for the same seed. */
     inline juce::AudioBuffer<float> whiteNoise (int channels, int length, unsigned seed, float level)
     {

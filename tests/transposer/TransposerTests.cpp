@@ -755,3 +755,111 @@ TEST (Transposer, OddMaximumBlockSizesAtEveryRate)
         }
     }
 }
+
+namespace
+{
+    /** Where the energy of x[from, to) is centred, in samples. */
+    double energyCentre (const std::vector<float>& x, int from, int to)
+    {
+        double sum = 0.0, moment = 0.0;
+
+        for (int i = from; i < to; ++i)
+        {
+            const auto e = (double) x[(size_t) i] * x[(size_t) i];
+            sum += e;
+            moment += e * i;
+        }
+
+        return moment / sum;
+    }
+}
+
+TEST (Transposer, TheLatencyFollowsTheShiftAndIsTheRealDelay)
+{
+    // A tone burst with a smooth (Gaussian) envelope comes out centred where its input was
+    // centred plus the latency the shifter reports, at every shift: the reported figure is the
+    // delay a player hears. A fifth and an octave up stay within 45 ms; an octave down takes
+    // longest.
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        double upwardWorst = 0.0, octaveDown = 0.0;
+
+        for (int semitones : { 12, 7, 1, -1, -7, -12 })
+        {
+            Transposer t;
+            t.setSemitones (semitones);
+            t.prepareWithVanticSpec ({ sampleRate, 256u, 1u });
+            ASSERT_TRUE (t.waitForShifter());
+
+            std::vector<float> x ((size_t) (1.6 * sampleRate));
+
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                const auto time = (double) i / sampleRate - 0.8;
+                x[i] = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * (double) i / sampleRate)
+                                * std::exp (-0.5 * time * time / (0.03 * 0.03)));
+            }
+
+            for (size_t start = 0; start < x.size(); start += 256)
+            {
+                float* channels[] { x.data() + start };
+                VanticBuffer block (channels, 1, (int) std::min ((size_t) 256, x.size() - start));
+                t.processBuffer (block);
+            }
+
+            const auto latency = t.getLatencySamples();
+            const auto delay = energyCentre (x, (int) (0.5 * sampleRate), (int) x.size()) - 0.8 * sampleRate;
+            const auto latencyMs = 1000.0 * latency / sampleRate;
+            EXPECT_NEAR (delay, latency, 0.002 * sampleRate) << sampleRate << " Hz, " << semitones << " semitones";
+            EXPECT_EQ (missedFrames (t), 0);
+
+            if (semitones >= 7)
+                upwardWorst = juce::jmax (upwardWorst, latencyMs);
+
+            if (semitones == -12)
+                octaveDown = latencyMs;
+
+            std::printf ("%.0f Hz %+d semitones: latency %.1f ms, burst delayed by %.1f ms\n", sampleRate, semitones, latencyMs,
+                         1000.0 * delay / sampleRate);
+        }
+
+        EXPECT_LE (upwardWorst, 45.0) << sampleRate;
+        EXPECT_GT (octaveDown, upwardWorst) << sampleRate;
+    }
+}
+
+TEST (Transposer, SplicesToANewPitchWithoutADip)
+{
+    // A change between two shifts crossfades from the playing engine to a fresh one at the new
+    // pitch once that one is there: the level of a steady sine stays put through each change
+    // (10 ms windows within 3 dB), and each new pitch is reached.
+    Transposer t;
+    prepare (t, 1, 7, 128);
+    const auto in = Signal::sine (1, (int) (3.2 * rate), 220.0);
+    const std::vector<std::pair<int, int>> changes { { (int) (0.8 * rate), 12 }, { (int) (1.6 * rate), -12 }, { (int) (2.4 * rate), 5 } };
+    size_t next = 0;
+
+    const auto out = run (t, in, { 128 }, [&] (int start)
+    {
+        if (next < changes.size() && start >= changes[next].first)
+            t.setSemitones (changes[next++].second);
+    });
+
+    const auto window = (int) (0.01 * rate);
+    const auto steady = rms (out.channels[0], (int) (0.4 * rate), (int) (0.8 * rate));
+
+    for (int from = (int) (0.4 * rate); from + window <= in.length(); from += window / 2)
+        ASSERT_NEAR (20.0 * std::log10 (rms (out.channels[0], from, from + window) / steady), 0.0, 3.0) << "window at " << from;
+
+    const int expected[] { 7, 12, -12, 5 };
+
+    for (int k = 0; k < 4; ++k)
+    {
+        // The last quarter second before the next change (or the end).
+        const auto to = k < 3 ? changes[(size_t) k].first : in.length();
+        const auto frequency = measuredFrequency (out.channels[0], to - (int) (0.25 * rate), to);
+        EXPECT_NEAR (frequency / (220.0 * std::pow (2.0, expected[k] / 12.0)), 1.0, 0.005) << expected[k] << " semitones";
+    }
+
+    EXPECT_EQ (missedFrames (t), 0);
+}

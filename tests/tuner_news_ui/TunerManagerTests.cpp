@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "TestHelpers.h"
 #include "TunerNewsTestSupport.h"
 #include "gui/VanticButtons.h"
 #include "tuner/TunerManager.h"
@@ -38,23 +39,8 @@ namespace
             Returns the loudest output sample of the tick. */
         float tick (double frequency, float amplitude = 0.5f)
         {
-            juce::AudioBuffer<float> block (2, blockSize);
-            juce::MidiBuffer midi;
-            auto loudest = 0.0f;
-
-            for (int start = 0; start < samplesPerTick; start += blockSize)
-            {
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    const auto x = amplitude * (float) std::sin (phase);
-                    phase += juce::MathConstants<double>::twoPi * frequency / sampleRate;
-                    block.setSample (0, i, x);
-                    block.setSample (1, i, x);
-                }
-
-                processor.processBlock (block, midi);
-                loudest = juce::jmax (loudest, block.getMagnitude (0, blockSize));
-            }
+            const auto loudest = testhelpers::playSine (processor, frequency, amplitude, sampleRate, samplesPerTick,
+                                                        blockSize, position);
 
             if (manager != nullptr)
                 manager->getTunerPitch();
@@ -70,7 +56,7 @@ namespace
         TunerWindow window;
         VanticTolveTopIconButton tunerButton { "tuner" };
         std::unique_ptr<TunerManager> manager;
-        double phase = 0.0;
+        int position = 0;
     };
 
     /** Ticks of an A2 (110 Hz) until the window shows a note; the number of ticks taken. */

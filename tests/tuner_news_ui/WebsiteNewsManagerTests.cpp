@@ -4,11 +4,10 @@
 
 #include "../state/StateTestSupport.h"
 #include "LocalFeedServer.h"
+#include "NewsSettingsSupport.h"
 #include "PluginProcessor.h"
 #include "TunerNewsTestSupport.h"
 #include "news/WebsiteNewsGetter.h"
-#include "state/GlobalSettingsManager.h"
-#include "state/SettingsManager.h"
 
 using namespace guitest;
 using namespace newstest;
@@ -17,23 +16,10 @@ using namespace WebsiteNewsSettings;
 
 namespace
 {
-    GlobalSettingsManager& global() { return *GlobalSettingsManager::getInstance(); }
-    SettingsManager& product() { return *SettingsManager::getInstance(); }
-
     void forgetNewsSettings()
     {
-        global().removeSetting (lastNewsKey);
-        global().removeSetting (lastProductNewsKey);
+        forgetSeenVersions();
         global().removeSetting (feedAddressKey);
-        product().removeSetting (lastUpdateNewsKey);
-    }
-
-    /** Versions already seen, so the next processor runs a full check. */
-    void rememberVersions (int lastNews, int lastProductNews, int lastUpdate)
-    {
-        global().setIntSetting (lastNewsKey, lastNews);
-        global().setIntSetting (lastProductNewsKey, lastProductNews);
-        product().setIntSetting (lastUpdateNewsKey, lastUpdate);
     }
 
     /** Freezes the manager's clock, so only an arrived result ends a collection. */
@@ -61,17 +47,6 @@ namespace
         editor.manager->currentTimeMs = [] { return 0.0; };
         editor.manager->collectWebsiteNews();
         finishCollection (*editor.manager);
-    }
-
-    /** Runs the message loop until a timer started now with the given delay has fired; JUCE
-        fires timers in the order they fall due. */
-    void runTimersDueWithin (int delayMs)
-    {
-        bool fired = false;
-        juce::Timer::callAfterDelay (delayMs, [&fired] { fired = true; });
-
-        while (! fired)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
     /** A getter that records every wait it is asked for. */
@@ -396,14 +371,17 @@ TEST (WebsiteNewsPopup, LaysOutItsLinkAndDismissAndPaintsItsColour)
         return juce::Rectangle<float> (b.getX() + b.offsetFloat.x, b.getY() + b.offsetFloat.y, b.widthFloat, b.heightFloat);
     };
 
+    // DISMISS is as wide as its whole caption needs (drawn at 0.6 d between 0.4 d margins),
+    // and never narrower than 4.5 d; the link takes the rest.
     const auto link = floatBounds (strip.linkButton), dismiss = floatBounds (strip.dismissButton);
     const auto y = strip.offsetFloat.y;
+    const auto dw = dismiss.getWidth();
+    EXPECT_GE (dw, 4.5f * d);
     EXPECT_NEAR (link.getX(), 0.3f * H, 1.0e-3f);
-    EXPECT_NEAR (link.getWidth(), W - 0.3f * H - m - 4.5f * d - 2.0f * m, 1.0e-3f);
+    EXPECT_NEAR (link.getWidth(), W - 0.3f * H - m - dw - 2.0f * m, 1.0e-3f);
     EXPECT_NEAR (link.getHeight(), c, 1.0e-3f);
     EXPECT_NEAR (link.getCentreY(), y + 0.5f * H, 1.0e-3f);
-    EXPECT_NEAR (dismiss.getX(), W - m - 4.5f * d, 1.0e-3f);
-    EXPECT_NEAR (dismiss.getWidth(), 4.5f * d, 1.0e-3f);
+    EXPECT_NEAR (dismiss.getX(), W - m - dw, 1.0e-3f);
     EXPECT_NEAR (dismiss.getHeight(), d, 1.0e-3f);
     EXPECT_NEAR (dismiss.getCentreY(), y + 0.5f * H, 1.0e-3f);
 
@@ -411,6 +389,28 @@ TEST (WebsiteNewsPopup, LaysOutItsLinkAndDismissAndPaintsItsColour)
     const auto image = snapshot (strip);
     EXPECT_EQ (image.getPixelAt (600, 1).getARGB(), 0xff2d2d2du);
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+}
+
+TEST (WebsiteNewsPopup, DismissShowsItsWholeCaptionAtEveryEditorSize)
+{
+    // The caption is wider than the 3.7 d a 4.5 d button leaves it, so it used to be drawn
+    // cut short ("D I S M I S S..."); its button now grows to fit it.
+    juce::SharedResourcePointer<VanticFonts> fonts;
+
+    for (const auto editorHeight : { 565, 706, 904, 2260 })
+    {
+        SCOPED_TRACE (editorHeight);
+        StandInEditor editor ((int) ((float) editorHeight / 0.565f), editorHeight, editorBackground);
+        WebsiteNewsPopup strip;
+        editor.addAndMakeVisible (strip);
+        placeNewsStrip (strip, editor);
+
+        const auto d = strip.dismissButton.heightFloat;
+        const auto font = fonts->slot (VanticFonts::latoLight).withHeight (0.6f * d);
+        const auto caption = juce::GlyphArrangement::getStringWidth (font, strip.dismissButton.linkText);
+        EXPECT_GT (caption, 3.7f * d);
+        EXPECT_LE (caption, strip.dismissButton.widthFloat - 0.8f * d) << "the text is shortened when it is wider than its area";
+    }
 }
 
 TEST (WebsiteNewsPopup, TheLinkOpensItsAddressAndDismissHidesTheStrip)
