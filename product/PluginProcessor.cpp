@@ -36,6 +36,7 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     morvaldenStage.prepareWithVanticSpec (spec);
     powerampStage.prepareWithVanticSpec (spec);
     cabStage.prepareWithVanticSpec (spec);
+    prepared = true;
 }
 
 void Processor::releaseResources()
@@ -102,6 +103,14 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         // Without an input there is nothing to process: the host gets silence, never
         // whatever its output memory held before.
         zeroOutLevels();
+        buffer.clear();
+        return;
+    }
+
+    // Nothing of the chain is ready before prepareToPlay: a host that sends audio that early
+    // gets silence, and its MIDI passes untouched.
+    if (! isPrepared())
+    {
         buffer.clear();
         return;
     }

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything (plug-in, stand-alone app, tests, benchmarks) and runs the tests.
+# Sets the machine up, builds everything (plug-in, stand-alone app, tests, benchmarks) and runs
+# the tests; then builds the unit tests once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer (in build-asan) and runs them again. Any failure, and any
+# sanitizer finding, fails the run.
+#
+# MORVALDEN_JOBS sets the build and test parallelism (default: all cores),
+# MORVALDEN_BUILD_DIR and MORVALDEN_SANITIZER_BUILD_DIR the two build folders,
+# MORVALDEN_SANITIZE=0 skips the sanitizer run (for a quick run by hand; CI always makes it).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVALDEN_BUILD_DIR:-$here/build}"
+sanitizer_build="${MORVALDEN_SANITIZER_BUILD_DIR:-$here/build-asan}"
 jobs="${MORVALDEN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+sanitize="${MORVALDEN_SANITIZE:-1}"
 
 # Cache hits across checkouts in other folders: ccache sees paths relative to the checkout.
 export CCACHE_BASEDIR="$here"
@@ -17,6 +26,29 @@ cmake --build "$build" --parallel "$jobs"
 built=$(date +%s)
 
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
-done_at=$(date +%s)
+tested=$(date +%s)
 
-echo "build: $((built - start)) s, tests: $((done_at - built)) s"
+echo "build: $((built - start)) s, tests: $((tested - built)) s"
+
+if [ "$sanitize" = "0" ]; then
+    echo "sanitizer run skipped (MORVALDEN_SANITIZE=0)"
+    exit 0
+fi
+
+# The unit tests only: no plug-in bundle, no stand-alone app, no benchmarks. Tests labelled
+# sanitizer-slow are left out (tests/CMakeLists.txt says why for each).
+cmake -S "$here" -B "$sanitizer_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DMORVALDEN_SANITIZE=ON -DMORVALDEN_BUILD_BENCH=OFF
+cmake --build "$sanitizer_build" --parallel "$jobs" --target unit_tests
+sanitizer_built=$(date +%s)
+
+# Every finding stops the test program with an error; leaks count as findings.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+ctest --test-dir "$sanitizer_build" --output-on-failure --parallel "$jobs" --timeout 900 \
+      --label-exclude sanitizer-slow
+sanitizer_tested=$(date +%s)
+
+echo "build: $((built - start)) s, tests: $((tested - built)) s," \
+     "sanitizer build: $((sanitizer_built - tested)) s, sanitizer tests: $((sanitizer_tested - sanitizer_built)) s"

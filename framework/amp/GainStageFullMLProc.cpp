@@ -195,7 +195,9 @@ void GainStageFullMLProc::processCurrentModel (juce::AudioBuffer<float>& buffer)
 
 void GainStageFullMLProc::processBlock (juce::AudioBuffer<float>& buffer)
 {
-    if (isLoadingModel.load() || buffer.hasBeenCleared() || buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
+    // Unprepared (no scratch space yet), the stage passes the block unchanged.
+    if (outputScratch.empty() || isLoadingModel.load() || buffer.hasBeenCleared()
+        || buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
         return;
 
     const auto magnitude = buffer.getMagnitude (0, buffer.getNumSamples());

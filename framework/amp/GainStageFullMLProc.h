@@ -53,7 +53,8 @@ public:
         silence: a block at or below -130 dBFS once at least `silenceBeforeSkipping` such
         samples have come in a row, where nothing advances. (A short quiet block inside a
         sound, such as the single sample at a zero crossing that a host sending one-sample
-        blocks delivers, is processed like any other.) */
+        blocks delivers, is processed like any other.) Before the first prepare the block
+        passes unchanged. */
     void processBlock (juce::AudioBuffer<float>& buffer);
 
     ModelType getModelType() const noexcept { return modelType; }

@@ -125,6 +125,7 @@ void VanticLegacyUpdatedProcessor::prepareToPlay (double sampleRate, int samples
     prepareCommon (sampleRate, samplesPerBlock);
     reserveWorkingBuffers (mainBuffer, getMaxChannels());
     prepareProcessor (sampleRate, samplesPerBlock);
+    prepared = true;
 }
 
 void VanticLegacyUpdatedProcessor::prepareProcessor (double, int) {}
@@ -156,6 +157,13 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     if (ins <= 0 || outs <= 0)
         return;
+
+    // A host that sends audio before preparing gets silence back.
+    if (! isPrepared())
+    {
+        buffer.clear();
+        return;
+    }
 
     if (ins < outs && ! buffer.hasBeenCleared())
         for (auto channel = ins; channel < outs; ++channel)

@@ -65,6 +65,9 @@ public:
 
     bool isStandaloneWrapper() const noexcept { return wrapperType == wrapperType_Standalone; }
 
+    /** True once prepareToPlay has run; until then a block comes back silent. */
+    bool isPrepared() const noexcept { return prepared.load(); }
+
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
@@ -120,6 +123,9 @@ protected:
 
     /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */
     void reserveWorkingBuffers (VanticBuffer& buffer, int numChannels) const;
+
+    /** Set at the end of prepareToPlay: nothing of the chain may run before. */
+    std::atomic<bool> prepared { false };
 
 private:
     std::atomic<float>* studioEnvOn = nullptr; // only in the stand-alone application's layout

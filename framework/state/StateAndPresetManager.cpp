@@ -4,6 +4,7 @@
 #include "PresetBarInterface.h"
 #include "StateFiles.h"
 
+#include <charconv>
 #include <iostream>
 
 namespace
@@ -23,19 +24,26 @@ namespace
         return *list;
     }
 
-    /** A stored number: finite, fully numeric text (read the same in every locale), else nothing. */
+    /** A stored number: finite, fully numeric text (read the same in every locale), else nothing.
+        Read with std::from_chars, which is defined for any input, however many digits a damaged
+        or hostile file holds. */
     std::optional<double> parseNumber (const juce::String& text)
     {
-        const auto trimmed = text.trim();
+        auto trimmed = text.trim();
 
-        if (trimmed.isEmpty())
+        if (trimmed.startsWithChar ('+'))
+            trimmed = trimmed.substring (1);
+
+        const std::string utf8 = trimmed.toStdString();
+
+        if (utf8.empty() || utf8.front() == '+' || utf8.front() == ' ')
             return std::nullopt;
 
-        auto p = trimmed.getCharPointer();
-        const auto start = p;
-        const auto value = juce::CharacterFunctions::readDoubleValue (p);
+        double value = 0.0;
+        const auto* end = utf8.data() + utf8.size();
+        const auto [stop, error] = std::from_chars (utf8.data(), end, value);
 
-        if (p == start || ! p.isEmpty() || ! std::isfinite (value))
+        if (error != std::errc() || stop != end || ! std::isfinite (value))
             return std::nullopt;
 
         return value;
@@ -138,19 +146,53 @@ private:
 };
 
 //==============================================================================
+/** Hands the changes of one marking parameter to the manager. It listens to the parameter
+    object directly, whose listener array is only read when a value changes, so a change on
+    the audio thread never allocates; a value set again unchanged does not count. */
+class StateAndPresetManager::ParameterWatch final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    ParameterWatch (StateAndPresetManager& m, juce::RangedAudioParameter& p)
+        : manager (m), parameter (p), lastValue (p.getValue())
+    {
+        parameter.addListener (this);
+    }
+
+    ~ParameterWatch() override { parameter.removeListener (this); }
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (juce::approximatelyEqual (lastValue.exchange (newValue), newValue))
+            return;
+
+        manager.parameterChanged (parameter.paramID, parameter.convertFrom0to1 (newValue));
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    StateAndPresetManager& manager;
+    juce::RangedAudioParameter& parameter;
+    std::atomic<float> lastValue;
+};
+
+//==============================================================================
 StateAndPresetManager::StateAndPresetManager (juce::AudioProcessor& processor,
                                               juce::AudioProcessorValueTreeState& parameterTree,
                                               juce::StringArray& markingIds, juce::UndoManager& undo)
     : audioProcessor (processor),
       undoManager (undo),
       apvts (parameterTree),
-      barDispatcher (std::make_unique<BarDispatcher> (*this)),
-      markingParameterIds (markingIds)
+      barDispatcher (std::make_unique<BarDispatcher> (*this))
 {
     initDirectories();
 
-    for (const auto& id : markingParameterIds)
-        apvts.addParameterListener (id, this);
+    // An id listed twice (the cabinet switch is in two of the product's lists) is watched once.
+    juce::StringArray watched;
+
+    for (const auto& id : markingIds)
+        if (auto* parameter = apvts.getParameter (id); parameter != nullptr && watched.addIfNotAlreadyThere (id))
+            parameterWatches.push_back (std::make_unique<ParameterWatch> (*this, *parameter));
 }
 
 StateAndPresetManager::~StateAndPresetManager()
@@ -160,9 +202,7 @@ StateAndPresetManager::~StateAndPresetManager()
         sharedList().allManagers.removeAllInstancesOf (this);
     }
 
-    for (const auto& id : markingParameterIds)
-        apvts.removeParameterListener (id, this);
-
+    parameterWatches.clear();
     barDispatcher.reset();
 }
 
@@ -192,9 +232,11 @@ void StateAndPresetManager::addAllPresets()
 {
     addStockPresetArrays();
 
-    // In the order the file system gives them; hidden files count, folders do not.
-    const auto files = getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*.xml",
-                                                            juce::File::FollowSymlinks::yes);
+    // In the order the file system gives them; hidden files count, folders do not, and neither
+    // do named pipes, sockets or devices, which only regular files can stand for.
+    auto files = getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*.xml",
+                                                      juce::File::FollowSymlinks::yes);
+    files.removeIf ([] (const juce::File& file) { return ! StateFiles::isRegularFile (file); });
 
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
@@ -254,6 +296,13 @@ juce::File StateAndPresetManager::findUserPresetFile (const juce::String& name) 
     return {};
 }
 
+bool StateAndPresetManager::isAcceptablePresetName (const juce::String& name) const
+{
+    // "Default" is the name of the state without a preset, which can never be deleted; a
+    // built-in preset's name would hide the user's file behind the built-in one.
+    return StateFiles::isSafeFileStem (name) && name != "Default" && ! stockPresetNames.contains (name);
+}
+
 bool StateAndPresetManager::isStockPresetSelected (juce::String name) const
 {
     if (name.containsChar ('*'))
@@ -309,7 +358,6 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
 
     if (auto xml = StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes))
     {
-        juce::String storedName;
         loadingHostState = isHostState;
 
         {
@@ -318,7 +366,7 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
             if (xml->hasTagName (apvts.state.getType()))
             {
                 loadingPresetState = ! isHostState;
-                storedName = xml->getStringAttribute (presetNameID);
+                const auto storedName = xml->getStringAttribute (presetNameID);
 
                 loadStateAdditional (xml);
                 updateAfterLoadingState();
@@ -334,17 +382,13 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
             }
         }
 
-        // Everything below runs without the state lock, so the preset lock can be taken.
+        // A preset keeps the name its caller gave it: a user preset is named after its file,
+        // whatever name the file stores (a copy made outside the program stores the name of
+        // the original), so saving and deleting act on the file that was loaded. Loading never
+        // writes a file.
         if (applied && ! isHostState)
         {
-            const auto deletable = ! isStockPresetSelected (storedName);
-
-            // A preset file whose stored name is not listed (renamed outside the program) is
-            // saved under its stored name, with the values just loaded. A stored name that is
-            // not a safe file name is never turned into a file.
-            if (storedName.isNotEmpty() && deletable && StateFiles::isSafeFileStem (storedName))
-                savePreset (storedName, true);
-
+            const auto deletable = ! isStockPresetSelected (getCurrentPresetNameWithoutMark());
             requestBar (barPresetLoaded | (deletable ? (juce::uint32) barPresetDeletable : 0u));
         }
 
@@ -482,13 +526,8 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     const juce::ScopedLock sl (shared.sharedResourcesLock);
     const juce::ScopedLock pl (presetLock);
 
-    if (presetWasModified.load() || ! StateFiles::isSafeFileStem (name))
+    if (presetWasModified.load() || ! isAcceptablePresetName (name))
         return false;
-
-    setCurrentPresetName (name);
-
-    juce::MemoryBlock block;
-    getStateInformation (block, false);
 
     const auto existing = findUserPresetFile (name);
 
@@ -501,10 +540,21 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     if (isNew && file.getParentDirectory() != getPresetDirectory())
         return false;
 
+    // The file stores the name it is saved under; when it cannot be written, the current
+    // preset stays what it was.
+    const auto previousName = getCurrentPresetNameWithoutMark();
+    setCurrentPresetName (name);
+
+    juce::MemoryBlock block;
+    getStateInformation (block, false);
+
     initDirectories();
 
     if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize()))
+    {
+        setCurrentPresetName (previousName);
         return false;
+    }
 
     if (isNew)
     {

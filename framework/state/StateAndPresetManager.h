@@ -36,8 +36,8 @@ class PresetBarInterface;
 class StateAndPresetManager : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    /** Registers as listener of every id in markingIds: only those parameters mark the
-        current preset modified. Creates the presets folder when it is missing. */
+    /** Watches every parameter in markingIds: only those mark the current preset modified.
+        Creates the presets folder when it is missing. */
     StateAndPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterTree,
                            juce::StringArray& markingIds, juce::UndoManager& undo);
     ~StateAndPresetManager() override;
@@ -73,14 +73,19 @@ public:
     void initDefaultPreset() { loadDefaultPreset(); }
 
     //==============================================================================
-    /** Loads a built-in or user preset by its listed name; an unknown name loads nothing. */
+    /** Loads a built-in or user preset by its listed name; an unknown name loads nothing. A
+        user preset is named after its file, whatever name the file stores. */
     bool loadPreset (const juce::String& name);
 
-    /** Saves the current sound as the user preset name. Does nothing while the preset is
-        marked modified (the save flow clears the mark first), for a name that could not be
-        a file name inside the presets folder, or, with onlyIfNew, when the preset exists.
-        Returns true when a file was written. */
+    /** Saves the current sound as the user preset name, which becomes the current preset.
+        Does nothing while the preset is marked modified (the save flow clears the mark
+        first), for a name isAcceptablePresetName refuses, or, with onlyIfNew, when the preset
+        exists. Returns true when a file was written. */
     bool savePreset (const juce::String& name, bool onlyIfNew);
+
+    /** True for a name a user preset can be saved under: a safe file name inside the presets
+        folder (StateFiles::isSafeFileStem), neither "Default" nor a built-in preset's name. */
+    bool isAcceptablePresetName (const juce::String& name) const;
 
     /** Deletes the file of the current user preset (the name shown, without its mark); the
         current preset becomes "Default", unmarked, and the parameters keep their values. */
@@ -111,6 +116,9 @@ public:
     juce::String getCurrentPresetName() const;
     juce::String getCurrentPresetNameWithoutMark() const;
 
+    /** A marking parameter changed: marks the current preset modified unless changes are
+        ignored or a state load runs. Called on the thread that changed the parameter, the
+        audio thread included; it only touches atomics. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void modifiedCurrentPreset();
 
@@ -217,6 +225,7 @@ public:
 private:
     struct LoadedState;
     class BarDispatcher;
+    class ParameterWatch;
 
     // Requests for the preset bar, collected on any thread and delivered on the message thread.
     enum BarRequest : juce::uint32
@@ -253,7 +262,9 @@ private:
     std::array<char, 512> pendingName {};
     std::unique_ptr<BarDispatcher> barDispatcher;
 
-    const juce::StringArray markingParameterIds;
+    // One per marking parameter, listening to the parameter itself: the tree's parameter
+    // listener lists allocate on their first call, which would be on the audio thread.
+    std::vector<std::unique_ptr<ParameterWatch>> parameterWatches;
 
     std::vector<std::pair<juce::String, juce::File>> userPresets;
 

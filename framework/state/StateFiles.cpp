@@ -1,6 +1,14 @@
 #include "StateFiles.h"
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace StateFiles
 {
@@ -81,6 +89,30 @@ namespace
         return depth == 0;
     }
 
+    /** Characters that change how a name is shown without being seen themselves: C1
+        controls, the line and paragraph separators, and Unicode's format characters
+        (general category Cf: soft hyphen, zero-width characters, the bidirectional marks,
+        embeddings, overrides and isolates, the byte-order mark, tags, ...). A right-to-left
+        override, for one, shows "x" U+202E "lmx.exe" as "xexe.xml". */
+    bool isInvisibleOrFormatCharacter (juce::juce_wchar c)
+    {
+        struct Range { juce::juce_wchar first, last; };
+
+        static constexpr Range ranges[] = {
+            { 0x0080, 0x009f }, { 0x00ad, 0x00ad }, { 0x0600, 0x0605 }, { 0x061c, 0x061c }, { 0x06dd, 0x06dd },
+            { 0x070f, 0x070f }, { 0x0890, 0x0891 }, { 0x08e2, 0x08e2 }, { 0x180e, 0x180e }, { 0x200b, 0x200f },
+            { 0x2028, 0x202e }, { 0x2060, 0x2064 }, { 0x2066, 0x206f }, { 0xfeff, 0xfeff }, { 0xfff9, 0xfffb },
+            { 0x110bd, 0x110bd }, { 0x110cd, 0x110cd }, { 0x13430, 0x1343f }, { 0x1bca0, 0x1bca3 },
+            { 0x1d173, 0x1d17a }, { 0xe0001, 0xe0001 }, { 0xe0020, 0xe007f },
+        };
+
+        for (const auto& range : ranges)
+            if (c >= range.first && c <= range.last)
+                return true;
+
+        return false;
+    }
+
     /** Decodes bytes that must be UTF-8; stops at the first zero byte. */
     std::optional<juce::String> decodeUtf8 (const char* bytes, size_t size)
     {
@@ -129,15 +161,80 @@ bool isSafeFileStem (const juce::String& name)
     {
         const auto c = p.getAndAdvance();
 
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*')
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || isInvisibleOrFormatCharacter (c))
             return false;
     }
 
     return true;
 }
 
+bool isRegularFile (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
 bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes)
 {
+   #if ! JUCE_WINDOWS
+    // Opened without waiting (a named pipe would block the open until a writer comes), then
+    // checked on the open descriptor, so a file swapped for something else after a check by
+    // name is still refused.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    const juce::ScopeGuard closeFile { [fd] { ::close (fd); } };
+
+    struct stat info;
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size < 0
+        || (juce::uint64) info.st_size > (juce::uint64) maxBytes)
+        return false;
+
+    const auto size = (size_t) info.st_size;
+    juce::MemoryBlock data (size);
+
+    // Reads up to `wanted` bytes at `into`; fewer only at the end of the file or on an error.
+    auto readFully = [fd] (char* into, size_t wanted) -> std::optional<size_t>
+    {
+        size_t done = 0;
+
+        while (done < wanted)
+        {
+            const auto n = ::read (fd, into + done, wanted - done);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n < 0)
+                return std::nullopt;
+
+            if (n == 0)
+                break;
+
+            done += (size_t) n;
+        }
+
+        return done;
+    };
+
+    if (readFully (static_cast<char*> (data.getData()), size) != size)
+        return false;
+
+    // A file that grew while it was read is not the file whose length was checked.
+    char extra;
+    if (readFully (&extra, 1) != (size_t) 0)
+        return false;
+
+    dest = std::move (data);
+    return true;
+   #else
     if (! file.existsAsFile())
         return false;
 
@@ -163,6 +260,7 @@ bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t max
 
     dest = std::move (data);
     return true;
+   #endif
 }
 
 bool replaceFileWith (const juce::File& target, const void* data, size_t size)

@@ -21,14 +21,20 @@ namespace StateFiles
 
     /** True when name can be used as a file name inside a folder without leaving it or
         clashing with how files are listed and marked: not empty, at most 200 bytes of UTF-8,
-        no path separators, no control characters, no leading "." or "~", no "*" (the
-        modified mark), no characters other systems refuse in file names, and no leading or
-        trailing blank. */
+        no path separators, no control characters, no invisible characters that change how
+        the name is shown (Unicode format characters such as the right-to-left override, the
+        line and paragraph separators), no leading "." or "~", no "*" (the modified mark), no
+        characters other systems refuse in file names, and no leading or trailing blank. */
     bool isSafeFileStem (const juce::String& name);
 
-    /** Reads the whole file into dest when it is a regular file of at most maxBytes.
-        The file is read through a stream (never mapped), so a file shortened by another
-        process while it is read gives an error, not a crash. */
+    /** True when file is a regular file (after following links): not a folder, a named pipe,
+        a socket or a device, which would block or never end when read. */
+    bool isRegularFile (const juce::File& file);
+
+    /** Reads the whole file into dest when it is a regular file of at most maxBytes. The file
+        is opened without waiting and checked once open, so a named pipe or a device put in
+        its place never blocks the caller. It is read, never mapped, so a file shortened by
+        another process while it is read gives an error, not a crash. */
     bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes);
 
     /** Replaces target with data: writes a hidden temporary file beside it, flushes it to

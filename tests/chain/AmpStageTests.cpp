@@ -2,55 +2,49 @@
 
 using namespace chaintest;
 
-TEST (MorvaldenStage, VolumeKnobToDecibels)
+TEST (MorvaldenStage, AVolumeTurnRampsAcrossTheNextBlockToTheKnobsLevel)
 {
-    const std::pair<float, float> cases[] = { { 0.0f, -12.0f }, { 5.0f, 0.0f }, { 10.0f, 12.0f }, { 2.5f, -6.0f }, { 7.5f, 6.0f } };
+    // Two amps hear the same guitar; one turns its volume from 5 (0 dB) to another setting. The
+    // volume is the last step of the amp, so the ratio of the two outputs is the ramp itself:
+    // from 1 at the block's first sample towards the knob's level (12 dB either way at the
+    // ends of its travel, never silence), then that level.
+    const std::pair<float, float> turns[] = { { 0.0f, -12.0f }, { 2.5f, -6.0f }, { 7.5f, 6.0f }, { 10.0f, 12.0f } };
 
-    for (const auto& [knob, decibels] : cases)
+    for (const auto& [knob, decibels] : turns)
     {
-        Processor p;
-        setParameter (p, STOMP_VOLUME.id, knob);
-        p.prepareToPlay (48000.0, 64);
-        EXPECT_NEAR (p.morvaldenStage.getVolumeDb(), decibels, 1e-5f) << "volume " << knob;
-    }
-}
+        SCOPED_TRACE (testing::Message() << "volume " << knob);
+        Processor steady, turned;
+        for (auto* p : { &steady, &turned })
+            p->prepareToPlay (48000.0, 100);
 
-TEST (MorvaldenStage, AVolumeChangeRampsLinearlyAcrossTheNextBlock)
-{
-    // Two amps hear the same guitar; one turns its volume from 5 (0 dB) down to 0 (-12 dB,
-    // not silence). The volume is the last step of the amp, so the ratio of the two outputs is
-    // the ramp itself: from 1 at the block's first sample towards 10^-0.6, then 10^-0.6.
-    Processor steady, turned;
-    for (auto* p : { &steady, &turned })
-        p->prepareToPlay (48000.0, 100);
-
-    VanticBuffer a (1, 100), b (1, 100);
-    auto run = [&] (int blockIndex)
-    {
-        for (auto* buffer : { &a, &b })
+        VanticBuffer a (1, 100), b (1, 100);
+        auto run = [&] (int blockIndex)
         {
-            buffer->setNotClear();
-            testhelpers::fillSine (*buffer, 220.0, 48000.0, 0.3f, blockIndex * 100);
-        }
-        steady.morvaldenStage.processBuffer (a);
-        turned.morvaldenStage.processBuffer (b);
-    };
+            for (auto* buffer : { &a, &b })
+            {
+                buffer->setNotClear();
+                testhelpers::fillSine (*buffer, 220.0, 48000.0, 0.3f, blockIndex * 100);
+            }
+            steady.morvaldenStage.processBuffer (a);
+            turned.morvaldenStage.processBuffer (b);
+        };
 
-    for (int blockIndex = 0; blockIndex < 10; ++blockIndex)
-        run (blockIndex);
+        for (int blockIndex = 0; blockIndex < 10; ++blockIndex)
+            run (blockIndex);
 
-    setParameter (turned, STOMP_VOLUME.id, 0.0f);
-    const auto target = std::pow (10.0f, -0.6f);
+        setParameter (turned, STOMP_VOLUME.id, knob);
+        const auto target = std::pow (10.0f, decibels / 20.0f);
 
-    for (int blockIndex = 10; blockIndex < 12; ++blockIndex)
-    {
-        run (blockIndex);
-        for (int i = 0; i < 100; ++i)
+        for (int blockIndex = 10; blockIndex < 12; ++blockIndex)
         {
-            if (std::abs (a.getSample (0, i)) < 1e-3f)
-                continue;
-            const auto expected = blockIndex == 10 ? 1.0f + (float) i * (target - 1.0f) / 100.0f : target;
-            ASSERT_NEAR (b.getSample (0, i) / a.getSample (0, i), expected, 1e-4f) << "block " << blockIndex << " sample " << i;
+            run (blockIndex);
+            for (int i = 0; i < 100; ++i)
+            {
+                if (std::abs (a.getSample (0, i)) < 1e-3f)
+                    continue;
+                const auto expected = blockIndex == 10 ? 1.0f + (float) i * (target - 1.0f) / 100.0f : target;
+                ASSERT_NEAR (b.getSample (0, i) / a.getSample (0, i), expected, 1e-4f * target) << "block " << blockIndex << " sample " << i;
+            }
         }
     }
 }

@@ -239,9 +239,10 @@ TEST (VanticConvolution, APendingResponseIsLoadedByTheNextBlockWithoutAllocating
     EXPECT_TRUE (convolution.irPending);
 
     // The convolution prepares the new response on its own thread; until it is ready the
-    // previous one (a unit impulse) plays.
+    // previous one (a unit impulse) plays. (The time limit is only reached by a failure.)
     std::vector<float> response;
-    for (int attempt = 0; attempt < 200; ++attempt)
+    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
+    while (juce::Time::getMillisecondCounterHiRes() < giveUpAt)
     {
         std::size_t allocations = 0;
         response = impulseResponse ([&] (VanticBuffer& b)

@@ -225,6 +225,21 @@ TEST (GainStageFullMLProc, TheSoundDoesNotDependOnTheBlockSize)
     }
 }
 
+TEST (GainStageFullMLProc, AnUnpreparedStagePassesAudioUnchanged)
+{
+    // A model loaded, but prepare never called: the block comes back as it went in.
+    Stage stage;
+    stage.setGain (0.5f);
+    ASSERT_TRUE (stage.setNewModel (lstm32, Stage::LSTM, Stage::units32, true));
+
+    juce::AudioBuffer<float> block (2, 256);
+    fillGuitar (block, 44100.0, 0);
+    const juce::AudioBuffer<float> input (block);
+
+    stage.processBlock (block);
+    EXPECT_TRUE (sameSamples (block, input));
+}
+
 TEST (GainStageFullMLProc, ABlockWhileAModelIsLoadingPassesUnchanged)
 {
     Stage stage;

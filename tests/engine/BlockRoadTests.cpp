@@ -201,6 +201,44 @@ TEST (ProcessorFrame, PrepareFillsTheSpecAndMonoAvailability)
     EXPECT_EQ (editorCalls, 2);
 }
 
+TEST (ProcessorFrame, BlocksBeforePrepareComeOutSilentAndLeaveTheProcessorUsable)
+{
+    // A host that sends audio before preparing: every layout and block size gets silence back
+    // (never what the buffer held, never a crash), and a later prepare works as usual.
+    struct Case { Set in, out; int numSamples; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), 64 }, { Set::stereo(), Set::stereo(), 4096 },
+        { Set::mono(), Set::stereo(), 1 }, { Set::stereo(), Set::mono(), 300 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.in.getDescription() << " -> " << c.out.getDescription() << ", " << c.numSamples);
+        Processor p;
+        useLayout (p, c.in, c.out);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+        auto block = hostBlock (p, c.numSamples, { 0.5f, 0.5f });
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.5f, c.numSamples);
+
+        p.processBlock (block, midi);
+        EXPECT_EQ (block.getMagnitude (0, c.numSamples), 0.0f);
+        EXPECT_EQ (midi.getNumEvents(), 1);
+        EXPECT_EQ (p.getOutputPeak(), 0.0f);
+
+        p.prepareToPlay (48000.0, 512);
+        for (int i = 0; i < 20; ++i)
+        {
+            auto next = hostBlock (p, 512, { 0.5f, 0.5f });
+            p.processBlock (next, midi);
+            ASSERT_TRUE (testhelpers::allNormalOrZero (next));
+        }
+        EXPECT_GT (p.getOutputPeak(), 0.0f);
+    }
+}
+
 TEST (BlockRoad, FirstBlockFadesInFromSilenceThenHoldsTheGain)
 {
     Processor p;

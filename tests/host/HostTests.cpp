@@ -30,6 +30,7 @@ namespace
         std::string title;
         int32 flags;
         double defaultNormalised;
+        int32 stepCount;
     };
 
     std::vector<HostParameter> listParameters (Vst::IEditController& controller)
@@ -40,7 +41,7 @@ namespace
         {
             Vst::ParameterInfo info {};
             if (controller.getParameterInfo (i, info) == kResultOk)
-                result.push_back ({ info.id, toUtf8 (info.title), info.flags, info.defaultNormalizedValue });
+                result.push_back ({ info.id, toUtf8 (info.title), info.flags, info.defaultNormalizedValue, info.stepCount });
         }
 
         return result;
@@ -622,6 +623,70 @@ TEST_F (HostTest, AutomationMarksThePresetOnlyThroughTheMarkingParameters)
     EXPECT_EQ (attribute (splitState (plugin->getState()).text, "presetWasModified"), "1");
 
     plugin->stop();
+}
+
+TEST_F (HostTest, AutomationOfEveryParameterAllocatesNothingWhileProcessing)
+{
+    // Each automatable parameter (the bypass included) on a fresh instance, changed the way a
+    // host automates it: as a point inside the block's parameter changes. Neither the block that
+    // carries a change nor the blocks after it, where its effect runs (ramps, crossfades, the
+    // preset's modified mark), may touch the allocator: the first change of each parameter
+    // included, which is the one that finds every list still empty.
+    std::vector<HostParameter> automatable;
+
+    for (const auto& p : listParameters (*plugin->controller))
+        if ((p.flags & Vst::ParameterInfo::kCanAutomate) != 0)
+            automatable.push_back (p);
+
+    ASSERT_EQ (automatable.size(), 19u); // 18 parameters and the bypass
+
+    constexpr int blockSize = 256;
+    std::vector<std::vector<float>> in (2, std::vector<float> (blockSize)), out = in;
+
+    auto fillSine = [&in, position = 0] () mutable
+    {
+        for (int i = 0; i < blockSize; ++i, ++position)
+            in[0][(size_t) i] = in[1][(size_t) i] = 0.3f * (float) std::sin (2.0 * M_PI * 220.0 * position / 48000.0);
+    };
+
+    for (const auto& parameter : automatable)
+    {
+        SCOPED_TRACE (parameter.title);
+        PluginInstance instance (componentUid());
+        ASSERT_TRUE (instance.isValid());
+        ASSERT_TRUE (instance.setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+        ASSERT_TRUE (instance.start (48000.0, blockSize));
+
+        for (int b = 0; b < 4; ++b)
+        {
+            fillSine();
+            ASSERT_EQ (instance.process (in, out, blockSize), kResultOk);
+        }
+
+        // Switches flip and flip back; other parameters go up, down and back to the default.
+        const auto isSwitch = parameter.stepCount == 1;
+        const auto flipped = parameter.defaultNormalised > 0.5 ? 0.0 : 1.0;
+        const auto values = isSwitch ? std::vector<double> { flipped, parameter.defaultNormalised }
+                                     : std::vector<double> { 0.9, 0.1, parameter.defaultNormalised };
+
+        for (const auto value : values)
+        {
+            ParameterChanges changes;
+            changes.set (parameter.id, value, 17);
+            fillSine();
+            ASSERT_EQ (instance.process (in, out, blockSize, &changes), kResultOk);
+            EXPECT_EQ (instance.allocationsInLastProcess, 0u) << "the block that changes it to " << value;
+
+            for (int b = 0; b < 3; ++b)
+            {
+                fillSine();
+                ASSERT_EQ (instance.process (in, out, blockSize), kResultOk);
+                EXPECT_EQ (instance.allocationsInLastProcess, 0u) << "block " << b + 1 << " after the change to " << value;
+            }
+        }
+
+        instance.stop();
+    }
 }
 
 namespace

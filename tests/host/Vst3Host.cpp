@@ -2,6 +2,8 @@
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
+#include "AllocationCounter.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,6 +21,7 @@ tresult PLUGIN_API ParamValueQueue::getPoint (int32 index, int32& sampleOffset, 
 
 tresult PLUGIN_API ParamValueQueue::addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index)
 {
+    const AllocationCounter::Pause hostWork;
     index = (int32) points.size();
     points.emplace_back (sampleOffset, value);
     return kResultTrue;
@@ -31,6 +34,8 @@ Vst::IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData (int32 inde
 
 Vst::IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData (const Vst::ParamID& id, int32& index)
 {
+    const AllocationCounter::Pause hostWork;
+
     for (size_t i = 0; i < queues.size(); ++i)
         if (queues[i]->getParameterId() == id)
         {
@@ -62,6 +67,7 @@ tresult PLUGIN_API EventList::getEvent (int32 index, Vst::Event& e)
 
 tresult PLUGIN_API EventList::addEvent (Vst::Event& e)
 {
+    const AllocationCounter::Pause hostWork;
     events.push_back (e);
     return kResultTrue;
 }
@@ -236,7 +242,12 @@ tresult PluginInstance::process (std::vector<std::vector<float>>& inputs, std::v
     data.processContext = &context;
 
     projectTime += numSamples;
-    return processor->process (data);
+
+    // Only the plug-in's own allocations count: the host's queues and lists above pause it.
+    const AllocationCounter allocations;
+    const auto result = processor->process (data);
+    allocationsInLastProcess = allocations.count();
+    return result;
 }
 
 std::vector<char> PluginInstance::getState()

@@ -100,6 +100,9 @@ public:
     tresult process (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
                      ParameterChanges* parameterChanges = nullptr, EventList* inEvents = nullptr, EventList* outEvents = nullptr);
 
+    /** Heap allocations the plug-in made on the calling thread during the last process call. */
+    std::size_t allocationsInLastProcess = 0;
+
     std::vector<char> getState();
     tresult setState (const std::vector<char>& data);
 

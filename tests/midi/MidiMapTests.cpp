@@ -348,18 +348,25 @@ TEST (TryReadWriteLockTest, ReadersNeverWaitAndWritersWaitForReaders)
     ASSERT_TRUE (lock.tryEnterRead());
     ASSERT_TRUE (lock.tryEnterRead());
 
-    std::atomic<bool> writing { false };
+    std::atomic<bool> writing { false }, mayLeave { false };
     std::thread writer ([&]
     {
         const TryReadWriteLock::ScopedWrite w (lock);
         writing = true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        writing = false;
+
+        while (! mayLeave.load())
+            std::this_thread::yield();
     });
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    EXPECT_FALSE (writing.load()); // the writer waits for the two readers inside
-    EXPECT_FALSE (lock.tryEnterRead()); // and keeps new readers out meanwhile
+    // Once the writer has announced itself, new readers stay out, while the writer waits for
+    // the two readers inside.
+    while (lock.tryEnterRead())
+    {
+        lock.exitRead();
+        std::this_thread::yield();
+    }
+
+    EXPECT_FALSE (writing.load());
 
     lock.exitRead();
     lock.exitRead();
@@ -367,7 +374,9 @@ TEST (TryReadWriteLockTest, ReadersNeverWaitAndWritersWaitForReaders)
     while (! writing.load())
         std::this_thread::yield();
 
+    // ...and keeps new readers out while it writes.
     EXPECT_FALSE (lock.tryEnterRead());
+    mayLeave = true;
     writer.join();
     EXPECT_TRUE (lock.tryEnterRead());
     lock.exitRead();

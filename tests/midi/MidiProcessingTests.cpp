@@ -33,7 +33,7 @@ namespace
     {
         EXPECT_TRUE (learner.controllerMidiLearnStarted (p.apvts, id, &menu));
         p.play (messages);
-        testhelpers::pumpMessages (60);
+        EXPECT_TRUE (testhelpers::pumpMessagesUntil ([&] { return ! learner.isLearning(); }));
         return learner.getMidiMap().getCodeStrFor (id);
     }
 }
@@ -58,7 +58,7 @@ TEST_F (MidiProcessing, AKnobLearnedFromController20FollowsItAcrossItsRange)
 
     // The completion runs on the message thread.
     EXPECT_TRUE (attributesOnDisk().isEmpty());
-    testhelpers::pumpMessages (60);
+    ASSERT_TRUE (testhelpers::pumpMessagesUntil ([&] { return ! learner.isLearning(); }));
 
     EXPECT_EQ (attributesOnDisk(), juce::StringArray ({ "output-gain=C20" }));
     EXPECT_EQ (menu.text, "C20");
@@ -130,10 +130,10 @@ TEST_F (MidiProcessing, LearnsWaitForTheRightKindOfMessage)
                                        juce::MidiMessage::channelPressureChange (1, 9), juce::MidiMessage::allSoundOff (1),
                                        juce::MidiMessage::allNotesOff (1), cc (123, 0) };
 
-    // A switch waits for a trigger.
+    // A switch waits for a trigger. (A code reported by now would complete the learn here.)
     ASSERT_TRUE (learner.controllerMidiLearnStarted (p.apvts, STOMP_BOOST.id, &menu));
     p.play (ignoredByEveryLearn);
-    testhelpers::pumpMessages (40);
+    learner.completeReportedLearn();
     EXPECT_TRUE (p.midiMessageProcessor.learnCommand.load());
     EXPECT_EQ (menu.text, "");
 
@@ -141,7 +141,7 @@ TEST_F (MidiProcessing, LearnsWaitForTheRightKindOfMessage)
     ASSERT_TRUE (learner.controllerMidiLearnStarted (p.apvts, OUTPUT_GAIN_ID, &menu));
     p.play (ignoredByEveryLearn);
     p.play ({ pc (3) });
-    testhelpers::pumpMessages (40);
+    learner.completeReportedLearn();
     EXPECT_TRUE (p.midiMessageProcessor.learnContinuous.load());
     EXPECT_EQ (p.plainValue (POWERAMP_ON.id), 0.0f);
     EXPECT_EQ (map.getCodeStrFor (OUTPUT_GAIN_ID), "---");
@@ -198,20 +198,20 @@ TEST_F (MidiProcessing, PresetActionsReachThePresetBarOnlyWhileOneExists)
                   " set_preset_Clean-_-Lead=\"C3_127\"/>");
     MidiTestProcessor p;
 
-    // Without a preset bar (no editor) the actions are dropped.
+    // Without a preset bar (no editor) the actions are dropped: a bar that comes afterwards
+    // gets only what is played while it exists.
     p.play ({ cc (1, 127), pc (2), cc (3, 127) });
     testhelpers::pumpMessages (60);
 
     statetest::RecordingPresetBar bar (p.presetManager);
-    testhelpers::pumpMessages (30);
-    bar.takeCalls();
 
-    p.play ({ pc (2) });
-    testhelpers::pumpMessages (60);
-    p.play ({ cc (1, 127) });
-    testhelpers::pumpMessages (60);
-    p.play ({ cc (3, 127) });
-    testhelpers::pumpMessages (60);
+    // Played on the message thread, each action reaches the bar through the message queue.
+    for (const auto& message : { pc (2), cc (1, 127), cc (3, 127) })
+    {
+        p.play ({ message });
+        ASSERT_TRUE (testhelpers::deliverPostedMessages());
+    }
+
     EXPECT_EQ (bar.takeCalls(), juce::StringArray ({ "step:next", "step:previous", "text:Clean Lead" }));
 }
 
@@ -224,7 +224,7 @@ TEST_F (MidiProcessing, LearningPresetActionsGivesTriggerCodes)
     ASSERT_TRUE (learner.presetMidiLearnStarted ("set_preset_Clean-_-Lead", &menu));
     EXPECT_TRUE (p.midiMessageProcessor.learnCommand.load());
     p.play ({ cc (80, 100) });
-    testhelpers::pumpMessages (60);
+    ASSERT_TRUE (testhelpers::pumpMessagesUntil ([&] { return ! learner.isLearning(); }));
     EXPECT_EQ (menu.text, "C80_100");
     EXPECT_EQ (attributesOnDisk(), juce::StringArray ({ "set_preset_Clean-_-Lead=C80_100" }));
 
@@ -424,7 +424,7 @@ TEST_F (MidiProcessing, HandlingMidiOnTheAudioThreadDoesNotAllocate)
     EXPECT_TRUE (learner.controllerMidiLearnStarted (p.apvts, CAB_MIX.id, &menu));
     learnStarted = true;
     audioThread.join();
-    testhelpers::pumpMessages (60);
+    ASSERT_TRUE (testhelpers::pumpMessagesUntil ([&] { return ! learner.isLearning(); }));
     EXPECT_EQ (learner.getMidiMap().getCodeStrFor (CAB_MIX.id), "C40");
 }
 

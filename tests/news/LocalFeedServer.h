@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -21,7 +23,8 @@ namespace newstest
         int trickleIntervalMs = 0;  // ... one piece per interval
         bool endless = false;       // trickle blanks after the body until the client leaves
         bool endlessHeader = false; // trickle one header line that never ends, instead of a body
-        bool held = false;          // nothing is sent until releaseHeldReplies()
+        bool held = false;          // a 200 reply whose body waits for releaseHeldReplies() (or the
+                                    // server's end); meanwhile head and blanks keep the connection lively
     };
 
     /** A small HTTP server on 127.0.0.1 for the news tests: every connection gets the
@@ -50,9 +53,16 @@ namespace newstest
 
             listener.close();
 
-            std::lock_guard<std::mutex> guard (lock);
+            // The acceptor is gone, so no connection is added any more; the connections take
+            // the lock themselves, so they are joined without it.
+            std::vector<std::thread> running;
 
-            for (auto& connection : connections)
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                running.swap (connections);
+            }
+
+            for (auto& connection : running)
                 connection.join();
         }
 
@@ -70,6 +80,14 @@ namespace newstest
         {
             std::lock_guard<std::mutex> guard (lock);
             return requestLines;
+        }
+
+        /** Waits until `count` requests have come in; false when they have not after a minute
+            (a cap that only a failing test reaches). */
+        bool waitForRequests (int count)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            return changed.wait_for (guard, std::chrono::minutes (1), [&] { return requestLines.size() >= count; });
         }
 
         int getNumFinishedReplies() const noexcept { return finishedReplies.load(); }
@@ -149,10 +167,30 @@ namespace newstest
                 current = reply;
             }
 
-            pause (current.delayMs);
+            changed.notify_all();
 
-            while (current.held && ! released.load() && ! stopping.load())
-                pause (5);
+            if (current.held)
+            {
+                // JSON allows blanks before the value: they keep the client's stall detection
+                // quiet for as long as the reply is held.
+                if (! sendText (socket, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"))
+                    return;
+
+                while (! released.load() && ! stopping.load())
+                {
+                    if (! sendText (socket, juce::String::repeatedString (" ", 32)))
+                        return;
+
+                    pause (20);
+                }
+
+                if (sendText (socket, current.body))
+                    ++finishedReplies;
+
+                return;
+            }
+
+            pause (current.delayMs);
 
             juce::String head;
             head << "HTTP/1.1 " << current.status << (current.status == 200 ? " OK" : " Other") << "\r\n"
@@ -212,6 +250,7 @@ namespace newstest
         std::atomic<int> finishedReplies { 0 };
         std::thread acceptor;
         std::mutex lock;
+        std::condition_variable changed; // a request came in
         std::vector<std::thread> connections;
         Reply reply;
         juce::StringArray requestLines;

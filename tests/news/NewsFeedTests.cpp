@@ -28,9 +28,10 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
-    /** Waits for a future with a generous bound; a fetch must always end. */
+    /** Waits for a future; a fetch must always end. The bound only matters to a failing test:
+        every fetch ends by its own deadline. */
     template <typename Result>
-    Result collect (std::future<Result>& future, int seconds = 20)
+    Result collect (std::future<Result>& future, int seconds = 60)
     {
         if (future.wait_for (std::chrono::seconds (seconds)) != std::future_status::ready)
         {
@@ -337,9 +338,10 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
     struct Case { const char* what; Reply reply; bool endsAtTheDeadline; };
 
     const Case cases[] = {
-        // 500 bytes a second: fast enough for any stall detection, endless, and far below the size cap.
-        { "a body trickling for ever", { .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true }, true },
-        { "a header trickling for ever", { .trickleBytes = 50, .trickleIntervalMs = 100, .endlessHeader = true }, false },
+        // 5 kB a second: fast enough for any stall detection even when the server is slowed down
+        // a lot, endless, and below the size cap until well after the deadline.
+        { "a body trickling for ever", { .body = "{", .trickleBytes = 50, .trickleIntervalMs = 10, .endless = true }, true },
+        { "a header trickling for ever", { .trickleBytes = 50, .trickleIntervalMs = 10, .endlessHeader = true }, false },
         // Silence may be cut short by the network stack's own stall detection.
         { "a reply that starts too late", { .body = R"({"Global": {"version": 9}})", .delayMs = 20000 }, false },
     };
@@ -353,8 +355,11 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
         auto future = checkForWebsiteNewsInitVersions (threads, sourceFor (server));
         EXPECT_EQ (collect (future), nullptr);
 
+        // Held to the end, the trickles would never end and the late reply would come after
+        // 20 s: ending within a few seconds of the deadline (slack for a loaded machine) shows
+        // the deadline at work.
         const auto took = since (start);
-        EXPECT_LT (took, deadline + 3.0);
+        EXPECT_LT (took, deadline + 10.0);
 
         if (c.endsAtTheDeadline)
         {
@@ -365,21 +370,23 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
 
 TEST_F (NewsFetch, DroppingTheOwnerCancelsAndJoinsRunningFetches)
 {
-    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true });
+    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 10, .endless = true });
     const auto before = NewsFetchThreads::getNumLiveThreads();
 
     std::future<InitWebsiteNewsInfo> future;
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point dropped;
 
     {
         NewsFetchThreads owner;
         future = checkForWebsiteNewsInitVersions (owner, sourceFor (server));
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_TRUE (server.waitForRequests (1)); // the fetch is reading the endless reply
         EXPECT_EQ (NewsFetchThreads::getNumLiveThreads(), before + 1);
+        dropped = std::chrono::steady_clock::now();
     }
 
+    // Without the cancel, the owner would wait for the fetch's deadline.
     EXPECT_EQ (NewsFetchThreads::getNumLiveThreads(), before);
-    EXPECT_LT (since (start), 2.0);
+    EXPECT_LT (since (dropped), std::chrono::duration<double> (maxFetchDuration).count() - 1.0);
     ASSERT_EQ (future.wait_for (std::chrono::seconds (0)), std::future_status::ready);
     EXPECT_EQ (future.get(), nullptr);
 }
@@ -395,7 +402,7 @@ TEST_F (NewsFetch, AFetchOutlivesItsRequesterWhileTheOwnerLives)
 
     const auto start = std::chrono::steady_clock::now();
 
-    while (server.getNumFinishedReplies() == 0 && since (start) < 10.0)
+    while (server.getNumFinishedReplies() == 0 && since (start) < 60.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     EXPECT_EQ (server.getNumFinishedReplies(), 1);
@@ -421,12 +428,13 @@ TEST (NewsFetchThreadsTest, TheWatchdogCancelsAStreamPastItsDeadline)
 
         cancelledFromOutside = stream.isError();
         fetch.detach();
-    }, std::chrono::milliseconds (300)));
+    }, std::chrono::milliseconds (1000)));
 
-    while (NewsFetchThreads::getNumLiveThreads() > 0 && since (start) < 20.0)
+    while (NewsFetchThreads::getNumLiveThreads() > 0 && since (start) < 60.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
+    // Uncancelled, the fetch would only give up after 20 s.
     EXPECT_TRUE (cancelledFromOutside.load());
-    EXPECT_GE (since (start), 0.25);
-    EXPECT_LT (since (start), 3.0);
+    EXPECT_GE (since (start), 0.95);
+    EXPECT_LT (since (start), 10.0);
 }

@@ -12,6 +12,10 @@ using namespace WebsiteNewsSettings;
 
 namespace
 {
+    // A fetch ends by its own deadline at the latest; waiting for its result longer than that
+    // only matters to a test that fails.
+    constexpr int resultCapMs = 60000;
+
     const auto feedWithVersions = juce::String (R"({"Morvalden": {"version": 7, "pluginVersion": "0.9.5"},
                                                     "group_TolveSeries": {"version": 5}, "Global": {"version": 11}})");
 
@@ -49,7 +53,7 @@ TEST_F (NewsGetter, AFirstRunRecordsTheCurrentVersionsAndTheNextProcessorChecksF
         Processor p;
         EXPECT_EQ (p.websiteNewsGetter.getWebsiteNews (0), nullptr);
 
-        const auto versions = p.websiteNewsGetter.getInitWebsiteNews (5000);
+        const auto versions = p.websiteNewsGetter.getInitWebsiteNews (resultCapMs);
         ASSERT_NE (versions, nullptr);
         EXPECT_EQ (versions->global, 11);
         EXPECT_EQ (versions->productLine, 5);
@@ -70,7 +74,7 @@ TEST_F (NewsGetter, AFirstRunRecordsTheCurrentVersionsAndTheNextProcessorChecksF
     Processor next;
     EXPECT_EQ (next.websiteNewsGetter.getInitWebsiteNews (0), nullptr);
 
-    const auto item = next.websiteNewsGetter.getWebsiteNews (5000);
+    const auto item = next.websiteNewsGetter.getWebsiteNews (resultCapMs);
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (item->type, WebsiteNewsType::global);
     EXPECT_EQ (item->version, 12);
@@ -90,7 +94,7 @@ TEST_F (NewsGetter, AFailedFirstRunStoresNothingAndIsTriedAgain)
     {
         WebsiteNewsGetter getter;
         getter.checkForNewProductsOnWebsite();
-        EXPECT_EQ (getter.getInitWebsiteNews (5000), nullptr);
+        EXPECT_EQ (getter.getInitWebsiteNews (resultCapMs), nullptr);
     }
 
     EXPECT_FALSE (hasSeenVersion (WebsiteNewsType::global));
@@ -100,19 +104,24 @@ TEST_F (NewsGetter, AFailedFirstRunStoresNothingAndIsTriedAgain)
     server.setReply ({ .body = feedWithVersions });
     WebsiteNewsGetter again;
     again.checkForNewProductsOnWebsite();
-    EXPECT_NE (again.getInitWebsiteNews (5000), nullptr);
+    EXPECT_NE (again.getInitWebsiteNews (resultCapMs), nullptr);
 }
 
 TEST_F (NewsGetter, AResultNotReadyInTimeStaysPendingForALaterCall)
 {
-    server.setReply ({ .body = feedWithVersions, .delayMs = 800 });
+    // The server holds its answer until the test lets it go: while the fetch waits for it, the
+    // result cannot be there, however fast or slow the machine.
+    server.setReply ({ .body = feedWithVersions, .held = true });
 
     WebsiteNewsGetter getter;
     getter.checkForNewProductsOnWebsite();
     getter.checkForNewProductsOnWebsite(); // one fetch per getter, however often asked
+    ASSERT_TRUE (server.waitForRequests (1));
 
-    EXPECT_EQ (getter.getInitWebsiteNews (50), nullptr);
-    EXPECT_NE (getter.getInitWebsiteNews (5000), nullptr);
+    EXPECT_EQ (getter.getInitWebsiteNews (0), nullptr);
+
+    server.releaseHeldReplies();
+    EXPECT_NE (getter.getInitWebsiteNews (resultCapMs), nullptr);
     EXPECT_EQ (server.getRequestLines().size(), 1);
 }
 
@@ -140,7 +149,7 @@ TEST_F (NewsGetter, TheFeedAddressIsASettingWithTheMakersSiteAsDefault)
 TEST_F (NewsGetter, ProcessorsCanGoWhileTheirFetchRunsAndTheLastOneJoinsIt)
 {
     // A feed that would take longer than the whole deadline.
-    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 100, .endless = true });
+    server.setReply ({ .body = "{", .trickleBytes = 50, .trickleIntervalMs = 10, .endless = true });
     const auto before = NewsFetchThreads::getNumLiveThreads();
 
     {

@@ -63,8 +63,8 @@ namespace
         out.writeInt (16);
         out.writeShort (1);
         out.writeShort ((short) channels);
-        out.writeInt ((int) rate);
-        out.writeInt ((int) rate * channels * 2);
+        out.writeInt ((int) (juce::uint32) rate);
+        out.writeInt ((int) ((juce::uint32) rate * (juce::uint32) channels * 2u));
         out.writeShort ((short) (channels * 2));
         out.writeShort (16);
         out.write ("data", 4);

@@ -460,38 +460,60 @@ TEST (Metronome, ClicksGoToTheFirstTwoChannelsOnly)
     }
 }
 
-TEST (Metronome, ControlsKeepTheirRanges)
+TEST (Metronome, TheBarHoldsTwoToThirteenBeatsAndOnlyItsOwnBeatsTakeAccents)
 {
-    Metronome m;
-    EXPECT_EQ (m.getBpm(), 120);
-    EXPECT_EQ (m.getNumberOfBeats(), 4);
-    EXPECT_TRUE (m.getDotAccent (0));
-    EXPECT_FALSE (m.getDotAccent (1));
-    EXPECT_EQ (m.getGainValue(), 0.0f);
-    EXPECT_FALSE (m.getIsPlaying());
+    // Asked for one beat the bar plays two, asked for forty it plays thirteen; accents asked
+    // for outside the thirteen are ignored (never written past the end), the thirteenth takes
+    // one. Each click reports its beat and whether it was accented.
+    struct Case { int beatsAsked; std::vector<int> accentSwitches; std::vector<std::pair<int, bool>> expected; };
 
-    m.setNumberOfBeats (1);
-    EXPECT_EQ (m.getNumberOfBeats(), 2);
-    m.setNumberOfBeats (40);
-    EXPECT_EQ (m.getNumberOfBeats(), 13);
+    const Case cases[] = {
+        { 1, {}, { { 0, true }, { 1, false }, { 0, true }, { 1, false }, { 0, true } } },
+        { 40, { 13, -1, 12 }, { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false },
+                                { 6, false }, { 7, false }, { 8, false }, { 9, false }, { 10, false }, { 11, false },
+                                { 12, true }, { 0, true }, { 1, false } } },
+    };
 
-    std::vector<int> notes, sounds;
-    for (int i = 0; i < 5; ++i)
+    for (const auto& c : cases)
     {
-        m.switchNotesValue();
-        notes.push_back (m.getNotesValue());
-        m.switchChosenSound();
-        sounds.push_back (m.getChosenSound());
-    }
-    EXPECT_EQ (notes, (std::vector<int> { 1, 2, 3, 0, 1 }));
-    EXPECT_EQ (sounds, (std::vector<int> { 1, 2, 0, 1, 2 }));
+        SCOPED_TRACE (c.beatsAsked);
+        Metronome metronome;
+        metronome.setup (48000.0, 480);
+        metronome.setBpm (240);
+        metronome.setNumberOfBeats (c.beatsAsked);
+        for (auto beat : c.accentSwitches)
+            metronome.switchDotAccent (beat);
+        metronome.startPlaying();
 
-    // Beats outside the bar's thirteen are ignored rather than written past the end.
-    m.switchDotAccent (13);
-    m.switchDotAccent (-1);
-    EXPECT_FALSE (m.getDotAccent (13));
-    m.switchDotAccent (12);
-    EXPECT_TRUE (m.getDotAccent (12));
+        Driver driver (metronome, 48000.0);
+        std::vector<std::pair<int, bool>> reported;
+
+        while (reported.size() < c.expected.size())
+            if (! driver.run (480).empty())
+                reported.emplace_back (metronome.getCurrentBeat(), metronome.getIsCurrentlyClickingAccent());
+
+        EXPECT_EQ (reported, c.expected);
+    }
+}
+
+TEST (Metronome, SubdivisionsCycleBackToQuarterNotes)
+{
+    // Each switch goes one subdivision further: eighths, sixteenths, triplets, then quarters again.
+    const std::pair<int, juce::int64> cases[] = { { 1, 12000 }, { 2, 6000 }, { 3, 8000 }, { 4, 24000 }, { 5, 12000 } };
+
+    for (const auto& [switches, spacing] : cases)
+    {
+        SCOPED_TRACE (switches);
+        Metronome metronome;
+        startPlain (metronome, 48000.0, 120, switches);
+
+        Driver driver (metronome, 48000.0);
+        while (driver.starts.size() < 4)
+            driver.run (500);
+
+        for (auto gap : spacings (driver.starts))
+            EXPECT_EQ (gap, spacing);
+    }
 }
 
 TEST (Metronome, ShorteningTheBarRestartsItsCount)

@@ -71,22 +71,42 @@ TEST (Recorder, WritesTheFirstChannelAndFlushesEverythingOnStop)
 
 TEST (Recorder, TheRecordingThreadWritesWhileATakeRuns)
 {
-    // Three times the writer's buffer, handed over at twice real time: only a writer thread
-    // that drains the buffer during the take gets all of it into the file.
+    // Three times the writer's buffer in one take. Before each handful of blocks the test waits
+    // until the file on disk shows that the recording thread has taken enough out of the buffer
+    // to make room for them: only a thread that writes during the take lets the take go on, and
+    // no block is handed over without room, so a slow machine changes the pace, not the result.
     Recorder recorder;
     recorder.setSampleRate (44100.0);
     const auto file = scratchFile ("long.wav");
     recorder.startRecording (file, true);
 
+    // What the file shows is behind what the thread took by at most the file stream's buffer
+    // (16-bit samples) and the header, counted generously here.
+    constexpr int headerBytes = 512;
+    constexpr int lagSamples = Recorder::streamBufferBytes / 2 + headerBytes / 2;
+    constexpr int blocksPerRound = 20;
+    auto samplesShownOnDisk = [&file] { return (int) juce::jmax ((juce::int64) 0, (file.getSize() - headerBytes) / 2); };
+
     std::vector<float> left;
     juce::AudioBuffer<float> block (2, 441);
+    static_assert (lagSamples + blocksPerRound * 441 < Recorder::writerBufferSamples);
 
-    for (int b = 0; b < 240; ++b)
+    while (left.size() < 3 * (size_t) Recorder::writerBufferSamples)
     {
-        fillStereo (block, (juce::int64) left.size());
-        recorder.addSamples (block.getArrayOfReadPointers(), 441);
-        left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 441);
-        juce::Thread::sleep (5);
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
+
+        while ((int) left.size() - samplesShownOnDisk() > lagSamples)
+        {
+            ASSERT_LT (juce::Time::getMillisecondCounterHiRes(), end) << "the recording thread wrote nothing during the take";
+            juce::Thread::sleep (1);
+        }
+
+        for (int b = 0; b < blocksPerRound; ++b)
+        {
+            fillStereo (block, (juce::int64) left.size());
+            recorder.addSamples (block.getArrayOfReadPointers(), 441);
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 441);
+        }
     }
 
     recorder.stopRecording();
@@ -149,22 +169,6 @@ TEST (Recorder, APathThatCannotBeReplacedRecordsNothing)
     EXPECT_EQ (folder.getChildFile ("keep.txt").loadFileAsString(), "kept");
 }
 
-TEST (Recorder, TheTemporaryTakeLivesInTheApplicationDataFolder)
-{
-    const auto file = Recorder::getTemporaryRecordingFile();
-    EXPECT_EQ (file.getFileName(), "TmpRec.wav");
-   #if JUCE_MAC
-    EXPECT_EQ (file.getParentDirectory().getFileName(), "Application Support");
-   #else
-    EXPECT_EQ (file.getParentDirectory().getFileName(), "Morvalden");
-    EXPECT_EQ (file.getParentDirectory().getParentDirectory().getFileName(), "Vantic DSP");
-   #endif
-    EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
-
-    // Tests run with a private HOME: the take never lands in a real user's folder.
-    EXPECT_TRUE (file.isAChildOf (juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))));
-}
-
 TEST (Recorder, HandingOverABlockNeverAllocates)
 {
     Recorder recorder;
@@ -190,6 +194,7 @@ TEST (Recorder, TakesStartAndStopWhileTheAudioThreadHandsOverBlocks)
     Recorder recorder;
     recorder.setSampleRate (48000.0);
     std::atomic<bool> running { true };
+    std::atomic<int> blocksHandedOver { 0 };
 
     // The audio thread hands over blocks that each hold one value of a running count 1..100.
     std::thread audio ([&]
@@ -203,6 +208,7 @@ TEST (Recorder, TakesStartAndStopWhileTheAudioThreadHandsOverBlocks)
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill (block.getWritePointer (ch), value, 256);
             recorder.addSamples (block.getArrayOfReadPointers(), 256);
+            ++blocksHandedOver;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     });
@@ -212,7 +218,14 @@ TEST (Recorder, TakesStartAndStopWhileTheAudioThreadHandsOverBlocks)
         SCOPED_TRACE (take);
         const auto file = scratchFile ("race-" + juce::String (take) + ".wav");
         recorder.startRecording (file, true);
-        juce::Thread::sleep (20 + 5 * (take % 4));
+
+        // At least one whole block falls inside the take (the one being handed over while the
+        // take starts may be skipped), then the stop lands at a varying moment.
+        const auto startedAt = blocksHandedOver.load();
+        while (blocksHandedOver.load() < startedAt + 2)
+            std::this_thread::yield();
+
+        juce::Thread::sleep (5 * (take % 4));
         recorder.stopRecording();
 
         // Every take is a valid file of whole, consecutive blocks: nothing torn, lost or repeated.

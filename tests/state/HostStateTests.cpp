@@ -144,6 +144,11 @@ TEST_F (HostState, ParameterValuesAreClampedAndUnreadableValuesIgnored)
         { "output-gain", "3.26", 3.3f },       { "output-gain", " 1.5 ", 1.5f },       { "cab-mix", "0.254", 0.25f },
         { "cab-mix", "7", 1.0f },              { "input-transpose", "-40", -12.0f },   { "input-transpose", "2.6", 3.0f },
         { "stomp-on", "0", 0.0f },             { "tunerPitch", "0", 370.0f },          { "gate-threshold", "1", 0.0f },
+        // Absurdly long digit runs, as a damaged or hostile file holds them, read like any number.
+        { "output-gain", "1e99999999999", -4.2f },                                      { "output-gain", "+1.5", 1.5f },
+        { "output-gain", "-.5", -0.5f },
+        { "output-gain", "99999999999999999999999999999999999999999999999999999999999999999999999999999999", 12.0f },
+        { "output-gain", "0.00000000000000000000000000000000000000000000000000000000000000000000000000000001e80", 1.0f },
     };
 
     Processor p;

@@ -36,8 +36,6 @@ TEST_F (ModifiedMark, MarksOnceEvenWhenTwoThreadsChangeAParameter)
 {
     Processor p;
     RecordingPresetBar bar (p.presetManager);
-    testhelpers::pumpMessages (50);
-    bar.takeCalls();
 
     for (int round = 0; round < 10; ++round)
     {
@@ -61,8 +59,7 @@ TEST_F (ModifiedMark, MarksOnceEvenWhenTwoThreadsChangeAParameter)
         EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
 
         // Reported to the bar on the message thread: the mark once, then the undo button.
-        testhelpers::pumpMessages (80);
-        EXPECT_EQ (bar.takeCalls(), juce::StringArray ("modified:Default*", "undo"));
+        EXPECT_EQ (bar.takeCallsOnceThereAre (2), juce::StringArray ("modified:Default*", "undo"));
     }
 }
 

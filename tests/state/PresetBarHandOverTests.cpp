@@ -29,10 +29,11 @@ TEST_F (PresetBarHandOver, MidiPresetActionsDoNothingWithoutABar)
         p.presetManager.loadPresetFromName ("Lead");
     });
 
-    // A bar that appears afterwards is not handed requests made before it existed.
+    // A bar that appears afterwards is not handed requests made before it existed: once a
+    // later step has come through, it is the only thing the bar was handed.
     RecordingPresetBar bar (p.presetManager);
-    testhelpers::pumpMessages (100);
-    EXPECT_TRUE (bar.takeCalls().isEmpty());
+    onAnotherThread ([&] { p.presetManager.switchPreset (true); });
+    EXPECT_EQ (bar.takeCallsOnceThereAre (1), juce::StringArray ("step:next"));
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Lead");
 }
 
@@ -51,33 +52,61 @@ TEST_F (PresetBarHandOver, AudioThreadRequestsReachTheBarOnTheMessageThread)
     });
 
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
-
-    testhelpers::pumpMessages (100);
-    EXPECT_EQ (bar.takeCalls(), juce::StringArray ({ "modified:Default*", "text:Clean", "step:next" }));
+    EXPECT_EQ (bar.takeCallsOnceThereAre (3), juce::StringArray ({ "modified:Default*", "text:Clean", "step:next" }));
 }
 
 TEST_F (PresetBarHandOver, AudioThreadEntriesNeitherAllocateNorWait)
 {
+    // The audio thread's way into the manager: host automation of every marking parameter (the
+    // first change of each included), and the MIDI preset actions. They run while the message
+    // thread holds every lock of the preset and state operations, as it does during a preset
+    // load or save, and must come through without waiting for them and without allocating.
     Processor p;
     RecordingPresetBar bar (p.presetManager);
-    const juce::String name ("Clean"), id ("output-gain");
+    auto& manager = p.presetManager;
+    const juce::String name ("Clean");
+
+    std::vector<juce::RangedAudioParameter*> marking;
+    for (const auto& id : { "input-gain", "output-gain", "gate-threshold", "input-transpose", "stomp-on", "power-amp-on",
+                            "cab-on", "power-amp-resonance", "power-amp-presence", "cab-mix" })
+        marking.push_back (&parameter (p, id));
+
+    juce::WaitableEvent finished;
     std::size_t allocations = 1;
+    std::thread audio;
 
-    onAnotherThread ([&]
     {
-        const AllocationCounter counter;
+        const juce::ScopedLock shared (StateAndPresetManager::getSharedResourcesLock());
+        const juce::ScopedLock presets (manager.presetLock);
+        const juce::ScopedLock state (manager.stateLock);
 
-        for (int i = 0; i < 100; ++i)
+        audio = std::thread ([&]
         {
-            p.presetManager.parameterChanged (id, (float) i);
-            p.presetManager.switchPreset (i % 2 == 0);
-            p.presetManager.loadPresetFromName (name);
-        }
+            {
+                const AllocationCounter counter;
 
-        allocations = counter.count();
-    });
+                for (int i = 0; i < 3; ++i)
+                {
+                    for (auto* parameter : marking)
+                        parameter->setValueNotifyingHost (i % 2 == 0 ? 0.8f : 0.2f);
 
+                    manager.switchPreset (i % 2 == 0);
+                    manager.loadPresetFromName (name);
+                }
+
+                allocations = counter.count();
+            }
+
+            finished.signal();
+        });
+
+        // Only a failure waits the whole minute; the locks are released afterwards either way.
+        EXPECT_TRUE (finished.wait (60000)) << "the audio thread waited for a lock the message thread held";
+    }
+
+    audio.join();
     EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (manager.getCurrentPresetName(), "Default*");
 }
 
 TEST_F (PresetBarHandOver, PresetOperationsTellTheBar)
@@ -86,29 +115,21 @@ TEST_F (PresetBarHandOver, PresetOperationsTellTheBar)
     RecordingPresetBar bar (p.presetManager);
     auto& manager = p.presetManager;
 
-    auto callsAfter = [&] (auto&& action)
+    auto expectCallsAfter = [&] (auto&& action, const juce::StringArray& expected)
     {
         bar.takeCalls();
         action();
-        testhelpers::pumpMessages (60);
-        return bar.takeCalls();
+        EXPECT_EQ (bar.takeCallsOnceThereAre (expected.size()), expected);
     };
 
-    EXPECT_EQ (callsAfter ([&] { manager.savePreset ("Lead", false); }), juce::StringArray ("list:Lead"));
-
-    EXPECT_EQ (callsAfter ([&] { manager.loadPreset ("Lead"); }),
-               juce::StringArray ({ "loaded:deletable", "finished" }));
-
-    EXPECT_EQ (callsAfter ([&] { setPlain (p, "cab-mix", 0.3f); setPlain (p, "cab-mix", 0.4f); }),
-               juce::StringArray ({ "modified:Lead*", "undo" }));
-
-    EXPECT_EQ (callsAfter ([&] { manager.deletePreset(); }), juce::StringArray ({ "list:", "cleared" }));
+    expectCallsAfter ([&] { manager.savePreset ("Lead", false); }, { "list:Lead" });
+    expectCallsAfter ([&] { manager.loadPreset ("Lead"); }, { "loaded:deletable", "finished" });
+    expectCallsAfter ([&] { setPlain (p, "cab-mix", 0.3f); setPlain (p, "cab-mix", 0.4f); }, { "modified:Lead*", "undo" });
+    expectCallsAfter ([&] { manager.deletePreset(); }, { "list:", "cleared" });
 
     // A host load, good or not, ends with the bar's refresh; a host thread's load is handed over too.
-    EXPECT_EQ (callsAfter ([&] { setHostState (p, blockOf ("<PARAMETERS PresetName=\"X\"/>")); }),
-               juce::StringArray ("finished"));
-    EXPECT_EQ (callsAfter ([&] { onAnotherThread ([&] { setHostState (p, blockOf ("broken")); }); }),
-               juce::StringArray ("finished"));
+    expectCallsAfter ([&] { setHostState (p, blockOf ("<PARAMETERS PresetName=\"X\"/>")); }, { "finished" });
+    expectCallsAfter ([&] { onAnotherThread ([&] { setHostState (p, blockOf ("broken")); }); }, { "finished" });
 }
 
 TEST_F (PresetBarHandOver, NothingReachesABarThatHasGone)
@@ -127,6 +148,8 @@ TEST_F (PresetBarHandOver, NothingReachesABarThatHasGone)
     p.presetManager.clearPresetManagerComponent (gone);
     EXPECT_TRUE (p.presetManager.hasPresetManagerComponent());
 
-    testhelpers::pumpMessages (100); // would crash if the deleted bar were called
-    EXPECT_TRUE (current.takeCalls().isEmpty());
+    // Once a later step has come through, nothing else has reached the new bar (and nothing
+    // the deleted one, which would crash).
+    onAnotherThread ([&] { p.presetManager.switchPreset (false); });
+    EXPECT_EQ (current.takeCallsOnceThereAre (1), juce::StringArray ("step:previous"));
 }

@@ -1,5 +1,8 @@
 #include "StateTestSupport.h"
 
+#include <future>
+#include <sys/stat.h>
+
 using namespace statetest;
 
 namespace
@@ -39,6 +42,14 @@ namespace
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
         return block;
+    }
+
+    /** The listed presets in alphabetical order (the list keeps the order of the folder). */
+    juce::StringArray sortedList (const StateAndPresetManager& manager)
+    {
+        auto names = manager.getUserPresetList();
+        names.sort (false);
+        return names;
     }
 
     const juce::StringArray excludedFromPresets { "mono-input", "gate-threshold", "input-gain", "input-transpose" };
@@ -192,11 +203,19 @@ TEST_F (Presets, DeleteRemovesTheCurrentPresetAndKeepsTheSound)
     EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Keep.xml"));
 }
 
-TEST_F (Presets, NamesThatWouldLeaveThePresetsFolderAreRefused)
+TEST_F (Presets, NamesThatWouldLeaveTheFolderOrMisleadAreRefusedAndWriteNothing)
 {
     const char* refused[] = { "../MidiMap", "../../escape", "/tmp/x", "~/x", "~", ".hidden", "..", ".", "a/b", "a\\b",
                               "tab\tname", "line\nbreak", "bell\x07", "del\x7f", "", " lead", "lead ", "x*", "a:b",
-                              "Presets/../../MidiMap" };
+                              "Presets/../../MidiMap",
+                              // invisible characters that change how a name is shown: the right-to-left
+                              // override, a zero-width space, an isolate, the byte-order mark, a soft
+                              // hyphen, a C1 control, a tag and the line separator
+                              "x\xe2\x80\xaelmx.exe", "zero\xe2\x80\x8bwidth", "iso\xe2\x81\xa6late",
+                              "\xef\xbb\xbf" "bom", "soft\xc2\xadhyphen", "c1\xc2\x85", "tag\xf3\xa0\x80\x81",
+                              "line\xe2\x80\xa8sep",
+                              // the state without a preset, which could never be deleted again
+                              "Default" };
 
     Processor p;
     p.presetManager.savePreset ("Lead", false);
@@ -221,6 +240,7 @@ TEST_F (Presets, NamesThatWouldLeaveThePresetsFolderAreRefused)
 
     // Ordinary names, including dots inside, quotes and non-ASCII letters, are files of their own.
     const juce::StringArray accepted { "Clean 2", "a.b", "4x12\" Cab", juce::CharPointer_UTF8 ("R\xc3\xb6hre \xe2\x80\x93 Lead"),
+                                       juce::CharPointer_UTF8 ("Crunch \xf0\x9f\x8e\xb8"), "Default 2",
                                        juce::String::repeatedString ("b", 200) };
 
     for (const auto& name : accepted)
@@ -233,46 +253,73 @@ TEST_F (Presets, NamesThatWouldLeaveThePresetsFolderAreRefused)
     EXPECT_EQ (p.presetManager.getUserPresetList().size(), 1 + accepted.size());
 }
 
-TEST_F (Presets, AStoredNameThatIsNoSafeFileNameIsNeverSavedAgain)
+TEST_F (Presets, ACopiedPresetIsItsOwnFileWhateverNameItStores)
 {
+    // Lead is saved, then copied outside the program to "Lead copy.xml", which still stores the
+    // name Lead. Loading the copy makes the copy current: saving writes the copy and deleting
+    // removes the copy, while the original stays as it was.
+    Processor p;
+    auto& manager = p.presetManager;
+    setPlain (p, "cab-mix", 0.2f);
+    manager.presetWasModified = false;
+    ASSERT_TRUE (manager.savePreset ("Lead", false));
+
+    const auto original = presetFolder().getChildFile ("Lead.xml");
+    const auto copy = presetFolder().getChildFile ("Lead copy.xml");
+    ASSERT_TRUE (original.copyFileTo (copy));
+    const auto originalBytes = fileBytes (original);
+
+    Processor scanner; // a new instance scans the folder and shares the list
+    ASSERT_EQ (sortedList (manager), juce::StringArray ("Lead", "Lead copy"));
+
+    setPlain (p, "cab-mix", 0.9f);
+    ASSERT_TRUE (manager.loadPreset ("Lead copy"));
+    EXPECT_EQ (manager.getCurrentPresetName(), "Lead copy");
+    EXPECT_NEAR (plain (p, "cab-mix"), 0.2f, 1e-4f);
+
+    // Asking to save Lead only if it is new changes nothing, the current name included.
+    EXPECT_FALSE (manager.savePreset ("Lead", true));
+    EXPECT_EQ (manager.getCurrentPresetName(), "Lead copy");
+
+    // The bar's save flow saves under the current name.
+    setPlain (p, "cab-mix", 0.6f);
+    manager.presetWasModified = false;
+    ASSERT_TRUE (manager.savePreset (manager.getCurrentPresetNameWithoutMark(), false));
+    EXPECT_EQ (fileBytes (original), originalBytes);
+    EXPECT_EQ (xmlOf (fileBytes (copy))->getStringAttribute ("PresetName"), "Lead copy");
+
+    ASSERT_TRUE (manager.deletePreset());
+    EXPECT_FALSE (copy.exists());
+    EXPECT_EQ (fileBytes (original), originalBytes);
+    EXPECT_EQ (manager.getUserPresetList(), juce::StringArray ("Lead"));
+}
+
+TEST_F (Presets, AStoredNameIsReadButNeverTurnedIntoAFile)
+{
+    // Files renamed or made outside the program store names of other presets, of no preset, or
+    // that could not be file names at all: each loads its sound under its own file name, and
+    // loading writes nothing.
     const auto values = nonDefaultValues();
 
-    for (const auto* stored : { "../MidiMap", "/tmp/x", ".hidden", "sub/dir" })
+    for (const auto* stored : { "Original", "Other", "", "../MidiMap", "/tmp/x", ".hidden", "sub/dir", "Default" })
     {
         SCOPED_TRACE (stored);
         presetFolder().deleteRecursively();
         presetFolder().createDirectory();
 
         const auto block = presetWithAllParameters (stored, values);
-        presetFolder().getChildFile ("Evil.xml").replaceWithData (block.getData(), block.getSize());
+        presetFolder().getChildFile ("Renamed.xml").replaceWithData (block.getData(), block.getSize());
+        presetFolder().getChildFile ("Other.xml").replaceWithData (block.getData(), block.getSize());
 
         Processor p;
         const auto before = everythingUnderHome();
-        ASSERT_TRUE (p.presetManager.loadPreset ("Evil"));
+        ASSERT_TRUE (p.presetManager.loadPreset ("Renamed"));
 
         EXPECT_NEAR (plain (p, "morvalden-gain"), values.at ("morvalden-gain"), 1e-4f);
-        EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Evil");
-        EXPECT_EQ (p.presetManager.getUserPresetList(), juce::StringArray ("Evil"));
+        EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Renamed");
+        EXPECT_EQ (sortedList (p.presetManager), juce::StringArray ("Other", "Renamed"));
         EXPECT_EQ (everythingUnderHome(), before);
     }
-}
-
-TEST_F (Presets, AFileRenamedOutsideTheProgramIsSavedUnderItsStoredNameWithTheLoadedSound)
-{
-    auto values = nonDefaultValues();
-    const auto block = presetWithAllParameters ("Original", values);
-    presetFolder().getChildFile ("Copy.xml").replaceWithData (block.getData(), block.getSize());
-
-    Processor p;
-    ASSERT_TRUE (p.presetManager.loadPreset ("Copy"));
-
-    EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Original");
-    EXPECT_EQ (p.presetManager.getUserPresetList(), juce::StringArray ("Copy", "Original"));
-
-    const auto saved = xmlOf (fileBytes (presetFolder().getChildFile ("Original.xml")));
-    ASSERT_NE (saved, nullptr);
-    EXPECT_NEAR (saved->getChildByAttribute ("id", "morvalden-gain")->getDoubleAttribute ("value"), values["morvalden-gain"], 1e-4);
-    EXPECT_NEAR (saved->getChildByAttribute ("id", "cab-mix")->getDoubleAttribute ("value"), values["cab-mix"], 1e-4);
 }
 
 TEST_F (Presets, FilesThatAreNoPresetsLoadNothing)
@@ -318,6 +365,48 @@ TEST_F (Presets, FilesThatAreNoPresetsLoadNothing)
     presetFolder().getChildFile ("Lead.xml").deleteFile();
     EXPECT_FALSE (p.presetManager.loadPreset ("Lead"));
     EXPECT_EQ (hostState (p), before);
+}
+
+TEST_F (Presets, OnlyRegularFilesAreListedOrOpened)
+{
+    // A named pipe would block whoever opens it until a writer comes, and a device file never
+    // ends: neither is a preset, whether it is there when the folder is scanned or takes a
+    // listed preset's place afterwards.
+    Processor saver;
+    saver.presetManager.savePreset ("Lead", false);
+    saver.presetManager.savePreset ("Swapped", false);
+
+    const auto pipe = presetFolder().getChildFile ("Pipe.xml");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presetFolder().getChildFile ("Zero.xml"), true));
+
+    Processor p;
+    EXPECT_EQ (sortedList (p.presetManager), juce::StringArray ("Lead", "Swapped"));
+
+    const auto swapped = presetFolder().getChildFile ("Swapped.xml");
+    ASSERT_TRUE (swapped.deleteFile());
+    ASSERT_EQ (::mkfifo (swapped.getFullPathName().toRawUTF8(), 0600), 0);
+
+    setPlain (p, "cab-mix", 0.7f);
+    const auto before = hostState (p);
+
+    for (const auto* name : { "Swapped", "Pipe", "Zero" })
+    {
+        SCOPED_TRACE (name);
+        auto load = std::async (std::launch::async, [&] { return p.presetManager.loadPreset (name); });
+
+        // Only a failure waits the whole minute; a writer then releases the blocked reader.
+        if (load.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "opening the preset blocked";
+            juce::FileOutputStream (presetFolder().getChildFile (juce::String (name) + ".xml"));
+        }
+
+        EXPECT_FALSE (load.get());
+    }
+
+    EXPECT_EQ (hostState (p), before);
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
 }
 
 TEST_F (Presets, SteppingWrapsAroundTheList)

@@ -9,11 +9,12 @@ namespace
     juce::File productSettingsFile() { return privateHome().getChildFile (".config/Vantic DSP/Morvalden/Settings.xml"); }
     juce::File makerSettingsFile() { return privateHome().getChildFile (".config/Vantic DSP/Settings.xml"); }
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
+    /** The file's bytes (as a string, which compares empty contents without fuss). */
+    std::string bytesOf (const juce::File& file)
     {
         juce::MemoryBlock block;
         file.loadFileAsData (block);
-        return block;
+        return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
     }
 
     /** Both stores forgotten and their files removed, as on a first run. */
@@ -171,7 +172,7 @@ TEST_F (Settings, AFileThatIsNoSettingsFileIsNeverOverwritten)
         store.setStringSetting ("b", "x");
         store.removeSetting ("a");
 
-        EXPECT_EQ (bytesOf (productSettingsFile()), juce::MemoryBlock (content.data(), content.size()));
+        EXPECT_EQ (bytesOf (productSettingsFile()), content);
     }
 
     // A byte-order mark in front of good settings is fine.

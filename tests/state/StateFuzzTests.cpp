@@ -200,11 +200,13 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
 
     const auto good = hostState (p);
     std::atomic<bool> stop { false }, finished { false };
+    std::atomic<int> hostRounds { 0 }, instanceRounds { 0 }, audioRounds { 0 };
 
-    // A deadlock would otherwise hang the test program until the test driver kills it.
+    // A deadlock would otherwise hang the test program until the test driver kills it. Five
+    // minutes: far beyond what the rounds below take on a loaded machine, so only a deadlock ends here.
     std::thread watchdog ([&]
     {
-        for (int i = 0; i < 600 && ! finished.load(); ++i)
+        for (int i = 0; i < 3000 && ! finished.load(); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
         if (! finished.load())
@@ -225,13 +227,17 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
             p.getStateInformation (state);
             p.setStateInformation (state.getData(), (int) state.getSize());
             p.setStateInformation (good.getData(), (int) good.getSize());
+            ++hostRounds;
         }
     });
 
     auto instances = std::async (std::launch::async, [&]
     {
         while (! stop.load())
+        {
             Processor other;
+            ++instanceRounds;
+        }
     });
 
     auto audioThread = std::async (std::launch::async, [&]
@@ -240,13 +246,19 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
         {
             setPlain (p, i % 2 == 0 ? "output-gain" : "morvalden-gain", (float) (i % 10));
             manager.switchPreset (i % 3 == 0);
+            ++audioRounds;
             std::this_thread::yield();
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    // However loaded the machine, the message thread goes on until every other thread has
+    // done its share of rounds alongside it.
+    auto everyoneHasWorked = [&] (int i)
+    {
+        return i >= 100 && hostRounds.load() >= 20 && instanceRounds.load() >= 5 && audioRounds.load() >= 1000;
+    };
 
-    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    for (int i = 0; ! everyoneHasWorked (i); ++i)
     {
         manager.presetWasModified = false;
         manager.savePreset ("Temp" + juce::String (i % 5), false);
@@ -264,7 +276,7 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
     finished = true;
     watchdog.join();
 
-    testhelpers::pumpMessages (100);
+    ASSERT_TRUE (testhelpers::deliverPostedMessages());
 
     for (const auto& call : bar.takeCalls())
         ASSERT_FALSE (call.startsWith ("off message thread")) << call;

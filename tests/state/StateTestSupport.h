@@ -181,6 +181,21 @@ namespace statetest
             return std::exchange (calls, {});
         }
 
+        /** Runs the message loop until at least `count` calls have come since the last take
+            (requests made off the message thread arrive with the manager's next timer tick),
+            lets everything posted meanwhile arrive too, then takes all of them. */
+        juce::StringArray takeCallsOnceThereAre (int count)
+        {
+            testhelpers::pumpMessagesUntil ([&]
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                return calls.size() >= count;
+            });
+
+            testhelpers::deliverPostedMessages();
+            return takeCalls();
+        }
+
     private:
         void record (const juce::String& call)
         {

@@ -1,19 +1,21 @@
 #include "AllocationCounter.h"
 
 #include <cstdlib>
-#include <malloc.h>
 
-// The test program replaces the C allocator (which operator new, JUCE's HeapBlock and the
-// standard containers all end in) with thin counting wrappers around glibc's own.
+// Every heap allocation of the test program (operator new, JUCE's HeapBlock and the standard
+// containers all end in the C allocator) is noted here, and counted on threads that count.
+//
+// Normally the program replaces the C allocator with thin counting wrappers around glibc's
+// own. Under AddressSanitizer, which brings an allocator of its own, the sanitizer's
+// allocation hook does the noting instead.
 
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-}
+#if defined (__SANITIZE_ADDRESS__)
+ #define MORVALDEN_WITH_ASAN 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define MORVALDEN_WITH_ASAN 1
+ #endif
+#endif
 
 namespace
 {
@@ -30,6 +32,34 @@ namespace
             countedAllocation(); // a place for a debugger to stop
         }
     }
+}
+
+#if MORVALDEN_WITH_ASAN
+
+// Part of the sanitizer runtime's allocator interface; declared here because not every
+// compiler ships its header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+    void onAllocation (const volatile void*, std::size_t) { note(); }
+    void onRelease (const volatile void*) {}
+
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+}
+
+#else
+
+#include <malloc.h>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 }
 
 extern "C"
@@ -54,6 +84,11 @@ extern "C"
     }
 }
 
+#endif
+
 AllocationCounter::AllocationCounter() : start (allocations), wasCounting (counting) { counting = true; }
 AllocationCounter::~AllocationCounter() { counting = wasCounting; }
 std::size_t AllocationCounter::count() const { return allocations - start; }
+
+AllocationCounter::Pause::Pause() : wasCounting (counting) { counting = false; }
+AllocationCounter::Pause::~Pause() { counting = wasCounting; }
