@@ -31,18 +31,7 @@ namespace presettest
         input-side parameters included. */
     inline void writePresetFile (const juce::String& name, const std::map<juce::String, float>& values)
     {
-        juce::XmlElement root ("PARAMETERS");
-        root.setAttribute ("PresetName", name);
-
-        for (const auto& [id, value] : values)
-        {
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", value);
-        }
-
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (root, block);
+        const auto block = statetest::presetFileData (name, values);
         ASSERT_TRUE (statetest::presetFolder().getChildFile (name + ".xml").replaceWithData (block.getData(), block.getSize()));
     }
 

@@ -26,24 +26,6 @@ namespace
         return paths;
     }
 
-    /** A preset file made by hand: every parameter of the processor at the given values. */
-    juce::MemoryBlock presetWithAllParameters (const juce::String& storedName, const std::map<juce::String, float>& values)
-    {
-        juce::XmlElement root ("PARAMETERS");
-        root.setAttribute ("PresetName", storedName);
-
-        for (const auto& [id, value] : values)
-        {
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", value);
-        }
-
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (root, block);
-        return block;
-    }
-
     /** The listed presets in alphabetical order (the list keeps the order of the folder). */
     juce::StringArray sortedList (const StateAndPresetManager& manager)
     {
@@ -111,7 +93,7 @@ TEST_F (Presets, SaveWritesThePresetFormAndLoadRestoresTheSound)
 TEST_F (Presets, LoadingLeavesTheFourInputSideParametersAlone)
 {
     auto inFile = nonDefaultValues();
-    const auto block = presetWithAllParameters ("Full", inFile);
+    const auto block = presetFileData ("Full", inFile);
     presetFolder().getChildFile ("Full.xml").replaceWithData (block.getData(), block.getSize());
     Processor p;
     ASSERT_EQ (p.presetManager.getUserPresetList(), juce::StringArray ("Full"));
@@ -307,7 +289,7 @@ TEST_F (Presets, AStoredNameIsReadButNeverTurnedIntoAFile)
         presetFolder().deleteRecursively();
         presetFolder().createDirectory();
 
-        const auto block = presetWithAllParameters (stored, values);
+        const auto block = presetFileData (stored, values);
         presetFolder().getChildFile ("Renamed.xml").replaceWithData (block.getData(), block.getSize());
         presetFolder().getChildFile ("Other.xml").replaceWithData (block.getData(), block.getSize());
 
@@ -324,7 +306,7 @@ TEST_F (Presets, AStoredNameIsReadButNeverTurnedIntoAFile)
 
 TEST_F (Presets, FilesThatAreNoPresetsLoadNothing)
 {
-    const auto good = presetWithAllParameters ("Big", nonDefaultValues());
+    const auto good = presetFileData ("Big", nonDefaultValues());
 
     juce::MemoryBlock oversized (good);
     oversized.append (std::string (StateAndPresetManager::maxPresetFileBytes, ' ').data(), StateAndPresetManager::maxPresetFileBytes);

@@ -28,6 +28,24 @@ namespace statetest
 
     inline juce::File presetFolder() { return StateAndPresetManager::getPresetDirectory(); }
 
+    /** The bytes of a preset file made by hand: the stored name and the given parameter values. */
+    inline juce::MemoryBlock presetFileData (const juce::String& storedName, const std::map<juce::String, float>& values)
+    {
+        juce::XmlElement root ("PARAMETERS");
+        root.setAttribute ("PresetName", storedName);
+
+        for (const auto& [id, value] : values)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", value);
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (root, block);
+        return block;
+    }
+
     /** Base of tests that create and delete preset files: refuses to run unless the presets
         folder lies inside the private HOME, and starts every test from an empty folder. */
     class PresetFolderTest : public testing::Test
