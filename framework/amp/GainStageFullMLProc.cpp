@@ -72,10 +72,7 @@ void GainStageFullMLProc::prepare (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
 
-    highPass.reset();
-    highPass.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 });
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (10.0f);
+    highPass.prepare (sampleRate, 10.0f);
 
     for (auto& smoother : gainSmoothers)
         smoother.reset (glideLength());
@@ -157,13 +154,15 @@ void GainStageFullMLProc::reset()
     isLoadingModel = false;
 }
 
-void GainStageFullMLProc::processCurrentModel (juce::AudioBuffer<float>& buffer)
+void GainStageFullMLProc::processChannels (juce::AudioBuffer<float>& buffer)
 {
-    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto numChannels = juce::jmin (Dynamics::StateVariableHighPass::maxChannels, buffer.getNumChannels());
     const auto numSamples = buffer.getNumSamples();
     const auto chunk = (int) outputScratch.size();
 
-    models->visit (modelType, modelSize, [&] (auto& channelModels)
+    // Each chunk is high-passed right after the model's output is added, while it is still
+    // in the cache.
+    const auto modelRan = models->visit (modelType, modelSize, [&] (auto& channelModels)
     {
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -188,9 +187,16 @@ void GainStageFullMLProc::processCurrentModel (juce::AudioBuffer<float>& buffer)
                 }
 
                 juce::FloatVectorOperations::add (samples + start, outputScratch.data(), n);
+                highPass.process (channel, samples + start, n);
             }
         }
     });
+
+    if (! modelRan)
+        for (int channel = 0; channel < numChannels; ++channel)
+            highPass.process (channel, buffer.getWritePointer (channel), numSamples);
+
+    highPass.snapToZero();
 }
 
 void GainStageFullMLProc::processBlock (juce::AudioBuffer<float>& buffer)
@@ -214,9 +220,6 @@ void GainStageFullMLProc::processBlock (juce::AudioBuffer<float>& buffer)
         silentRun = 0;
     }
 
-    processCurrentModel (buffer);
     buffer.setNotClear();
-
-    juce::dsp::AudioBlock<float> block (buffer);
-    highPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+    processChannels (buffer);
 }

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+
+/** Level followers and filters of the dynamics stages, written to run inline over a block.
+
+    They compute what juce::dsp::BallisticsFilter, juce::dsp::Compressor and the high-pass of
+    juce::dsp::StateVariableTPTFilter compute, operation for operation, so the output is the
+    same to the bit; JUCE's versions make an out-of-line call per sample and reach their state
+    through a vector, which costs more than the arithmetic itself on blocks of a hundred
+    samples. Up to two channels; nothing allocates.
+*/
+namespace Dynamics
+{
+    /** The smoothing coefficient of a ballistic time: 0 below a microsecond, as JUCE has it. */
+    inline float ballisticCoefficient (double sampleRate, float timeMs) noexcept
+    {
+        const auto expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+        return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / timeMs);
+    }
+
+    /** One step of a peak or RMS follower: `level` is |x| (peak) or x squared (RMS). */
+    inline float followLevel (float& previous, float level, float attack, float release) noexcept
+    {
+        const auto coefficient = level > previous ? attack : release;
+        previous = level + coefficient * (previous - level);
+        return previous;
+    }
+
+    /** A feed-forward peak compressor: ballistic detector on |x|, hard knee. */
+    class PeakCompressor
+    {
+    public:
+        static constexpr int maxChannels = 2;
+
+        void prepare (double newSampleRate) noexcept
+        {
+            sampleRate = newSampleRate;
+            update();
+            reset();
+        }
+
+        void reset() noexcept { envelope = {}; }
+
+        void setThreshold (float decibels) noexcept { thresholdDb = decibels; update(); }
+        void setRatio (float newRatio) noexcept     { ratio = newRatio; update(); }
+        void setAttack (float milliseconds) noexcept  { attackMs = milliseconds; update(); }
+        void setRelease (float milliseconds) noexcept { releaseMs = milliseconds; update(); }
+
+        float getThreshold() const noexcept { return thresholdDb; }
+
+        /** Compresses one channel's samples in place. */
+        void process (int channel, float* samples, int numSamples) noexcept
+        {
+            auto previous = envelope[(size_t) channel];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto input = samples[i];
+                const auto level = followLevel (previous, std::abs (input), attack, release);
+                const auto gain = level < threshold ? 1.0f : std::pow (level * thresholdInverse, ratioInverse - 1.0f);
+                samples[i] = gain * input;
+            }
+
+            envelope[(size_t) channel] = previous;
+        }
+
+    private:
+        void update() noexcept
+        {
+            threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
+            thresholdInverse = 1.0f / threshold;
+            ratioInverse = 1.0f / ratio;
+            attack = ballisticCoefficient (sampleRate, attackMs);
+            release = ballisticCoefficient (sampleRate, releaseMs);
+        }
+
+        double sampleRate = 44100.0;
+        float thresholdDb = 0.0f, ratio = 1.0f, attackMs = 1.0f, releaseMs = 100.0f;
+        float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f, attack = 0.0f, release = 0.0f;
+        std::array<float, maxChannels> envelope {};
+    };
+
+    /** The high-pass output of a topology-preserving state-variable filter at Q = 1/sqrt 2. */
+    class StateVariableHighPass
+    {
+    public:
+        static constexpr int maxChannels = 2;
+
+        void prepare (double sampleRate, float cutoffHz) noexcept
+        {
+            g = (float) std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate);
+            r2 = (float) (1.0 / resonance);
+            h = (float) (1.0 / (1.0 + r2 * g + g * g));
+            reset();
+        }
+
+        void reset() noexcept { state = {}; }
+
+        /** Filters one channel's samples in place. */
+        void process (int channel, float* samples, int numSamples) noexcept
+        {
+            auto [s1, s2] = state[(size_t) channel];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto high = h * (samples[i] - s1 * (g + r2) - s2);
+                const auto band = high * g + s1;
+                s1 = high * g + band;
+                const auto low = band * g + s2;
+                s2 = band * g + low;
+                samples[i] = high;
+            }
+
+            state[(size_t) channel] = { s1, s2 };
+        }
+
+        /** Flushes vanishing state to zero; called once per block, after every channel. */
+        void snapToZero() noexcept
+        {
+            for (auto& [s1, s2] : state)
+            {
+                juce::dsp::util::snapToZero (s1);
+                juce::dsp::util::snapToZero (s2);
+            }
+        }
+
+    private:
+        static constexpr float resonance = (float) 0.70710678118654752440; // JUCE's default, 1 / sqrt 2
+        float g = 0.0f, h = 1.0f, r2 = 0.0f;
+        std::array<std::pair<float, float>, maxChannels> state {};
+    };
+}
