@@ -11,27 +11,25 @@
     juce::dsp::StateVariableTPTFilter compute, operation for operation, so the output is the
     same to the bit; JUCE's versions make an out-of-line call per sample and reach their state
     through a vector, which costs more than the arithmetic itself on blocks of a hundred
-    samples. Up to two channels; nothing allocates.
+    samples. Up to two channels; nothing allocates. The coefficients follow from the rate given
+    to prepare (44.1 kHz until then).
 */
 namespace Dynamics
 {
     /** The smoothing coefficient of a ballistic time: 0 below a microsecond, as JUCE has it. */
-    inline float ballisticCoefficient (double sampleRate, float timeMs) noexcept
+    template <typename SampleType>
+    SampleType ballisticCoefficient (double sampleRate, SampleType timeMs) noexcept
     {
         const auto expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
-        return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / timeMs);
+        return timeMs < SampleType (1.0e-3) ? SampleType (0) : (SampleType) std::exp (expFactor / timeMs);
     }
 
-    /** One step of a peak or RMS follower: `level` is |x| (peak) or x squared (RMS). */
-    inline float followLevel (float& previous, float level, float attack, float release) noexcept
-    {
-        const auto coefficient = level > previous ? attack : release;
-        previous = level + coefficient * (previous - level);
-        return previous;
-    }
+    enum class Level { peak, rms };
 
-    /** A feed-forward peak compressor: ballistic detector on |x|, hard knee. */
-    class PeakCompressor
+    /** A level follower with separate attack and release, per channel: on |x| (peak), or on
+        x squared giving the square root (RMS). */
+    template <typename SampleType, Level level>
+    class Follower
     {
     public:
         static constexpr int maxChannels = 2;
@@ -39,11 +37,60 @@ namespace Dynamics
         void prepare (double newSampleRate) noexcept
         {
             sampleRate = newSampleRate;
-            update();
+            setAttackTime (attackMs);
+            setReleaseTime (releaseMs);
             reset();
         }
 
-        void reset() noexcept { envelope = {}; }
+        void reset() noexcept { previous = {}; }
+
+        void setAttackTime (SampleType milliseconds) noexcept
+        {
+            attackMs = milliseconds;
+            attack = ballisticCoefficient (sampleRate, milliseconds);
+        }
+
+        void setReleaseTime (SampleType milliseconds) noexcept
+        {
+            releaseMs = milliseconds;
+            release = ballisticCoefficient (sampleRate, milliseconds);
+        }
+
+        SampleType processSample (int channel, SampleType input) noexcept
+        {
+            return step (previous[(size_t) channel], input);
+        }
+
+        /** One sample on a channel's memory that a block loop holds in a local. */
+        SampleType step (SampleType& memory, SampleType input) const noexcept
+        {
+            const auto value = level == Level::rms ? input * input : std::abs (input);
+            const auto coefficient = value > memory ? attack : release;
+            memory = value + coefficient * (memory - value);
+            return level == Level::rms ? std::sqrt (memory) : memory;
+        }
+
+        SampleType& memoryOf (int channel) noexcept { return previous[(size_t) channel]; }
+
+    private:
+        double sampleRate = 44100.0;
+        SampleType attackMs = 1, releaseMs = 100, attack = 0, release = 0;
+        std::array<SampleType, maxChannels> previous {};
+    };
+
+    /** A feed-forward peak compressor: ballistic detector on |x|, hard knee. */
+    class PeakCompressor
+    {
+    public:
+        static constexpr int maxChannels = 2;
+
+        void prepare (double sampleRate) noexcept
+        {
+            envelope.prepare (sampleRate);
+            update();
+        }
+
+        void reset() noexcept { envelope.reset(); }
 
         void setThreshold (float decibels) noexcept { thresholdDb = decibels; update(); }
         void setRatio (float newRatio) noexcept     { ratio = newRatio; update(); }
@@ -55,17 +102,17 @@ namespace Dynamics
         /** Compresses one channel's samples in place. */
         void process (int channel, float* samples, int numSamples) noexcept
         {
-            auto previous = envelope[(size_t) channel];
+            auto memory = envelope.memoryOf (channel);
 
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto input = samples[i];
-                const auto level = followLevel (previous, std::abs (input), attack, release);
+                const auto level = envelope.step (memory, input);
                 const auto gain = level < threshold ? 1.0f : std::pow (level * thresholdInverse, ratioInverse - 1.0f);
                 samples[i] = gain * input;
             }
 
-            envelope[(size_t) channel] = previous;
+            envelope.memoryOf (channel) = memory;
         }
 
     private:
@@ -74,14 +121,13 @@ namespace Dynamics
             threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
             thresholdInverse = 1.0f / threshold;
             ratioInverse = 1.0f / ratio;
-            attack = ballisticCoefficient (sampleRate, attackMs);
-            release = ballisticCoefficient (sampleRate, releaseMs);
+            envelope.setAttackTime (attackMs);
+            envelope.setReleaseTime (releaseMs);
         }
 
-        double sampleRate = 44100.0;
         float thresholdDb = 0.0f, ratio = 1.0f, attackMs = 1.0f, releaseMs = 100.0f;
-        float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f, attack = 0.0f, release = 0.0f;
-        std::array<float, maxChannels> envelope {};
+        float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
+        Follower<float, Level::peak> envelope;
     };
 
     /** The high-pass output of a topology-preserving state-variable filter at Q = 1/sqrt 2. */
