@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "dsp/Dynamics.h"
+#include "GuitarSignal.h"
+
+#include <cstring>
+
+// The inline followers, compressor and high-pass stand in for JUCE's processors in the amp and
+// the gate; the sound must not move, so they are held to JUCE's output bit for bit.
+
+namespace
+{
+    /** A plucked-string signal, loud enough in places to cross any threshold used below. */
+    std::vector<float> guitar (double rate, int length, float level)
+    {
+        std::vector<float> samples ((size_t) length);
+
+        for (int i = 0; i < length; ++i)
+            samples[(size_t) i] = level * testhelpers::guitarLikeSample (rate, i);
+
+        return samples;
+    }
+
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+}
+
+TEST (Dynamics, FollowersMatchJuceBallisticsFilter)
+{
+    struct Case { double rate; float attackMs, releaseMs; bool rms; };
+
+    for (auto c : { Case { 44100.0, 10.0f, 150.0f, false }, Case { 48000.0, 0.0f, 50.0f, true }, Case { 96000.0, 50.0f, 500.0f, true },
+                    Case { 48000.0, 5.0f, 0.0005f, false } })
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.attackMs << "/" << c.releaseMs << " ms, rms " << c.rms);
+        juce::dsp::BallisticsFilter<float> reference;
+        reference.setLevelCalculationType (c.rms ? juce::dsp::BallisticsFilterLevelCalculationType::RMS
+                                                 : juce::dsp::BallisticsFilterLevelCalculationType::peak);
+        reference.prepare ({ c.rate, 512, 2 });
+        reference.setAttackTime (c.attackMs);
+        reference.setReleaseTime (c.releaseMs);
+
+        Dynamics::Follower<float, Dynamics::Level::peak> peak;
+        Dynamics::Follower<float, Dynamics::Level::rms> rms;
+
+        const auto setUp = [&] (auto& follower)
+        {
+            follower.prepare (c.rate);
+            follower.setAttackTime (c.attackMs);
+            follower.setReleaseTime (c.releaseMs);
+        };
+        setUp (peak);
+        setUp (rms);
+
+        const auto input = guitar (c.rate, 4000, 0.8f);
+
+        for (int channel : { 0, 1 })
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                const auto x = channel == 0 ? input[i] : -0.5f * input[i];
+                const auto expected = reference.processSample (channel, x);
+                const auto actual = c.rms ? rms.processSample (channel, x) : peak.processSample (channel, x);
+                ASSERT_TRUE (sameBits (actual, expected)) << channel << ":" << i << " " << actual << " vs " << expected;
+            }
+    }
+}
+
+TEST (Dynamics, CompressorAndHighPassMatchJuce)
+{
+    struct Case { double rate; float thresholdDb, ratio, attackMs, releaseMs, cutoffHz; };
+
+    for (auto c : { Case { 48000.0, -3.0f, 100.0f, 10.0f, 150.0f, 10.0f }, Case { 44100.0, -20.0f, 4.0f, 1.0f, 50.0f, 80.0f },
+                    Case { 96000.0, 0.0f, 100.0f, 10.0f, 150.0f, 10.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, threshold " << c.thresholdDb << " dB, ratio " << c.ratio);
+        juce::dsp::Compressor<float> juceCompressor;
+        juceCompressor.prepare ({ c.rate, 512, 2 });
+        juce::dsp::StateVariableTPTFilter<float> juceHighPass;
+        juceHighPass.prepare ({ c.rate, 512, 2 });
+        juceHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        juceHighPass.setCutoffFrequency (c.cutoffHz);
+
+        Dynamics::PeakCompressor compressor;
+        compressor.prepare (c.rate);
+        Dynamics::StateVariableHighPass highPass;
+        highPass.prepare (c.rate, c.cutoffHz);
+
+        const auto setUp = [&] (auto& k)
+        {
+            k.setThreshold (c.thresholdDb);
+            k.setRatio (c.ratio);
+            k.setAttack (c.attackMs);
+            k.setRelease (c.releaseMs);
+        };
+        setUp (juceCompressor);
+        setUp (compressor);
+
+        // Two channels in blocks of 100, JUCE's way and the inline way.
+        const auto input = guitar (c.rate, 3000, 1.5f);
+        juce::AudioBuffer<float> expected (2, 100), actual (2, 100);
+
+        for (int start = 0; start + 100 <= (int) input.size(); start += 100)
+        {
+            for (int channel : { 0, 1 })
+                for (int i = 0; i < 100; ++i)
+                {
+                    const auto x = (channel == 0 ? 1.0f : -0.7f) * input[(size_t) (start + i)];
+                    expected.setSample (channel, i, juceCompressor.processSample (channel, x));
+                    actual.setSample (channel, i, x);
+                }
+
+            juce::dsp::AudioBlock<float> block (expected);
+            juceHighPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+            for (int channel : { 0, 1 })
+            {
+                compressor.process (channel, actual.getWritePointer (channel), 100);
+                highPass.process (channel, actual.getWritePointer (channel), 100);
+            }
+
+            highPass.snapToZero();
+
+            for (int channel : { 0, 1 })
+                for (int i = 0; i < 100; ++i)
+                    ASSERT_TRUE (sameBits (actual.getSample (channel, i), expected.getSample (channel, i)))
+                        << channel << ":" << start + i << " " << actual.getSample (channel, i) << " vs " << expected.getSample (channel, i);
+        }
+    }
+}
