@@ -160,41 +160,42 @@ void GainStageFullMLProc::processChannels (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     const auto chunk = (int) outputScratch.size();
 
-    // Each chunk is high-passed right after the model's output is added, while it is still
-    // in the cache.
+    // Each chunk is high-passed, all channels together, right after the models' output is
+    // added, while it is still in the cache.
     const auto modelRan = models->visit (modelType, modelSize, [&] (auto& channelModels)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            auto& model = channelModels[(size_t) channel];
-            auto& smoother = gainSmoothers[(size_t) channel];
-            auto* samples = buffer.getWritePointer (channel);
+            const auto n = juce::jmin (chunk, numSamples - start);
+            std::array<float*, Dynamics::StateVariableHighPass::maxChannels> chunkChannels {};
 
-            for (int start = 0; start < numSamples; start += chunk)
+            for (int channel = 0; channel < numChannels; ++channel)
             {
-                const auto n = juce::jmin (chunk, numSamples - start);
+                auto& model = channelModels[(size_t) channel];
+                auto& smoother = gainSmoothers[(size_t) channel];
+                auto* samples = chunkChannels[(size_t) channel] = buffer.getWritePointer (channel, start);
 
                 if (smoother.isSmoothing())
                 {
                     for (int i = 0; i < n; ++i)
                         gainScratch[(size_t) i] = smoother.getNextValue();
 
-                    model.process (samples + start, gainScratch.data(), outputScratch.data(), n);
+                    model.process (samples, gainScratch.data(), outputScratch.data(), n);
                 }
                 else
                 {
-                    model.process (samples + start, smoother.getCurrentValue(), outputScratch.data(), n);
+                    model.process (samples, smoother.getCurrentValue(), outputScratch.data(), n);
                 }
 
-                juce::FloatVectorOperations::add (samples + start, outputScratch.data(), n);
-                highPass.process (channel, samples + start, n);
+                juce::FloatVectorOperations::add (samples, outputScratch.data(), n);
             }
+
+            highPass.process (chunkChannels.data(), numChannels, n);
         }
     });
 
     if (! modelRan)
-        for (int channel = 0; channel < numChannels; ++channel)
-            highPass.process (channel, buffer.getWritePointer (channel), numSamples);
+        highPass.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     highPass.snapToZero();
 }

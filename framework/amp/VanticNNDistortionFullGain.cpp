@@ -51,8 +51,7 @@ void VanticNNDistortionFullGain::processBuffer (juce::AudioBuffer<float>& buffer
 
     buffer.setNotClear();
 
-    for (int channel = 0; channel < juce::jmin (Dynamics::PeakCompressor::maxChannels, numChannels); ++channel)
-        compressor.process (channel, buffer.getWritePointer (channel), numSamples);
+    compressor.process (buffer.getArrayOfWritePointers(), juce::jmin (Dynamics::PeakCompressor::maxChannels, numChannels), numSamples);
 
     const int current = currentSlot;
     const int old = 1 - current;

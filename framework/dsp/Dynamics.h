@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <tuple>
 #include <cmath>
 
 /** Level followers and filters of the dynamics stages, written to run inline over a block.
@@ -99,23 +100,40 @@ namespace Dynamics
 
         float getThreshold() const noexcept { return thresholdDb; }
 
-        /** Compresses one channel's samples in place. */
-        void process (int channel, float* samples, int numSamples) noexcept
+        /** Compresses up to two channels in place. Both go through one loop, so the two
+            detector recursions overlap instead of running one after the other. */
+        void process (float* const* channels, int numChannels, int numSamples) noexcept
         {
-            auto memory = envelope.memoryOf (channel);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto input = samples[i];
-                const auto level = envelope.step (memory, input);
-                const auto gain = level < threshold ? 1.0f : std::pow (level * thresholdInverse, ratioInverse - 1.0f);
-                samples[i] = gain * input;
-            }
-
-            envelope.memoryOf (channel) = memory;
+            if (numChannels >= 2)
+                run<2> (channels, numSamples);
+            else if (numChannels == 1)
+                run<1> (channels, numSamples);
         }
 
     private:
+        template <int numChannels>
+        void run (float* const* channels, int numSamples) noexcept
+        {
+            std::array<float, numChannels> memory;
+
+            for (int c = 0; c < numChannels; ++c)
+                memory[(size_t) c] = envelope.memoryOf (c);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto input = channels[c][i];
+                    const auto level = envelope.step (memory[(size_t) c], input);
+                    const auto gain = level < threshold ? 1.0f : std::pow (level * thresholdInverse, ratioInverse - 1.0f);
+                    channels[c][i] = gain * input;
+                }
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+                envelope.memoryOf (c) = memory[(size_t) c];
+        }
+
         void update() noexcept
         {
             threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
@@ -146,22 +164,13 @@ namespace Dynamics
 
         void reset() noexcept { state = {}; }
 
-        /** Filters one channel's samples in place. */
-        void process (int channel, float* samples, int numSamples) noexcept
+        /** Filters up to two channels in place, both in one loop (see PeakCompressor::process). */
+        void process (float* const* channels, int numChannels, int numSamples) noexcept
         {
-            auto [s1, s2] = state[(size_t) channel];
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto high = h * (samples[i] - s1 * (g + r2) - s2);
-                const auto band = high * g + s1;
-                s1 = high * g + band;
-                const auto low = band * g + s2;
-                s2 = band * g + low;
-                samples[i] = high;
-            }
-
-            state[(size_t) channel] = { s1, s2 };
+            if (numChannels >= 2)
+                run<2> (channels, numSamples);
+            else if (numChannels == 1)
+                run<1> (channels, numSamples);
         }
 
         /** Flushes vanishing state to zero; called once per block, after every channel. */
@@ -175,6 +184,31 @@ namespace Dynamics
         }
 
     private:
+        template <int numChannels>
+        void run (float* const* channels, int numSamples) noexcept
+        {
+            std::array<float, numChannels> s1, s2;
+
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                std::tie (s1[c], s2[c]) = state[c];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                {
+                    const auto high = h * (channels[c][i] - s1[c] * (g + r2) - s2[c]);
+                    const auto band = high * g + s1[c];
+                    s1[c] = high * g + band;
+                    const auto low = band * g + s2[c];
+                    s2[c] = band * g + low;
+                    channels[c][i] = high;
+                }
+            }
+
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                state[c] = { s1[c], s2[c] };
+        }
+
         static constexpr float resonance = (float) 0.70710678118654752440; // JUCE's default, 1 / sqrt 2
         float g = 0.0f, h = 1.0f, r2 = 0.0f;
         std::array<std::pair<float, float>, maxChannels> state {};

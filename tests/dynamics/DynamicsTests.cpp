@@ -66,12 +66,13 @@ TEST (Dynamics, FollowersMatchJuceBallisticsFilter)
 
 TEST (Dynamics, CompressorAndHighPassMatchJuce)
 {
-    struct Case { double rate; float thresholdDb, ratio, attackMs, releaseMs, cutoffHz; };
+    struct Case { double rate; float thresholdDb, ratio, attackMs, releaseMs, cutoffHz; int channels; };
 
-    for (auto c : { Case { 48000.0, -3.0f, 100.0f, 10.0f, 150.0f, 10.0f }, Case { 44100.0, -20.0f, 4.0f, 1.0f, 50.0f, 80.0f },
-                    Case { 96000.0, 0.0f, 100.0f, 10.0f, 150.0f, 10.0f } })
+    for (auto c : { Case { 48000.0, -3.0f, 100.0f, 10.0f, 150.0f, 10.0f, 1 }, Case { 48000.0, -3.0f, 100.0f, 10.0f, 150.0f, 10.0f, 2 },
+                    Case { 44100.0, -20.0f, 4.0f, 1.0f, 50.0f, 80.0f, 2 }, Case { 96000.0, 0.0f, 100.0f, 10.0f, 150.0f, 10.0f, 1 } })
     {
-        SCOPED_TRACE (testing::Message() << c.rate << " Hz, threshold " << c.thresholdDb << " dB, ratio " << c.ratio);
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, threshold " << c.thresholdDb << " dB, ratio " << c.ratio << ", "
+                                         << c.channels << " channel(s)");
         juce::dsp::Compressor<float> juceCompressor;
         juceCompressor.prepare ({ c.rate, 512, 2 });
         juce::dsp::StateVariableTPTFilter<float> juceHighPass;
@@ -94,13 +95,13 @@ TEST (Dynamics, CompressorAndHighPassMatchJuce)
         setUp (juceCompressor);
         setUp (compressor);
 
-        // Two channels in blocks of 100, JUCE's way and the inline way.
+        // Blocks of 100, JUCE's way and the inline way.
         const auto input = guitar (c.rate, 3000, 1.5f);
-        juce::AudioBuffer<float> expected (2, 100), actual (2, 100);
+        juce::AudioBuffer<float> expected (c.channels, 100), actual (c.channels, 100);
 
         for (int start = 0; start + 100 <= (int) input.size(); start += 100)
         {
-            for (int channel : { 0, 1 })
+            for (int channel = 0; channel < c.channels; ++channel)
                 for (int i = 0; i < 100; ++i)
                 {
                     const auto x = (channel == 0 ? 1.0f : -0.7f) * input[(size_t) (start + i)];
@@ -111,15 +112,11 @@ TEST (Dynamics, CompressorAndHighPassMatchJuce)
             juce::dsp::AudioBlock<float> block (expected);
             juceHighPass.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-            for (int channel : { 0, 1 })
-            {
-                compressor.process (channel, actual.getWritePointer (channel), 100);
-                highPass.process (channel, actual.getWritePointer (channel), 100);
-            }
-
+            compressor.process (actual.getArrayOfWritePointers(), c.channels, 100);
+            highPass.process (actual.getArrayOfWritePointers(), c.channels, 100);
             highPass.snapToZero();
 
-            for (int channel : { 0, 1 })
+            for (int channel = 0; channel < c.channels; ++channel)
                 for (int i = 0; i < 100; ++i)
                     ASSERT_TRUE (sameBits (actual.getSample (channel, i), expected.getSample (channel, i)))
                         << channel << ":" << start + i << " " << actual.getSample (channel, i) << " vs " << expected.getSample (channel, i);
