@@ -23,7 +23,7 @@
 #include "gui/WebsiteNewsPopup.h"
 #include "news/WebsiteNewsManager.h"
 #include "processor/VanticLegacyUpdatedProcessor.h"
-#include "tuner/TunerManager.h"
+#include "gui/TunerManager.h"
 
 #include <atomic>
 #include <memory>

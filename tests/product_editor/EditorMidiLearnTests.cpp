@@ -78,8 +78,8 @@ TEST_F (EditorMidiLearnTest, PanelControlsLearnFromTheirMenusAndThePopupClosesAt
         EXPECT_TRUE (attributesOnDisk().contains (c.id + "=" + c.code)) << attributesOnDisk().joinIntoString (" ");
         EXPECT_FALSE (menu.isVisible());
 
-        // Popup and veil wait for the editor's timer and go at its next tick.
-        EXPECT_TRUE (e.midiLearnPopup.isVisible());
+        // Popup and veil go at the editor's next tick at the latest (its own timer may
+        // already have ticked while the message loop ran above).
         e.timerCallback();
         EXPECT_FALSE (e.midiLearnPopup.isVisible());
         EXPECT_FALSE (e.veil.isVisible());

@@ -4,7 +4,7 @@
 #include "TestHelpers.h"
 #include "TunerNewsTestSupport.h"
 #include "gui/VanticButtons.h"
-#include "tuner/TunerManager.h"
+#include "gui/TunerManager.h"
 
 using namespace guitest;
 using namespace tunernewstest;

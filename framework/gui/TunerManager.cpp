@@ -1,4 +1,4 @@
-#include "tuner/TunerManager.h"
+#include "gui/TunerManager.h"
 
 #include "gui/TunerWindow.h"
 #include "tuner/Tuner.h"
