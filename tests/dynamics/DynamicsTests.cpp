@@ -36,20 +36,15 @@ TEST (Dynamics, FollowersMatchJuceBallisticsFilter)
         reference.setLevelCalculationType (c.rms ? juce::dsp::BallisticsFilterLevelCalculationType::RMS
                                                  : juce::dsp::BallisticsFilterLevelCalculationType::peak);
         reference.prepare ({ c.rate, 512, 2 });
-        reference.setAttackTime (c.attackMs);
-        reference.setReleaseTime (c.releaseMs);
-
         Dynamics::Follower<float, Dynamics::Level::peak> peak;
+        peak.prepare (c.rate);
         Dynamics::Follower<float, Dynamics::Level::rms> rms;
+        rms.prepare (c.rate);
 
-        const auto setUp = [&] (auto& follower)
-        {
-            follower.prepare (c.rate);
-            follower.setAttackTime (c.attackMs);
-            follower.setReleaseTime (c.releaseMs);
-        };
-        setUp (peak);
-        setUp (rms);
+        const auto setTimes = [&] (auto& follower) { follower.setAttackTime (c.attackMs); follower.setReleaseTime (c.releaseMs); };
+        setTimes (reference);
+        setTimes (peak);
+        setTimes (rms);
 
         const auto input = guitar (c.rate, 4000, 0.8f);
 
