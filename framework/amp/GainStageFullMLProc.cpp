@@ -72,10 +72,7 @@ void GainStageFullMLProc::prepare (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
 
-    highPass.reset();
-    highPass.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 });
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (10.0f);
+    highPass.prepare (sampleRate, 10.0f);
 
     for (auto& smoother : gainSmoothers)
         smoother.reset (glideLength());
@@ -157,40 +154,50 @@ void GainStageFullMLProc::reset()
     isLoadingModel = false;
 }
 
-void GainStageFullMLProc::processCurrentModel (juce::AudioBuffer<float>& buffer)
+void GainStageFullMLProc::processChannels (juce::AudioBuffer<float>& buffer)
 {
-    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto numChannels = juce::jmin (Dynamics::StateVariableHighPass::maxChannels, buffer.getNumChannels());
     const auto numSamples = buffer.getNumSamples();
     const auto chunk = (int) outputScratch.size();
 
-    models->visit (modelType, modelSize, [&] (auto& channelModels)
+    // Each chunk is high-passed, all channels together, right after the models' output is
+    // added, while it is still in the cache.
+    const auto modelRan = models->visit (modelType, modelSize, [&] (auto& channelModels)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            auto& model = channelModels[(size_t) channel];
-            auto& smoother = gainSmoothers[(size_t) channel];
-            auto* samples = buffer.getWritePointer (channel);
+            const auto n = juce::jmin (chunk, numSamples - start);
+            std::array<float*, Dynamics::StateVariableHighPass::maxChannels> chunkChannels {};
 
-            for (int start = 0; start < numSamples; start += chunk)
+            for (int channel = 0; channel < numChannels; ++channel)
             {
-                const auto n = juce::jmin (chunk, numSamples - start);
+                auto& model = channelModels[(size_t) channel];
+                auto& smoother = gainSmoothers[(size_t) channel];
+                auto* samples = chunkChannels[(size_t) channel] = buffer.getWritePointer (channel, start);
 
                 if (smoother.isSmoothing())
                 {
                     for (int i = 0; i < n; ++i)
                         gainScratch[(size_t) i] = smoother.getNextValue();
 
-                    model.process (samples + start, gainScratch.data(), outputScratch.data(), n);
+                    model.process (samples, gainScratch.data(), outputScratch.data(), n);
                 }
                 else
                 {
-                    model.process (samples + start, smoother.getCurrentValue(), outputScratch.data(), n);
+                    model.process (samples, smoother.getCurrentValue(), outputScratch.data(), n);
                 }
 
-                juce::FloatVectorOperations::add (samples + start, outputScratch.data(), n);
+                juce::FloatVectorOperations::add (samples, outputScratch.data(), n);
             }
+
+            highPass.process (chunkChannels.data(), numChannels, n);
         }
     });
+
+    if (! modelRan)
+        highPass.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    highPass.snapToZero();
 }
 
 void GainStageFullMLProc::processBlock (juce::AudioBuffer<float>& buffer)
@@ -214,9 +221,6 @@ void GainStageFullMLProc::processBlock (juce::AudioBuffer<float>& buffer)
         silentRun = 0;
     }
 
-    processCurrentModel (buffer);
     buffer.setNotClear();
-
-    juce::dsp::AudioBlock<float> block (buffer);
-    highPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+    processChannels (buffer);
 }

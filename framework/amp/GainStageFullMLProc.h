@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "dsp/Dynamics.h"
 #include "neural/VanticNeural.h"
 
 /** The distortion core of a neural amp: one recurrent network per channel (at most two),
@@ -71,7 +72,8 @@ public:
 
 private:
     bool loadModel (const vantic::nn::ModelWeights& weights, ModelType type, ModelSize size_);
-    void processCurrentModel (juce::AudioBuffer<float>& buffer);
+    /** The current model plus the input, high-passed, on up to two channels in place. */
+    void processChannels (juce::AudioBuffer<float>& buffer);
     int glideLength() const noexcept { return (int) std::floor (sampleRate * 0.2); }
 
     struct Models;
@@ -83,7 +85,7 @@ private:
     ModelType modelType = LSTM;
     ModelSize modelSize = units32;
     std::atomic<bool> isLoadingModel { false };
-    juce::dsp::StateVariableTPTFilter<float> highPass;
+    Dynamics::StateVariableHighPass highPass;
     std::vector<float> gainScratch, outputScratch;
     int silentRun = 0; // quiet samples in a row, up to the block just seen
 

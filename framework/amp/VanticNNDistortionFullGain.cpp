@@ -12,8 +12,7 @@ VanticNNDistortionFullGain::VanticNNDistortionFullGain (float gainDivisorToUse, 
 
 void VanticNNDistortionFullGain::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    compressor.reset();
-    compressor.prepare (spec);
+    compressor.prepare (spec.sampleRate);
     compressor.setThreshold (compressorThresholdDb);
     compressor.setRelease (150.0f);
     compressor.setRatio (100.0f);
@@ -52,13 +51,7 @@ void VanticNNDistortionFullGain::processBuffer (juce::AudioBuffer<float>& buffer
 
     buffer.setNotClear();
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = compressor.processSample (channel, samples[i]);
-    }
+    compressor.process (buffer.getArrayOfWritePointers(), juce::jmin (Dynamics::PeakCompressor::maxChannels, numChannels), numSamples);
 
     const int current = currentSlot;
     const int old = 1 - current;

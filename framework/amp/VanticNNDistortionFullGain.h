@@ -27,7 +27,7 @@ public:
     float makeupGainDb[2] { 0.0f, 0.0f };
     float compressorThresholdDb;
     float gainDivisor;
-    juce::dsp::Compressor<float> compressor;
+    Dynamics::PeakCompressor compressor;
     std::array<GainStageFullMLProc, 2> slots;
     juce::uint8 currentSlot = 0;
     bool crossfadePending = false;

@@ -45,7 +45,7 @@ namespace FilterDesign
         *filter.state = design;
     }
 
-    /** Biquads in series, run over a block in one pass per channel.
+    /** Biquads in series, run over a block in one pass (both channels of a stereo block in it).
 
         Each biquad's recursion waits only on its own last output, so with the filters of a
         sample computed together the processor overlaps them; filter after filter, each pass
@@ -76,41 +76,60 @@ namespace FilterDesign
             for (size_t f = 0; f < NumFilters; ++f)
                 std::copy_n (filters[f]->state->getRawCoefficients(), 5, coefficients[f]);
 
-            const auto numSamples = block.getNumSamples();
+            const auto numChannels = juce::jmin ((size_t) maxChannels, block.getNumChannels());
 
-            for (size_t channel = 0; channel < juce::jmin ((size_t) maxChannels, block.getNumChannels()); ++channel)
+            if (numChannels == 2)
+                run<2> (block, coefficients);
+            else if (numChannels == 1)
+                run<1> (block, coefficients);
+        }
+
+    private:
+        /** Both channels of a stereo block go through one loop, so their recursions overlap too. */
+        template <size_t numChannels>
+        void run (const juce::dsp::AudioBlock<float>& block, const float (&coefficients)[NumFilters][5]) noexcept
+        {
+            std::array<float*, numChannels> data;
+            std::array<std::array<std::pair<float, float>, NumFilters>, numChannels> channelState;
+
+            for (size_t channel = 0; channel < numChannels; ++channel)
             {
-                auto* data = block.getChannelPointer (channel);
-                auto channelState = state[channel];
+                data[channel] = block.getChannelPointer (channel);
+                channelState[channel] = state[channel];
+            }
 
-                for (size_t i = 0; i < numSamples; ++i)
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            {
+                for (size_t channel = 0; channel < numChannels; ++channel)
                 {
-                    auto input = data[i];
+                    auto input = data[channel][i];
 
                     for (size_t f = 0; f < NumFilters; ++f)
                     {
                         const auto* c = coefficients[f];
-                        auto& [lv1, lv2] = channelState[f];
+                        auto& [lv1, lv2] = channelState[channel][f];
                         const auto output = (input * c[0]) + lv1;
                         lv1 = (input * c[1]) - (output * c[3]) + lv2;
                         lv2 = (input * c[2]) - (output * c[4]);
                         input = output;
                     }
 
-                    data[i] = input;
+                    data[channel][i] = input;
                 }
+            }
 
-                for (auto& [lv1, lv2] : channelState)
+            for (size_t channel = 0; channel < numChannels; ++channel)
+            {
+                for (auto& [lv1, lv2] : channelState[channel])
                 {
                     juce::dsp::util::snapToZero (lv1);
                     juce::dsp::util::snapToZero (lv2);
                 }
 
-                state[channel] = channelState;
+                state[channel] = channelState[channel];
             }
         }
 
-    private:
         std::array<SharedBiquad*, NumFilters> filters;
         std::array<std::array<std::pair<float, float>, NumFilters>, maxChannels> state {};
     };

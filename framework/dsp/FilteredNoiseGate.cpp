@@ -9,21 +9,17 @@ FilteredNoiseGate<SampleType>::FilteredNoiseGate()
         lowPassFilters[channel].coefficients = lowPassFilters[0].coefficients;
     }
 
-    envelopeFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
     envelopeFilter.setAttackTime (attackMs);
     envelopeFilter.setReleaseTime (releaseMs);
 
     update();
 
-    rmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
     rmsFilter.setAttackTime (0);
     rmsFilter.setReleaseTime (50);
 
-    fastRmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
     fastRmsFilter.setAttackTime (fastRmsMs);
     fastRmsFilter.setReleaseTime (fastRmsMs);
 
-    slowRmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
     slowRmsFilter.setAttackTime (slowRmsMs);
     slowRmsFilter.setReleaseTime (slowRmsMs);
 }
@@ -92,10 +88,10 @@ void FilteredNoiseGate<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 
     const juce::dsp::ProcessSpec detectorSpec { spec.sampleRate, spec.maximumBlockSize,
                                                 (juce::uint32) juce::jlimit (1, maxChannels, numChannels) };
-    envelopeFilter.prepare (detectorSpec);
-    rmsFilter.prepare (detectorSpec);
-    fastRmsFilter.prepare (detectorSpec);
-    slowRmsFilter.prepare (detectorSpec);
+    envelopeFilter.prepare (sampleRate);
+    rmsFilter.prepare (sampleRate);
+    fastRmsFilter.prepare (sampleRate);
+    slowRmsFilter.prepare (sampleRate);
 
     gains.setSize ((int) detectorSpec.numChannels, (int) spec.maximumBlockSize);
     gains.clear();
@@ -151,18 +147,22 @@ void FilteredNoiseGate<SampleType>::advanceVariability (int channel, SampleType 
 {
     const auto fast = fastRmsFilter.processSample (channel, sample);
     const auto slow = slowRmsFilter.processSample (channel, sample);
+    const auto variability = nextVariability (fast, slow, smoothedVariability[channel]);
+    smoothedVariability[channel] = variability;
+    signalVariability[channel] = variability;
+}
 
+template <typename SampleType>
+SampleType FilteredNoiseGate<SampleType>::nextVariability (SampleType fast, SampleType slow, SampleType previous) const noexcept
+{
     auto variability = slow > SampleType (0) ? std::abs (fast / slow - SampleType (1)) : SampleType (0);
     variability = juce::jmin (variability, SampleType (1));
 
     // Rises at once, falls slowly.
-    const auto previous = smoothedVariability[channel];
-
     if (previous > variability)
         variability = variability * (SampleType (1) - variabilitySmoothingCoefficient) + previous * variabilitySmoothingCoefficient;
 
-    smoothedVariability[channel] = variability;
-    signalVariability[channel] = variability;
+    return variability;
 }
 
 template <typename SampleType>
@@ -195,12 +195,7 @@ template <typename SampleType>
 SampleType FilteredNoiseGate<SampleType>::gainForBandSample (int channel, SampleType filtered) noexcept
 {
     const auto rms = rmsFilter.processSample (channel, filtered);
-    const auto envelope = envelopeFilter.processSample (channel, rms);
-
-    if (envelope > thresholdGain)
-        return SampleType (1);
-
-    return std::pow (envelope * thresholdInverse, currentRatio - SampleType (1));
+    return expanderGain (envelopeFilter.processSample (channel, rms));
 }
 
 template <typename SampleType>
@@ -224,13 +219,22 @@ void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessCon
 
     // The envelope follower only runs in the second pass, so of the release times the first
     // pass would set sample by sample only its last one counts: it is set once, from the same
-    // values, at the end.
-    for (int channel = 0; channel < channels; ++channel)
+    // values, at the end. The followers' memories stay in locals over the block.
+    for (int channel = 0; channel < channels && length > 0; ++channel)
     {
         const auto* samples = block.getChannelPointer ((size_t) channel);
+        auto fastMemory = fastRmsFilter.memoryOf (channel);
+        auto slowMemory = slowRmsFilter.memoryOf (channel);
+        auto variability = smoothedVariability[channel];
 
         for (int i = 0; i < length; ++i)
-            advanceVariability (channel, samples[i]);
+            variability = nextVariability (fastRmsFilter.step (fastMemory, samples[i]), slowRmsFilter.step (slowMemory, samples[i]),
+                                           variability);
+
+        fastRmsFilter.memoryOf (channel) = fastMemory;
+        slowRmsFilter.memoryOf (channel) = slowMemory;
+        smoothedVariability[channel] = variability;
+        signalVariability[channel] = variability;
     }
 
     if (length > 0)
@@ -247,8 +251,14 @@ void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessCon
         highPassFilters[channel].process (juce::dsp::ProcessContextNonReplacing<SampleType> (input, band));
         lowPassFilters[channel].process (juce::dsp::ProcessContextReplacing<SampleType> (band));
 
+        auto rmsMemory = rmsFilter.memoryOf (channel);
+        auto envelopeMemory = envelopeFilter.memoryOf (channel);
+
         for (int i = 0; i < length; ++i)
-            channelGains[i] = gainForBandSample (channel, channelGains[i]);
+            channelGains[i] = expanderGain (envelopeFilter.step (envelopeMemory, rmsFilter.step (rmsMemory, channelGains[i])));
+
+        rmsFilter.memoryOf (channel) = rmsMemory;
+        envelopeFilter.memoryOf (channel) = envelopeMemory;
     }
 }
 

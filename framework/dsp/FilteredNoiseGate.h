@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Dynamics.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -81,7 +83,20 @@ private:
 
     SampleType thresholdGain = 0, thresholdInverse = 1, currentRatio = 10;
 
-    juce::dsp::BallisticsFilter<SampleType> envelopeFilter, rmsFilter;
+    using PeakFollower = Dynamics::Follower<SampleType, Dynamics::Level::peak>;
+    using RmsFollower = Dynamics::Follower<SampleType, Dynamics::Level::rms>;
+
+    /** The expander law on the detector envelope. */
+    SampleType expanderGain (SampleType envelope) const noexcept
+    {
+        return envelope > thresholdGain ? SampleType (1) : std::pow (envelope * thresholdInverse, currentRatio - SampleType (1));
+    }
+
+    /** The next smoothed variability from the fast and slow RMS and the previous value. */
+    SampleType nextVariability (SampleType fast, SampleType slow, SampleType previous) const noexcept;
+
+    PeakFollower envelopeFilter;
+    RmsFollower rmsFilter;
     Filter highPassFilters[maxChannels], lowPassFilters[maxChannels];
 
     SampleType highPassFrequency = 20, lowPassFrequency = 20000;
@@ -99,7 +114,7 @@ private:
     SampleType variabilitySmoothingMs = 4000;
     SampleType variabilitySmoothingCoefficient = 0;
     SampleType fastRmsMs = 50, slowRmsMs = 500;
-    juce::dsp::BallisticsFilter<SampleType> fastRmsFilter, slowRmsFilter;
+    RmsFollower fastRmsFilter, slowRmsFilter;
 
     int numChannels = 0;
 

@@ -1,5 +1,6 @@
 #include "input/Denoiser.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,29 @@ namespace
     constexpr double holdStep = 0.001;
     constexpr double envelopeDecay = 0.999;
     constexpr double envelopeRise = 0.001;
+
+    /** What std::frexp gives as the exponent of a float, read from its bits where the float is
+        normal (nearly always, and without a library call per sample). */
+    int binaryExponent (float value) noexcept
+    {
+        const auto field = (int) ((std::bit_cast<std::uint32_t> (value) >> 23) & 0xffu);
+
+        if (field == 0 || field == 0xff)
+        {
+            int exponent = 0;
+            std::frexp (value, &exponent);
+            return exponent;
+        }
+
+        return field - 126;
+    }
+
+    /** 2 to the power, exact, for powers a double holds (the dither scale's range). */
+    long double powerOfTwo (int power) noexcept
+    {
+        jassert (power > -1023 && power < 1024);
+        return (long double) std::bit_cast<double> ((std::uint64_t) (power + 1023) << 52);
+    }
 }
 
 std::uint32_t Denoiser::drawDitherSeed()
@@ -131,14 +155,13 @@ void Denoiser::processChannel (int channel, float* data, int numSamples, double 
             x = x * blend + (1.0 - blend) * state.current;
 
         // Dither below one unit in the last place of the float result.
-        int exponent = 0;
-        std::frexp ((float) x, &exponent);
+        const auto exponent = binaryExponent ((float) x);
 
         dither ^= dither << 13;
         dither ^= dither >> 17;
         dither ^= dither << 5;
 
-        const auto offset = ((long double) dither - 2147483647.0L) * 5.5e-36L * std::ldexp (1.0L, exponent + 62);
+        const auto offset = ((long double) dither - 2147483647.0L) * 5.5e-36L * powerOfTwo (exponent + 62);
         data[i] = (float) (double) ((long double) x + offset);
 
         previousSlope = slope;
