@@ -16,7 +16,11 @@ jobs="${MORVALDEN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 sanitize="${MORVALDEN_SANITIZE:-1}"
 
 # Cache hits across checkouts in other folders: ccache sees paths relative to the checkout.
+# The sanitizer build carries line tables, whose paths CMakeLists.txt maps to the checkout's
+# root, so the working folder need not be part of the cache key either (else every fresh
+# clone would compile the sanitizer build from scratch).
 export CCACHE_BASEDIR="$here"
+export CCACHE_NOHASHDIR=1
 
 "$here/tools/setup.sh"
 
