@@ -291,8 +291,7 @@ void VanticLegacyUpdatedEditor::learnDoneStep()
     if (! midiEditorManager.takeLearnDone())
         return;
 
-    midiLearnPopup.setVisible (false);
-    midiLearnPopup.onWindowClose();
+    midiLearnPopup.closeWindow();
 }
 
 bool VanticLegacyUpdatedEditor::presetBarPollStep()
