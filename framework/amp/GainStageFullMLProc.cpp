@@ -151,6 +151,7 @@ void GainStageFullMLProc::reset()
         }
     });
 
+    highPass.reset();
     isLoadingModel = false;
 }
 

@@ -120,6 +120,8 @@ void FilteredNoiseGate<SampleType>::reset()
     {
         highPassFilters[channel].reset();
         lowPassFilters[channel].reset();
+        signalVariability[channel] = {};
+        smoothedVariability[channel] = {};
     }
 }
 

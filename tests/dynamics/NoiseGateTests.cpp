@@ -202,3 +202,34 @@ TEST (NoiseGate, DoubleInstanceFollowsTheSameLaw)
 
     EXPECT_NEAR (steadyGainDb (single, 1, 1000.0, -46.0, 1.0), steadyGainDb (twice, 1, 1000.0, -46.0, 1.0), 0.05);
 }
+
+TEST (NoiseGate, AResetGateBehavesLikeAFreshOne)
+{
+    // The adaptive release remembers how steady the signal was over seconds: after a reset
+    // that memory must be gone too, or the release after a transport stop depends on what
+    // played before it.
+    FilteredNoiseGate<float> fresh, used;
+    setUpLikeInputStage (fresh, 2, -40.0f);
+    setUpLikeInputStage (used, 2, -40.0f);
+
+    juce::Random random (7);
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto level = (b / 10) % 2 == 0 ? 0.5f : 0.001f; // bursts and near-silence
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
+
+        juce::dsp::AudioBlock<float> audio (block);
+        used.processEnvelope (juce::dsp::ProcessContextReplacing<float> (audio));
+    }
+
+    used.reset();
+
+    // A tone just under the threshold: the gate closes at the same pace in both.
+    EXPECT_EQ (used.getSignalVariability (0), fresh.getSignalVariability (0));
+    for (const auto seconds : { 0.05, 0.3 })
+        EXPECT_DOUBLE_EQ (steadyGainDb (used, 2, 1000.0, -45.0, seconds), steadyGainDb (fresh, 2, 1000.0, -45.0, seconds)) << seconds;
+}
