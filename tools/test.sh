@@ -24,6 +24,10 @@ export CCACHE_NOHASHDIR=1
 
 "$here/tools/setup.sh"
 
+# Both builds together need about 3 GB; a full disk shows up as a failed compile or link.
+free_disk() { df -h --output=avail "$here" | tail -1 | tr -d ' '; }
+echo "free disk before the builds: $(free_disk)"
+
 start=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
@@ -54,5 +58,6 @@ ctest --test-dir "$sanitizer_build" --output-on-failure --parallel "$jobs" --tim
       --label-exclude sanitizer-slow
 sanitizer_tested=$(date +%s)
 
+echo "free disk after the builds: $(free_disk)"
 echo "build: $((built - start)) s, tests: $((tested - built)) s," \
      "sanitizer build: $((sanitizer_built - tested)) s, sanitizer tests: $((sanitizer_tested - sanitizer_built)) s"

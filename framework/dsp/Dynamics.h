@@ -114,7 +114,7 @@ namespace Dynamics
         template <int numChannels>
         void run (float* const* channels, int numSamples) noexcept
         {
-            std::array<float, numChannels> memory;
+            std::array<float, (size_t) numChannels> memory;
 
             for (int c = 0; c < numChannels; ++c)
                 memory[(size_t) c] = envelope.memoryOf (c);
@@ -187,7 +187,7 @@ namespace Dynamics
         template <int numChannels>
         void run (float* const* channels, int numSamples) noexcept
         {
-            std::array<float, numChannels> s1, s2;
+            std::array<float, (size_t) numChannels> s1, s2;
 
             for (size_t c = 0; c < (size_t) numChannels; ++c)
                 std::tie (s1[c], s2[c]) = state[c];
