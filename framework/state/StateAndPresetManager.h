@@ -33,14 +33,14 @@ class PresetBarInterface;
     or non-numeric values ignored, and the stored editor size is clamped to the editor's
     limits. A block that cannot be read leaves every parameter, the name and the mark alone.
 */
-class StateAndPresetManager : public juce::AudioProcessorValueTreeState::Listener
+class StateAndPresetManager
 {
 public:
     /** Watches every parameter in markingIds: only those mark the current preset modified.
         Creates the presets folder when it is missing. */
     StateAndPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterTree,
                            juce::StringArray& markingIds, juce::UndoManager& undo);
-    ~StateAndPresetManager() override;
+    virtual ~StateAndPresetManager();
 
     //==============================================================================
     /** The user's documents folder / "Vantic DSP" / "Morvalden" / "Presets"; resolved on first use. */
@@ -119,7 +119,7 @@ public:
     /** A marking parameter changed: marks the current preset modified unless changes are
         ignored or a state load runs. Called on the thread that changed the parameter, the
         audio thread included; it only touches atomics. */
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void parameterChanged (const juce::String& parameterID, float newValue);
     void modifiedCurrentPreset();
 
     //==============================================================================
