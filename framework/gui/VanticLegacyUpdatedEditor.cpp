@@ -272,13 +272,13 @@ void VanticLegacyUpdatedEditor::showMonoButtonWhenAvailable()
                                juce::dontSendNotification);
 }
 
-void VanticLegacyUpdatedEditor::baseTimerCallbacks()
+bool VanticLegacyUpdatedEditor::baseTimerCallbacks()
 {
     monoAvailableUpdate();
     tunerPollStep();
     resetVST3InitSize();
     learnDoneStep();
-    presetBarPollStep();
+    return presetBarPollStep();
 }
 
 void VanticLegacyUpdatedEditor::tunerPollStep()

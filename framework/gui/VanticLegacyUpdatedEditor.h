@@ -8,6 +8,7 @@
 #include "gui/PresetManagerComponent.h"
 #include "gui/RecordingPopupControls.h"
 #include "gui/StandaloneToolControls.h"
+#include "gui/TunerManager.h"
 #include "gui/TunerWindow.h"
 #include "gui/VanticAboutWindow.h"
 #include "gui/VanticButtons.h"
@@ -23,7 +24,6 @@
 #include "gui/WebsiteNewsPopup.h"
 #include "news/WebsiteNewsManager.h"
 #include "processor/VanticLegacyUpdatedProcessor.h"
-#include "gui/TunerManager.h"
 
 #include <atomic>
 #include <memory>
@@ -36,8 +36,8 @@
     A product editor derives from it, calls setHorizontalUI (or setVerticalUI) and then
     initLegacyUI() in its constructor, fills the hooks it needs (addSections adds the
     product's sections and both bars as children) and runs the framework's timer steps from
-    its own 30 Hz timer (baseTimerCallbacks, or the same steps with the level meters between
-    them).
+    its own 30 Hz timer (baseTimerCallbacks, then the product's own steps such as the level
+    meters).
 
     The window keeps a fixed aspect ratio and lays everything out in proportion to its size;
     its size is stored in the processor's state manager after every resize.
@@ -113,17 +113,8 @@ public:
 
     /** The framework's timer steps, in order: mono availability, the tuner's poll, the
         one-time VST3 size nudge, the end of a completed MIDI learn, the preset bar's requests
-        from other threads. A product timer that runs them itself (with the meters between
-        them) calls the same steps. */
-    void baseTimerCallbacks();
-    /** Timer step: a waiting tuner analysis is shown while the tuner window is open. */
-    void tunerPollStep();
-    /** Timer step: once a learn has completed, its popup and the veil close. */
-    void learnDoneStep();
-    /** Timer step: what other threads asked of the preset bar (MIDI preset actions, host
-        automation) reaches it. Only needed from a timer that has taken the polling over from
-        the state manager (handBarPollingToEditor); returns whether anything was delivered. */
-    bool presetBarPollStep();
+        from other threads. Returns whether any such request was delivered. */
+    bool baseTimerCallbacks();
     /** Whether the framework's timer steps have nothing to wait for: no mono-availability
         change pending, the tuner window and the MIDI-learn popup closed, the VST3 size nudge
         done. A product timer may then tick more slowly, as long as no audio runs either. */
@@ -302,6 +293,14 @@ private:
 
     /** Sets the layout up: ratio, limits, the resizer and the first size. */
     void setupLayout (float ratio, int minWidth, int minHeight, int maxWidth, int maxHeight, bool vertical);
+    /** Timer step: a waiting tuner analysis is shown while the tuner window is open. */
+    void tunerPollStep();
+    /** Timer step: once a learn has completed, its popup and the veil close. */
+    void learnDoneStep();
+    /** Timer step: what other threads asked of the preset bar (MIDI preset actions, host
+        automation) reaches it. Only needed from a timer that has taken the polling over from
+        the state manager (handBarPollingToEditor); returns whether anything was delivered. */
+    bool presetBarPollStep();
     /** The mono/stereo button shows exactly while the processor has two or more inputs: off
         while hidden, and once shown the state of "mono-input", which kept its value meanwhile
         (the button's attachment hears only of changes of the parameter). */

@@ -81,12 +81,8 @@ void Editor::timerCallback()
     // counts as a change even once this tick has handled it.
     const auto stepsWereAtRest = timerStepsAtRest();
 
-    monoAvailableUpdate();
-    tunerPollStep();
-    resetVST3InitSize();
+    const auto barRequestsDelivered = baseTimerCallbacks();
     topSection.setInOutLevels (morvaldenProcessor.getInputPeak(), morvaldenProcessor.getOutputPeak());
-    learnDoneStep();
-    const auto barRequestsDelivered = presetBarPollStep();
 
     // Without audio and with the meters decayed, a tick has nothing to show; whatever
     // changes is seen at the next resting tick, which goes back to the full rate.

@@ -33,8 +33,9 @@ public:
     /** Shows the main section and refreshes the panels (start-up, preset loads, undo, redo). */
     void refreshUI() override;
 
-    /** The timer's steps: mono availability, tuner, the VST3 size nudge, the level meters,
-        the end of a MIDI learn, the preset bar's requests; then the pace of the next tick. */
+    /** The timer's steps: the framework's (mono availability, tuner, the VST3 size nudge, the
+        end of a MIDI learn, the preset bar's requests), the level meters; then the pace of
+        the next tick. */
     void timerCallback() override;
 
     static constexpr int activeTimerHz = 30;

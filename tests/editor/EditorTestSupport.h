@@ -54,11 +54,8 @@ namespace editortest
         /** One tick of the product's 30 Hz timer, with the meters fed these peaks. */
         void tick (float inputPeak = 0.0f, float outputPeak = 0.0f)
         {
-            monoAvailableUpdate();
-            tunerPollStep();
-            resetVST3InitSize();
+            baseTimerCallbacks();
             topSection.setInOutLevels (inputPeak, outputPeak);
-            learnDoneStep();
         }
 
         std::vector<EditorSizeRule::Size> layoutSizes;
