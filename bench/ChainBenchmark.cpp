@@ -2,12 +2,12 @@
 // would, and prints how fast it runs: the real-time factor (seconds of audio per second of CPU
 // time on this thread) and the slowest blocks against their real-time budget. Figures only.
 
-#include "PluginProcessor.h"
+#include "product/PluginProcessor.h"
 
-#include "GuitarSignal.h"
-#include "PrivateHome.h"
-#include "ProcessThreads.h"
-#include "ThreadCpuTime.h"
+#include "tests/support/GuitarSignal.h"
+#include "tests/support/PrivateHome.h"
+#include "bench/ProcessThreads.h"
+#include "bench/ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 

@@ -5,10 +5,10 @@
 //     chain_render out.raw
 //     chain_render --compare old.raw new.raw
 
-#include "PluginProcessor.h"
+#include "product/PluginProcessor.h"
 
-#include "GuitarSignal.h"
-#include "PrivateHome.h"
+#include "tests/support/GuitarSignal.h"
+#include "tests/support/PrivateHome.h"
 
 #include <juce_events/juce_events.h>
 

@@ -3,11 +3,11 @@
 // starts the stand-alone app itself, leaves it idle without audio and counts how often each of
 // its threads wakes, as the system reports it. Figures only.
 
-#include "standalone/Metronome.h"
-#include "standalone/StudioEnv.h"
+#include "framework/standalone/Metronome.h"
+#include "framework/standalone/StudioEnv.h"
 
-#include "ProcessThreads.h"
-#include "ThreadCpuTime.h"
+#include "bench/ProcessThreads.h"
+#include "bench/ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 

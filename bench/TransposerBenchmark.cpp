@@ -5,11 +5,11 @@
 // out an octave up and down, how much of the shifted guitar signal lies off the harmonics it
 // should have, and what a block costs. Figures only; the live setting is marked.
 
-#include "input/PitchShifter.h"
-#include "input/RateReducer.h"
+#include "product/input/PitchShifter.h"
+#include "product/input/RateReducer.h"
 
-#include "GuitarSignal.h"
-#include "ThreadCpuTime.h"
+#include "tests/support/GuitarSignal.h"
+#include "bench/ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
 #include <rubberband/RubberBandStretcher.h>

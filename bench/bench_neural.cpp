@@ -29,7 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "neural/VanticNeural.h"
+#include "framework/neural/VanticNeural.h"
 
 namespace nn = vantic::nn;
 using Clock = std::chrono::steady_clock;

@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
+#include "product/PluginProcessor.h"
 
-#include "gui/Editor.h"
+#include "product/gui/Editor.h"
 
 Processor::Processor()
 {

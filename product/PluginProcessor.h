@@ -1,11 +1,11 @@
 #pragma once
 
-#include "processor/DecibelGain.h"
-#include "processor/VanticLegacyUpdatedProcessor.h"
-#include "stages/CabStage.h"
-#include "stages/InOutStage.h"
-#include "stages/MorvaldenStage.h"
-#include "stages/PowerampStage.h"
+#include "framework/processor/DecibelGain.h"
+#include "framework/plugin/VanticLegacyUpdatedProcessor.h"
+#include "product/stages/CabStage.h"
+#include "product/stages/InOutStage.h"
+#include "product/stages/MorvaldenStage.h"
+#include "product/stages/PowerampStage.h"
 
 /** The Morvalden processor: the framework processor with the amp's block road. */
 class Processor : public VanticLegacyUpdatedProcessor

@@ -1,4 +1,4 @@
-#include "amp/GainStageFullMLProc.h"
+#include "framework/amp/GainStageFullMLProc.h"
 
 namespace nn = vantic::nn;
 

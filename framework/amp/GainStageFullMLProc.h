@@ -2,8 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "dsp/Dynamics.h"
-#include "neural/VanticNeural.h"
+#include "framework/dsp/Dynamics.h"
+#include "framework/neural/VanticNeural.h"
 
 /** The distortion core of a neural amp: one recurrent network per channel (at most two),
     conditioned on a gain between 0 and 1, whose output is added to the input sample; the sum

@@ -1,6 +1,6 @@
-#include "amp/VanticNNDistortionFullGain.h"
+#include "framework/amp/VanticNNDistortionFullGain.h"
 
-#include "processor/DecibelGain.h"
+#include "framework/processor/DecibelGain.h"
 
 VanticNNDistortionFullGain::VanticNNDistortionFullGain (float gainDivisorToUse, float inputGainDbToUse,
                                                         float compressorThresholdDbToUse)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp/GainStageFullMLProc.h"
+#include "framework/amp/GainStageFullMLProc.h"
 
 /** The neural distortion: a fixed compressor in front of two neural gain-stage slots, each
     with its own input and make-up gain, and a crossfade over one block whenever the owner

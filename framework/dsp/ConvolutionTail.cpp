@@ -1,4 +1,4 @@
-#include "dsp/ConvolutionTail.h"
+#include "framework/dsp/ConvolutionTail.h"
 
 void ConvolutionTail::prepare (const juce::AudioBuffer<float>& response, int tailStart, int partitionSize,
                                int maxBlockSize, int numChannels)

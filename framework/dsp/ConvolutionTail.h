@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SplitSpectrum.h"
+#include "framework/dsp/SplitSpectrum.h"
 
 /** The late part of a long convolution, with its work spread evenly over the blocks.
 

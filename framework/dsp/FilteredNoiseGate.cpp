@@ -1,4 +1,4 @@
-#include "dsp/FilteredNoiseGate.h"
+#include "framework/dsp/FilteredNoiseGate.h"
 
 template <typename SampleType>
 FilteredNoiseGate<SampleType>::FilteredNoiseGate()

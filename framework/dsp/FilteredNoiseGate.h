@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Dynamics.h"
+#include "framework/dsp/Dynamics.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/ImpulseResponseLoading.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "processor/VanticBuffer.h"
+#include "framework/processor/VanticBuffer.h"
 
 /** Decodes WAV bytes into dest, resampled to targetSampleRate (0 counts as 44100).
     maxSamples of 0 reads the whole file, a positive value cuts it before resampling.

@@ -1,4 +1,4 @@
-#include "dsp/ToneStack.h"
+#include "framework/dsp/ToneStack.h"
 
 void ToneStack::prepareWithVanticSpec (const VanticSpec& spec)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FilterDesign.h"
-#include "processor/PrepareRecord.h"
+#include "framework/dsp/FilterDesign.h"
+#include "framework/processor/PrepareRecord.h"
 
 /** A three-band equaliser: bass, mid and treble biquads in series. The base shapes nothing;
     a product's tone stack decides in the three setters what each knob does.

@@ -1,4 +1,4 @@
-#include "dsp/UniformConvolution.h"
+#include "framework/dsp/UniformConvolution.h"
 
 void UniformConvolution::prepare (int maxBlockSize, int numChannels, int maxResponseLength)
 {

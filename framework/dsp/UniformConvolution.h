@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SplitSpectrum.h"
+#include "framework/dsp/SplitSpectrum.h"
 
 /** Zero-latency convolution with short responses (a cabinet, a correction filter), uniformly
     partitioned at the block size: per channel and block one forward transform, one

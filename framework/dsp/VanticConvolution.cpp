@@ -1,8 +1,8 @@
-#include "dsp/VanticConvolution.h"
+#include "framework/dsp/VanticConvolution.h"
 
 
-#include "processor/DecibelGain.h"
-#include "dsp/ImpulseResponseLoading.h"
+#include "framework/processor/DecibelGain.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "dsp/UniformConvolution.h"
-#include "processor/VanticBuffer.h"
-#include "processor/PrepareRecord.h"
+#include "framework/dsp/UniformConvolution.h"
+#include "framework/processor/VanticBuffer.h"
+#include "framework/processor/PrepareRecord.h"
 
 /** The loader queue every convolution of the process shares: one background thread prepares
     the loaded responses of all of them, instead of one thread per convolution. Hold it in a

@@ -1,4 +1,4 @@
-#include "MidiCode.h"
+#include "framework/midi/MidiCode.h"
 
 namespace
 {

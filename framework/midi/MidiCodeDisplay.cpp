@@ -1,4 +1,4 @@
-#include "MidiCodeDisplay.h"
+#include "framework/midi/MidiCodeDisplay.h"
 
 MidiCodeDisplay::~MidiCodeDisplay()
 {

@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "MidiMapManager.h"
+#include "framework/midi/MidiMapManager.h"
 
 /** Something on screen that shows the MIDI code of one target id: the per-control MIDI
     menus. The MIDI map store keeps pointers to the displays registered under each id and

@@ -1,4 +1,4 @@
-#include "MidiLearnController.h"
+#include "framework/midi/MidiLearnController.h"
 
 namespace
 {

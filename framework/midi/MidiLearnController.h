@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "MidiCodeDisplay.h"
-#include "MidiMessageProcessor.h"
+#include "framework/midi/MidiCodeDisplay.h"
+#include "framework/midi/MidiMessageProcessor.h"
 
 /** The message-thread half of MIDI learn, without any component: starts a learn for a
     parameter or a preset action, receives the code the audio thread learned, stores it in

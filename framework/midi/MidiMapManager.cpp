@@ -1,8 +1,8 @@
-#include "MidiMapManager.h"
+#include "framework/midi/MidiMapManager.h"
 
-#include "MidiCodeDisplay.h"
-#include "processor/ParameterIds.h"
-#include "state/StateFiles.h"
+#include "framework/midi/MidiCodeDisplay.h"
+#include "framework/processor/ParameterIds.h"
+#include "framework/state/StateFiles.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "MidiCode.h"
-#include "TryReadWriteLock.h"
+#include "framework/midi/MidiCode.h"
+#include "framework/midi/TryReadWriteLock.h"
 
 class MidiCodeDisplay;
 

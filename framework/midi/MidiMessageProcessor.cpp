@@ -1,6 +1,6 @@
-#include "MidiMessageProcessor.h"
+#include "framework/midi/MidiMessageProcessor.h"
 
-#include "state/StateAndPresetManager.h"
+#include "framework/state/StateAndPresetManager.h"
 
 MidiMessageProcessor::MidiMessageProcessor (StateAndPresetManager* stateManager,
                                             juce::AudioProcessorValueTreeState& parameterTree)

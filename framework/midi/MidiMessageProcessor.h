@@ -5,8 +5,8 @@
 #include <atomic>
 #include <functional>
 
-#include "MidiCode.h"
-#include "MidiMapManager.h"
+#include "framework/midi/MidiCode.h"
+#include "framework/midi/MidiMapManager.h"
 
 class StateAndPresetManager;
 

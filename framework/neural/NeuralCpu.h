@@ -2,7 +2,7 @@
 
 // Run-time choice of the instruction set the recurrent kernels use.
 
-#include "detail/NeuralConfig.h"
+#include "framework/neural/detail/NeuralConfig.h"
 
 VANTIC_NN_BEGIN
 

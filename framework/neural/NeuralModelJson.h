@@ -34,7 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NeuralModels.h"
+#include "framework/neural/NeuralModels.h"
 
 VANTIC_NN_BEGIN
 

@@ -60,9 +60,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "NeuralCpu.h"
-#include "NeuralWeights.h"
-#include "detail/NeuralKernels.h"
+#include "framework/neural/NeuralCpu.h"
+#include "framework/neural/NeuralWeights.h"
+#include "framework/neural/detail/NeuralKernels.h"
 
 VANTIC_NN_BEGIN
 

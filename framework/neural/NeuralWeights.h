@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "detail/NeuralConfig.h"
+#include "framework/neural/detail/NeuralConfig.h"
 
 VANTIC_NN_BEGIN
 

@@ -1,4 +1,4 @@
-#include "NewsFetchThreads.h"
+#include "framework/news/NewsFetchThreads.h"
 
 NewsFetchThreads::Fetch::Fetch (std::chrono::steady_clock::time_point until)
     : deadline (until)

@@ -1,4 +1,4 @@
-#include "WebsiteNews.h"
+#include "framework/news/WebsiteNews.h"
 
 namespace WebsiteNews
 {

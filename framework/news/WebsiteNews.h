@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "NewsFetchThreads.h"
+#include "framework/news/NewsFetchThreads.h"
 
 /** The kind of a news item. */
 enum class WebsiteNewsType

@@ -1,7 +1,7 @@
-#include "WebsiteNewsGetter.h"
+#include "framework/news/WebsiteNewsGetter.h"
 
-#include "state/GlobalSettingsManager.h"
-#include "state/SettingsManager.h"
+#include "framework/state/GlobalSettingsManager.h"
+#include "framework/state/SettingsManager.h"
 
 namespace WebsiteNewsSettings
 {

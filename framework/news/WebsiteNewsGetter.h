@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "WebsiteNews.h"
+#include "framework/news/WebsiteNews.h"
 
 /** Where the news check keeps what it has seen, in the settings files. */
 namespace WebsiteNewsSettings

@@ -1,6 +1,6 @@
-#include "news/WebsiteNewsManager.h"
+#include "framework/news/WebsiteNewsManager.h"
 
-#include "news/WebsiteNewsGetter.h"
+#include "framework/news/WebsiteNewsGetter.h"
 
 WebsiteNewsManager::WebsiteNewsManager (WebsiteNewsGetter* getter)
     : websiteNewsGetter (getter)

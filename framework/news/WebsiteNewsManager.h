@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "news/WebsiteNews.h"
+#include "framework/news/WebsiteNews.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "processor/BackgroundWorker.h"
+#include "framework/processor/BackgroundWorker.h"
 
 #include <chrono>
 

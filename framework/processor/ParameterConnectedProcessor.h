@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "processor/PrepareRecord.h"
+#include "framework/processor/PrepareRecord.h"
 
 /** One host parameter as a stage sees it: the raw value in the parameter tree, the value
     the stage applied last, and the id it was looked up by.

@@ -1,4 +1,4 @@
-#include "processor/PluginParameters.h"
+#include "framework/processor/PluginParameters.h"
 
 namespace PluginParameters
 {

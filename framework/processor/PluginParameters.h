@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/ParameterIds.h"
+#include "framework/processor/ParameterIds.h"
 
 /** The host parameters of the plug-in, declared in one place. */
 namespace PluginParameters

@@ -1,4 +1,4 @@
-#include "processor/VanticBuffer.h"
+#include "framework/processor/VanticBuffer.h"
 
 namespace
 {

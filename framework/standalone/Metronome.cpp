@@ -1,8 +1,8 @@
-#include "Metronome.h"
+#include "framework/standalone/Metronome.h"
 
 #include "BinaryData.h"
-#include "processor/DecibelGain.h"
-#include "dsp/ImpulseResponseLoading.h"
+#include "framework/processor/DecibelGain.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
 
 Metronome::Metronome()
 {

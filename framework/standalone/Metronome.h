@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "processor/VanticBuffer.h"
+#include "framework/processor/VanticBuffer.h"
 
 /** The stand-alone application's metronome: plays the embedded click into the output at a
     tempo of its own, sample-accurately, with beats per bar, subdivisions, accents, a click

@@ -1,4 +1,4 @@
-#include "standalone/MetronomeManager.h"
+#include "framework/standalone/MetronomeManager.h"
 
 MetronomeManager::MetronomeManager() = default;
 

@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "standalone/Metronome.h"
+#include "framework/standalone/Metronome.h"
 
 #include <functional>
 

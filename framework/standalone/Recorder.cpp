@@ -1,6 +1,6 @@
-#include "Recorder.h"
+#include "framework/standalone/Recorder.h"
 
-#include "state/StateFiles.h"
+#include "framework/state/StateFiles.h"
 
 Recorder::Recorder() = default;
 

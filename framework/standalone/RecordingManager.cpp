@@ -1,7 +1,7 @@
-#include "standalone/RecordingManager.h"
+#include "framework/standalone/RecordingManager.h"
 
-#include "gui/DesktopOpener.h"
-#include "state/StateFiles.h"
+#include "framework/platform/DesktopOpener.h"
+#include "framework/state/StateFiles.h"
 
 RecordingManager::RecordingManager()
     : temporaryFile (Recorder::getTemporaryRecordingFile()),

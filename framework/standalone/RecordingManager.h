@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standalone/Recorder.h"
+#include "framework/standalone/Recorder.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "StudioEnv.h"
+#include "framework/standalone/StudioEnv.h"
 
 #include "BinaryData.h"
-#include "dsp/ImpulseResponseLoading.h"
-#include "processor/DecibelGain.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
+#include "framework/processor/DecibelGain.h"
 
 int StudioEnv::partitionSizeFor (int maxBlockSize, int responseLength) noexcept
 {

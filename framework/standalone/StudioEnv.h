@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/ConvolutionTail.h"
-#include "dsp/VanticConvolution.h"
+#include "framework/dsp/ConvolutionTail.h"
+#include "framework/dsp/VanticConvolution.h"
 
 /** The stand-alone application's studio environment: puts the output in a room by a fully
     wet stereo convolution with the embedded room response, raised by 5 dB.

@@ -1,6 +1,6 @@
-#include "ExternalIRProcessorManager.h"
+#include "framework/state/ExternalIRProcessorManager.h"
 
-#include "SettingsManager.h"
+#include "framework/state/SettingsManager.h"
 
 ExternalIRProcessorManager::ExternalIRProcessorManager (int numSlots)
 {

@@ -1,6 +1,6 @@
-#include "GlobalSettingsManager.h"
+#include "framework/state/GlobalSettingsManager.h"
 
-#include "StateFiles.h"
+#include "framework/state/StateFiles.h"
 
 JUCE_IMPLEMENT_SINGLETON (GlobalSettingsManager)
 

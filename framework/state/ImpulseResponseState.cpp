@@ -1,8 +1,8 @@
-#include "ImpulseResponseState.h"
+#include "framework/state/ImpulseResponseState.h"
 
-#include "ExternalIRProcessorManager.h"
-#include "dsp/ImpulseResponseLoading.h"
-#include "StateAndPresetManager.h"
+#include "framework/state/ExternalIRProcessorManager.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
+#include "framework/state/StateAndPresetManager.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "PluginStateAndPresetManager.h"
+#include "framework/state/PluginStateAndPresetManager.h"
 
-#include "processor/ParameterIds.h"
+#include "framework/processor/ParameterIds.h"
 
 PluginStateAndPresetManager::PluginStateAndPresetManager (juce::AudioProcessor& processor,
                                                           juce::AudioProcessorValueTreeState& parameterTree,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StateAndPresetManager.h"
+#include "framework/state/StateAndPresetManager.h"
 
 /** Holder for built-in preset data shared by every manager and preset bar of the process.
     This product embeds no presets, so it holds nothing. */

@@ -1,6 +1,6 @@
-#include "SettingsManager.h"
+#include "framework/state/SettingsManager.h"
 
-#include "StateFiles.h"
+#include "framework/state/StateFiles.h"
 
 JUCE_IMPLEMENT_SINGLETON (SettingsManager)
 

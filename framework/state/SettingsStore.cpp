@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "framework/state/SettingsStore.h"
 
-#include "StateFiles.h"
+#include "framework/state/StateFiles.h"
 
 SettingsStore::SettingsStore (juce::File file, const juce::String& rootName)
     : settingsFile (std::move (file))

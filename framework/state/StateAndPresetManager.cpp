@@ -1,8 +1,8 @@
-#include "StateAndPresetManager.h"
+#include "framework/state/StateAndPresetManager.h"
 
 #include "BinaryData.h"
-#include "PresetBarInterface.h"
-#include "StateFiles.h"
+#include "framework/state/PresetBarInterface.h"
+#include "framework/state/StateFiles.h"
 
 #include <charconv>
 #include <iostream>

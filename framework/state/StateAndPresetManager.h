@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "processor/VanticBuffer.h"
+#include "framework/processor/VanticBuffer.h"
 
 class ExternalIRProcessorManager;
 class PresetBarInterface;

@@ -1,4 +1,4 @@
-#include "StateFiles.h"
+#include "framework/state/StateFiles.h"
 
 #include <cerrno>
 #include <cstring>

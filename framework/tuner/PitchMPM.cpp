@@ -1,4 +1,4 @@
-#include "PitchMPM.h"
+#include "framework/tuner/PitchMPM.h"
 
 PitchMPM::PitchMPM (int windowSize, float initialSampleRate)
     : bufferSize (juce::jmax (1, windowSize)), sampleRate (initialSampleRate)

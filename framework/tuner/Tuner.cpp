@@ -1,4 +1,4 @@
-#include "Tuner.h"
+#include "framework/tuner/Tuner.h"
 
 Tuner::Tuner()
 {

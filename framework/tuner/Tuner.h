@@ -7,7 +7,7 @@
 #include <atomic>
 #include <optional>
 
-#include "PitchMPM.h"
+#include "framework/tuner/PitchMPM.h"
 
 /** The audio-thread half of the tuner.
 

@@ -1,7 +1,7 @@
-#include "gui/CabSubsection.h"
+#include "product/gui/CabSubsection.h"
 
-#include "gui/PanelLayout.h"
-#include "processor/ParameterIds.h"
+#include "product/gui/PanelLayout.h"
+#include "framework/processor/ParameterIds.h"
 
 CabStandbyButton::CabStandbyButton (const juce::String& name)
     : FloatPrecisionToggleButton (name)

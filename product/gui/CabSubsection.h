@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/EditorSection.h"
-#include "gui/VanticMidiMenu.h"
-#include "gui/VanticTolveFlatHorizontalSlider.h"
+#include "product/gui/EditorSection.h"
+#include "framework/gui/editor/VanticMidiMenu.h"
+#include "framework/gui/widgets/VanticTolveFlatHorizontalSlider.h"
 
 #include <memory>
 

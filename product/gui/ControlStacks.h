@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/SharedImageWidgets.h"
-#include "gui/VanticMidiMenu.h"
+#include "product/gui/SharedImageWidgets.h"
+#include "framework/gui/editor/VanticMidiMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "gui/Editor.h"
+#include "product/gui/Editor.h"
 
-#include "PluginProcessor.h"
+#include "product/PluginProcessor.h"
 
 Editor::Editor (Processor& p)
     : VanticLegacyUpdatedEditor (p, p.apvts),

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gui/MainSection.h"
-#include "gui/NewLookAndFeel.h"
-#include "gui/SectionsBar.h"
-#include "gui/VanticLegacyUpdatedEditor.h"
+#include "product/gui/MainSection.h"
+#include "product/gui/NewLookAndFeel.h"
+#include "product/gui/SectionsBar.h"
+#include "framework/gui/editor/VanticLegacyUpdatedEditor.h"
 
 class Processor;
 

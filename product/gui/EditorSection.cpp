@@ -1,6 +1,6 @@
-#include "gui/EditorSection.h"
+#include "product/gui/EditorSection.h"
 
-#include "gui/VanticAssets.h"
+#include "framework/gui/style/VanticAssets.h"
 
 EditorSection::EditorSection (juce::AudioProcessorValueTreeState& parameterTree, bool withBackground)
     : VanticEditorSection (parameterTree),

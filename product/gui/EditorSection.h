@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/VanticColors.h"
-#include "gui/VanticEditorSection.h"
-#include "gui/VanticFonts.h"
+#include "framework/gui/style/VanticColors.h"
+#include "framework/gui/editor/VanticEditorSection.h"
+#include "framework/gui/style/VanticFonts.h"
 
 #include <functional>
 #include <future>

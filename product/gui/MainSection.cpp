@@ -1,4 +1,4 @@
-#include "gui/MainSection.h"
+#include "product/gui/MainSection.h"
 
 MainSection::MainSection (juce::AudioProcessorValueTreeState& parameterTree)
     : EditorSection (parameterTree, false),

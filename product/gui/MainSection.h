@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gui/CabSubsection.h"
-#include "gui/EditorSection.h"
-#include "gui/MorvaldenSubsection.h"
-#include "gui/PowerampSubsection.h"
+#include "product/gui/CabSubsection.h"
+#include "product/gui/EditorSection.h"
+#include "product/gui/MorvaldenSubsection.h"
+#include "product/gui/PowerampSubsection.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "gui/MorvaldenSubsection.h"
+#include "product/gui/MorvaldenSubsection.h"
 
-#include "gui/PanelLayout.h"
-#include "processor/ParameterIds.h"
+#include "product/gui/PanelLayout.h"
+#include "framework/processor/ParameterIds.h"
 
 MorvaldenSubsection::MorvaldenSubsection (juce::AudioProcessorValueTreeState& parameterTree)
     : EditorSection (parameterTree, true),

@@ -1,4 +1,4 @@
-#include "gui/NewLookAndFeel.h"
+#include "product/gui/NewLookAndFeel.h"
 
 void NewLookAndFeel::drawCornerResizer (juce::Graphics& g, int width, int height, bool, bool)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/ControlStacks.h"
-#include "gui/VanticEditorSection.h"
+#include "product/gui/ControlStacks.h"
+#include "framework/gui/editor/VanticEditorSection.h"
 
 /** What the picture panels share: connecting their control stacks and placing controls in
     the pixels of the panel's picture. */

@@ -1,7 +1,7 @@
-#include "gui/PowerampSubsection.h"
+#include "product/gui/PowerampSubsection.h"
 
-#include "gui/PanelLayout.h"
-#include "processor/ParameterIds.h"
+#include "product/gui/PanelLayout.h"
+#include "framework/processor/ParameterIds.h"
 
 PowerampSubsection::PowerampSubsection (juce::AudioProcessorValueTreeState& parameterTree)
     : EditorSection (parameterTree, true),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/ControlStacks.h"
-#include "gui/EditorSection.h"
+#include "product/gui/ControlStacks.h"
+#include "product/gui/EditorSection.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "gui/SectionsBar.h"
+#include "product/gui/SectionsBar.h"
 
-#include "gui/VanticAssets.h"
-#include "gui/VanticPainting.h"
-#include "processor/ParameterIds.h"
+#include "framework/gui/style/VanticAssets.h"
+#include "framework/gui/style/VanticPainting.h"
+#include "framework/processor/ParameterIds.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/VanticColors.h"
-#include "gui/VanticEditorSection.h"
+#include "framework/gui/style/VanticColors.h"
+#include "framework/gui/editor/VanticEditorSection.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "gui/SharedImageWidgets.h"
+#include "product/gui/SharedImageWidgets.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/FloatPrecision.h"
-#include "gui/PopupValueLabels.h"
-#include "gui/VanticButtons.h"
+#include "framework/gui/widgets/FloatPrecision.h"
+#include "framework/gui/widgets/PopupValueLabels.h"
+#include "framework/gui/widgets/VanticButtons.h"
 
 /** A widget drawn from pictures its panel owns: the panel decodes each picture once and
     hands the widgets pointers to it, so several widgets share one image. The pointers stay

@@ -1,4 +1,4 @@
-#include "input/Denoiser.h"
+#include "product/input/Denoiser.h"
 
 #include <bit>
 #include <cmath>

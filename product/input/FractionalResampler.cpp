@@ -1,4 +1,4 @@
-#include "input/FractionalResampler.h"
+#include "product/input/FractionalResampler.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "input/PitchShifter.h"
+#include "product/input/PitchShifter.h"
 
 #include <rubberband/RubberBandStretcher.h>
 

@@ -2,8 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "input/FractionalResampler.h"
-#include "input/RateReducer.h"
+#include "product/input/FractionalResampler.h"
+#include "product/input/RateReducer.h"
 
 #include <memory>
 

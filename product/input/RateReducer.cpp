@@ -1,4 +1,4 @@
-#include "input/RateReducer.h"
+#include "product/input/RateReducer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "input/Transposer.h"
+#include "product/input/Transposer.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "input/PitchShifter.h"
-#include "processor/BackgroundWorker.h"
-#include "processor/VanticBuffer.h"
-#include "processor/PrepareRecord.h"
+#include "product/input/PitchShifter.h"
+#include "framework/processor/BackgroundWorker.h"
+#include "framework/processor/VanticBuffer.h"
+#include "framework/processor/PrepareRecord.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "AmpModels.h"
+#include "product/stages/AmpModels.h"
 
 #include "BinaryData.h"
 

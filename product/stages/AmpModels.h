@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp/GainStageFullMLProc.h"
+#include "framework/amp/GainStageFullMLProc.h"
 
 /** The four embedded amp models, read once and shared read-only by every amp stage of the
     process: the first stage to be built reads them (on the thread that builds it, never the

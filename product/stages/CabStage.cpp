@@ -1,7 +1,7 @@
-#include "CabStage.h"
+#include "product/stages/CabStage.h"
 
 #include "BinaryData.h"
-#include "processor/ParameterIds.h"
+#include "framework/processor/ParameterIds.h"
 
 CabStage::CabStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {

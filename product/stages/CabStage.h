@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/ParameterConnectedProcessor.h"
-#include "dsp/VanticConvolution.h"
+#include "framework/processor/ParameterConnectedProcessor.h"
+#include "framework/dsp/VanticConvolution.h"
 
 /** The cabinet: convolution with a blend of the two embedded cabinet responses, set by
     "cab-mix" (0 is cabinet A, 1 cabinet B), normalised, corrected for the sample rate and

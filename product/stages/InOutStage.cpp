@@ -1,6 +1,6 @@
-#include "InOutStage.h"
+#include "product/stages/InOutStage.h"
 
-#include "processor/ParameterIds.h"
+#include "framework/processor/ParameterIds.h"
 
 InOutStage::InOutStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "processor/DecibelGain.h"
-#include "input/Denoiser.h"
-#include "dsp/FilteredNoiseGate.h"
-#include "processor/ParameterConnectedProcessor.h"
-#include "input/Transposer.h"
+#include "framework/processor/DecibelGain.h"
+#include "product/input/Denoiser.h"
+#include "framework/dsp/FilteredNoiseGate.h"
+#include "framework/processor/ParameterConnectedProcessor.h"
+#include "product/input/Transposer.h"
 
 /** The first stage of the chain: the input and output gains that the processor ramps, and
     the noise gate, the denoiser and the transposer with the gate threshold and transpose

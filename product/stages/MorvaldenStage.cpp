@@ -1,11 +1,11 @@
-#include "MorvaldenStage.h"
+#include "product/stages/MorvaldenStage.h"
 
 
 #include "BinaryData.h"
-#include "dsp/ImpulseResponseLoading.h"
-#include "processor/DecibelGain.h"
-#include "processor/ParameterIds.h"
-#include "processor/VanticBuffer.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
+#include "framework/processor/DecibelGain.h"
+#include "framework/processor/ParameterIds.h"
+#include "framework/processor/VanticBuffer.h"
 
 namespace
 {

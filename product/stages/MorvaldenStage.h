@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AmpModels.h"
-#include "MorvaldenToneStack.h"
-#include "processor/ParameterConnectedProcessor.h"
-#include "amp/VanticNNDistortionFullGain.h"
-#include "dsp/UniformConvolution.h"
+#include "product/stages/AmpModels.h"
+#include "product/stages/MorvaldenToneStack.h"
+#include "framework/processor/ParameterConnectedProcessor.h"
+#include "framework/amp/VanticNNDistortionFullGain.h"
+#include "framework/dsp/UniformConvolution.h"
 
 class VanticBuffer;
 

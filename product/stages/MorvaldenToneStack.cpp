@@ -1,6 +1,6 @@
-#include "MorvaldenToneStack.h"
+#include "product/stages/MorvaldenToneStack.h"
 
-#include "processor/DecibelGain.h"
+#include "framework/processor/DecibelGain.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ToneStack.h"
+#include "framework/dsp/ToneStack.h"
 
 /** The amp's tone stack: a low shelf for "morvalden-low", a peak for "morvalden-mid" and a
     high shelf for "morvalden-high". Each knob moves both the gain and the frequency of its

@@ -1,8 +1,8 @@
-#include "PowerampStage.h"
+#include "product/stages/PowerampStage.h"
 
-#include "processor/DecibelGain.h"
-#include "processor/ParameterIds.h"
-#include "processor/VanticBuffer.h"
+#include "framework/processor/DecibelGain.h"
+#include "framework/processor/ParameterIds.h"
+#include "framework/processor/VanticBuffer.h"
 
 namespace
 {

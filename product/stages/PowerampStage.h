@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FilterDesign.h"
-#include "processor/ParameterConnectedProcessor.h"
+#include "framework/dsp/FilterDesign.h"
+#include "framework/processor/ParameterConnectedProcessor.h"
 
 class VanticBuffer;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "HeadlessDisplay.h"
-#include "PrivateHome.h"
+#include "tests/support/HeadlessDisplay.h"
+#include "tests/support/PrivateHome.h"
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vst3Host.h"
+#include "tests/host/Vst3Host.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"

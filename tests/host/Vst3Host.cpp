@@ -1,8 +1,8 @@
-#include "Vst3Host.h"
+#include "tests/host/Vst3Host.h"
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <filesystem>

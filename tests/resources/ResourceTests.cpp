@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
-#include "dsp/ImpulseResponseLoading.h"
-#include "TestHelpers.h"
+#include "framework/dsp/ImpulseResponseLoading.h"
+#include "tests/support/TestHelpers.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "news/WebsiteNewsGetter.h"
-#include "state/GlobalSettingsManager.h"
+#include "framework/news/WebsiteNewsGetter.h"
+#include "framework/state/GlobalSettingsManager.h"
 
 /** Keeps the news checks of every editor of a test program off the network: the feed address
     is a closed port of this machine unless a test sets its own. Register it as a global test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
+#include "product/PluginProcessor.h"
 
 namespace testhelpers
 {

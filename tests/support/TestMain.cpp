@@ -2,8 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "HeadlessDisplay.h"
-#include "PrivateHome.h"
+#include "tests/support/HeadlessDisplay.h"
+#include "tests/support/PrivateHome.h"
 
 int main (int argc, char** argv)
 {

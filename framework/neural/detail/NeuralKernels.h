@@ -11,7 +11,7 @@
 
 #include <immintrin.h>
 
-#include "NeuralParams.h"
+#include "framework/neural/detail/NeuralParams.h"
 
 VANTIC_NN_BEGIN
 namespace detail
@@ -20,8 +20,8 @@ namespace kernels_base
 {
 #define VANTIC_NN_OP inline __attribute__((always_inline))
 #define VANTIC_NN_KERNEL __attribute__((noinline))
-#include "SimdSse2.inl"
-#include "RecurrentKernels.inl"
+#include "framework/neural/detail/SimdSse2.inl"
+#include "framework/neural/detail/RecurrentKernels.inl"
 #undef VANTIC_NN_OP
 #undef VANTIC_NN_KERNEL
 } // namespace kernels_base
@@ -30,8 +30,8 @@ namespace kernels_avx2
 {
 #define VANTIC_NN_OP inline __attribute__((always_inline, target("avx2,fma")))
 #define VANTIC_NN_KERNEL __attribute__((noinline, target("avx2,fma")))
-#include "SimdAvx2.inl"
-#include "RecurrentKernels.inl"
+#include "framework/neural/detail/SimdAvx2.inl"
+#include "framework/neural/detail/RecurrentKernels.inl"
 #undef VANTIC_NN_OP
 #undef VANTIC_NN_KERNEL
 } // namespace kernels_avx2
@@ -40,8 +40,8 @@ namespace kernels_avx512
 {
 #define VANTIC_NN_OP inline __attribute__((always_inline, target("avx512f,avx2,fma")))
 #define VANTIC_NN_KERNEL __attribute__((noinline, target("avx512f,avx2,fma")))
-#include "SimdAvx512.inl"
-#include "RecurrentKernels.inl"
+#include "framework/neural/detail/SimdAvx512.inl"
+#include "framework/neural/detail/RecurrentKernels.inl"
 #undef VANTIC_NN_OP
 #undef VANTIC_NN_KERNEL
 } // namespace kernels_avx512

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "NeuralConfig.h"
+#include "framework/neural/detail/NeuralConfig.h"
 
 VANTIC_NN_BEGIN
 

@@ -1,0 +1,148 @@
+#include "framework/gui/presets/PresetPopups.h"
+
+#include "framework/gui/presets/PresetManagerComponent.h"
+
+namespace
+{
+    /** Runs an owner's callback, then destroys the popup unless the callback destroyed it
+        already or left it in the editor. Nothing of the popup is touched after it is gone. */
+    void runActionThenFinish (VanticPopupWindow& popup, const std::function<void()>& callback)
+    {
+        const auto action = callback; // the callback may replace itself while it runs
+        juce::Component::SafePointer<VanticPopupWindow> self (&popup);
+
+        action();
+
+        if (self != nullptr && self->getParentComponent() == nullptr)
+            delete self.getComponent();
+    }
+
+    /** S, the smaller side of the editor the popup is shown on, or its own height without one. */
+    float editorSmallerSide (const VanticPopupWindow& popup)
+    {
+        if (const auto* editor = popup.getParentComponent())
+            return (float) juce::jmin (editor->getWidth(), editor->getHeight());
+
+        return popup.heightFloat;
+    }
+}
+
+//==============================================================================
+SaveComponent::SaveComponent (PresetManagerComponent* bar)
+    : presetBar (bar)
+{
+    quitButton.setVisible (false);
+
+    addAndMakeVisible (title);
+    addAndMakeVisible (nameEditor);
+    addAndMakeVisible (saveButton);
+    addAndMakeVisible (cancelButton);
+
+    title.setColour (juce::Label::textColourId, vanticColors->slot (151));
+    saveButton.setColour (juce::TextButton::buttonColourId, juce::Colour (80, 80, 80));
+    saveButton.repaint();
+
+    setLookAndFeel (&editorLookAndFeel);
+    nameEditor.setJustification (juce::Justification::centred);
+    nameEditor.setTextToShowWhenEmpty ("Preset Name", vanticColors->slot (12));
+
+    updateSaveButton();
+    nameEditor.onTextChange = [this] { updateSaveButton(); };
+
+    // Return with an empty field does nothing: there is nothing to save yet.
+    nameEditor.onReturnKey = [this]
+    {
+        if (nameEditor.getText().isNotEmpty())
+            runActionThenFinish (*this, saveButtonCallback);
+    };
+
+    saveButton.onClick = [this] { runActionThenFinish (*this, saveButtonCallback); };
+    cancelButton.onClick = [this] { runActionThenFinish (*this, cancelButtonCallback); };
+}
+
+void SaveComponent::updateSaveButton()
+{
+    saveButton.setEnabled (nameEditor.getText().isNotEmpty());
+}
+
+SaveComponent::~SaveComponent()
+{
+    setLookAndFeel (nullptr);
+}
+
+void SaveComponent::placeComponents()
+{
+    placeComponentsStandard();
+}
+
+void SaveComponent::placeComponentsStandard()
+{
+    const auto w = widthFloat, h = heightFloat;
+    const auto fx = offsetFloat.x, fy = offsetFloat.y, cx = localCentreFloat.x;
+    const auto u = 0.04f * editorSmallerSide (*this);
+
+    const auto titleHeight = 0.8f * u;
+    title.setBoundsFloat (cx - 0.4f * w, fy + 0.2f * h - titleHeight / 2.0f, 0.8f * w, titleHeight);
+    title.setFont (vanticFonts->slot (VanticFonts::montserratMediumCopy).withHeight (titleHeight));
+
+    saveButton.setBoundsFloat (fx + 0.1f * w, fy + 0.7f * h, 4.0f * u, u);
+    cancelButton.setBoundsFloat (fx + w - 0.1f * w - 4.0f * u, fy + 0.7f * h, 4.0f * u, u);
+
+    const auto fieldHeight = 0.15f * h;
+    nameEditor.setBoundsFloat (cx - 0.4f * w, fy + 0.5f * h - fieldHeight / 2.0f, 0.8f * w, fieldHeight);
+
+    const auto font = vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.55f * fieldHeight);
+    nameEditor.setFont (font);
+    nameEditor.applyFontToAllText (font);
+}
+
+void SaveComponent::paint (juce::Graphics& g)
+{
+    g.setColour (vanticColors->slot (111));
+    g.fillPath (backgroundPath);
+}
+
+//==============================================================================
+DeleteComponent::DeleteComponent (PresetManagerComponent* bar)
+    : presetBar (bar)
+{
+    quitButton.setVisible (false);
+
+    addAndMakeVisible (title);
+    addAndMakeVisible (deleteButton);
+    addAndMakeVisible (cancelButton);
+
+    title.setColour (juce::Label::textColourId, vanticColors->slot (151));
+    deleteButton.setColour (juce::TextButton::buttonColourId, vanticColors->slot (162));
+    deleteButton.repaint();
+
+    deleteButton.onClick = [this] { runActionThenFinish (*this, deleteButtonCallback); };
+    cancelButton.onClick = [this] { runActionThenFinish (*this, cancelButtonCallback); };
+}
+
+void DeleteComponent::placeComponents()
+{
+    placeComponentsStandard();
+}
+
+void DeleteComponent::placeComponentsStandard()
+{
+    const auto w = widthFloat, h = heightFloat;
+    const auto fx = offsetFloat.x, fy = offsetFloat.y, cx = localCentreFloat.x;
+    const auto s = editorSmallerSide (*this);
+    const auto k = 0.045f * s;
+
+    const auto titleHeight = 0.8f * 0.04f * s;
+    title.setBoundsFloat (cx - 0.4f * w, fy + 0.3f * h - titleHeight / 2.0f, 0.8f * w, titleHeight);
+    title.setFont (vanticFonts->slot (VanticFonts::montserratMediumCopy).withHeight (titleHeight));
+
+    const auto m = 0.33f * (w - 8.0f * k);
+    deleteButton.setBoundsFloat (fx + m, fy + 0.65f * h, 4.0f * k, k);
+    cancelButton.setBoundsFloat (fx + w - m - 4.0f * k, fy + 0.65f * h, 4.0f * k, k);
+}
+
+void DeleteComponent::paint (juce::Graphics& g)
+{
+    g.setColour (vanticColors->slot (111));
+    g.fillPath (backgroundPath);
+}

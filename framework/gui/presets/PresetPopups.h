@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/gui/widgets/VanticLabels.h"
+#include "framework/gui/widgets/VanticPopupFormWidgets.h"
+#include "framework/gui/widgets/VanticPopupWindow.h"
+
+class PresetManagerComponent;
+
+/** The "Save preset" dialog: a name field with SAVE and CANCEL. It knows nothing of presets:
+    SAVE (or Return while the field holds a name) runs saveButtonCallback, CANCEL runs
+    cancelButtonCallback. After its callback has returned, a popup that its owner has taken
+    out of the editor destroys itself; one that is still in the editor stays open (the owner
+    could not carry the action out, and the user may correct the name). Create it with new. */
+class SaveComponent : public VanticPopupWindow
+{
+public:
+    explicit SaveComponent (PresetManagerComponent* bar);
+    ~SaveComponent() override;
+
+    void placeComponents() override;
+    void placeComponentsStandard();
+    void paint (juce::Graphics&) override;
+
+    /** SAVE is enabled exactly when the name field is not empty; runs on every text change. */
+    void updateSaveButton();
+
+    std::function<void()> saveButtonCallback = [] {};
+    std::function<void()> cancelButtonCallback = [] {};
+
+    juce::Component::SafePointer<PresetManagerComponent> presetBar;
+    VanticCentredLabel title { "save preset title", "Save preset" };
+    VanticTextEditor nameEditor { "preset name text editor", false };
+    TolveSavePresetWindowLookAndFeel editorLookAndFeel;
+    VanticTolvePopupWindowButton saveButton { "SAVE", "S A V E" };
+    VanticTolvePopupWindowButton cancelButton { "CANCEL", "C A N C E L" };
+};
+
+/** The "Delete preset?" confirmation: DELETE runs deleteButtonCallback, CANCEL
+    cancelButtonCallback; afterwards it destroys itself as SaveComponent does. Create it with
+    new. */
+class DeleteComponent : public VanticPopupWindow
+{
+public:
+    explicit DeleteComponent (PresetManagerComponent* bar);
+
+    void placeComponents() override;
+    void placeComponentsStandard();
+    void paint (juce::Graphics&) override;
+
+    std::function<void()> deleteButtonCallback = [] {};
+    std::function<void()> cancelButtonCallback = [] {};
+
+    juce::Component::SafePointer<PresetManagerComponent> presetBar;
+    VanticCentredLabel title { "delete preset title", "Delete preset?" };
+    VanticTolvePopupWindowButton deleteButton { "DELETE", "D E L E T E" };
+    VanticTolvePopupWindowButton cancelButton { "CANCEL", "C A N C E L" };
+};

@@ -1,0 +1,180 @@
+#include "framework/gui/presets/TolvePresetComboBoxLookAndFeel.h"
+
+#include "framework/gui/widgets/VanticPopupFormWidgets.h"
+
+namespace
+{
+    float widthOf (const juce::String& text, const juce::Font& font)
+    {
+        return juce::GlyphArrangement::getStringWidth (font, text);
+    }
+}
+
+void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth)
+{
+    if (widthOf (text, font) <= maxWidth)
+        return;
+
+    const auto length = text.length();
+    const auto middle = length / 2;
+
+    for (int n = 1;; ++n)
+    {
+        const auto left = juce::jmax (0, middle - n);
+        const auto right = juce::jmin (length, middle + n);
+        const auto candidate = text.substring (0, left) + "..." + text.substring (right);
+
+        if (widthOf (candidate, font) <= maxWidth || (left == 0 && right == length))
+        {
+            text = candidate;
+            return;
+        }
+    }
+}
+
+//==============================================================================
+TolvePresetComboBoxLookAndFeel::TolvePresetComboBoxLookAndFeel()
+{
+    setColour (juce::ComboBox::textColourId, vanticColors->slot (28));
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
+}
+
+void TolvePresetComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.setColour (vanticColors->slot (114));
+    g.fillRect (0, 0, width, height);
+}
+
+void TolvePresetComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool,
+                                                        bool, bool isHighlighted, bool isTicked, bool,
+                                                        const juce::String& text, const juce::String&,
+                                                        const juce::Drawable*, const juce::Colour*)
+{
+    const auto w = (float) area.getWidth(), h = (float) area.getHeight();
+    const auto e = 0.0075f * w;
+
+    auto colour = vanticColors->slot (9).withAlpha (0.65f);
+
+    if (isTicked || isHighlighted)
+    {
+        g.setColour (vanticColors->slot (isTicked ? 112 : 113));
+        g.fillRect (e, e, w - 2.0f * e, h - 2.0f * e);
+        colour = vanticColors->slot (9);
+    }
+
+    auto shown = text;
+
+    if (text.contains ("category"))
+    {
+        shown = text.upToFirstOccurrenceOf ("_", false, false);
+
+        const auto a = 0.3f * h;
+        const auto b = 0.6f * a;
+        const auto x0 = w - 2.2f * b;
+        const auto y0 = (h - a) / 2.0f;
+
+        juce::Path chevron;
+        chevron.startNewSubPath (x0, y0);
+        chevron.lineTo (x0 + b, y0 + a / 2.0f);
+        chevron.lineTo (x0, y0 + a);
+
+        g.setColour (colour);
+        g.strokePath (chevron, juce::PathStrokeType (0.025f * h, juce::PathStrokeType::curved,
+                                                     juce::PathStrokeType::rounded));
+    }
+
+    const auto font = vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (menuFontHeight);
+    insertCentralEllipsisIfNeeded (shown, font, w - h);
+
+    g.setColour (vanticColors->slot (isTicked ? 9 : 10));
+    g.setFont (font);
+    g.drawText (shown, juce::Rectangle<float> (h / 2.0f, 0.0f, w - h, h), juce::Justification::centred, true);
+}
+
+juce::Font TolvePresetComboBoxLookAndFeel::getPopupMenuFont()
+{
+    return vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (10.0f);
+}
+
+void TolvePresetComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                               int standardMenuItemHeight, int& idealWidth,
+                                                               int& idealHeight)
+{
+    if (isSeparator)
+    {
+        idealWidth = 50;
+        idealHeight = juce::roundToInt (0.25f * menuFontHeight);
+        return;
+    }
+
+    auto font = getPopupMenuFont().withHeight (menuFontHeight);
+
+    if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
+        font = font.withHeight ((float) standardMenuItemHeight / 1.3f);
+
+    // Long names are measured as their ends around "...", as they are drawn.
+    const auto measured = text.length() > 40 ? text.substring (0, 19) + "..." + text.substring (text.length() - 19)
+                                             : text;
+
+    idealHeight = juce::roundToInt (2.1f * font.getHeight());
+    idealWidth = juce::roundToInt (widthOf (measured, font)) + 2 * idealHeight;
+}
+
+juce::Component* TolvePresetComboBoxLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    return getEditorParentForMenu (options);
+}
+
+int TolvePresetComboBoxLookAndFeel::getPopupMenuBorderSize()
+{
+    return 0;
+}
+
+void TolvePresetComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                                   juce::ComboBox& box)
+{
+    const auto w = (float) width, h = (float) height;
+
+    const auto slot = box.isPopupActive() ? 9 : box.isMouseOver (true) ? 10 : 28;
+
+    // With nothing selected the box shows its nothing-selected text ("Default") the same way.
+    auto text = box.getText().isNotEmpty() ? box.getText() : box.getTextWhenNothingSelected();
+    text = text.toUpperCase();
+
+    const auto font = vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.52f * h);
+    insertCentralEllipsisIfNeeded (text, font, w - 0.04f * h);
+
+    g.setColour (vanticColors->slot (slot));
+    g.setFont (font);
+    g.drawText (text, juce::Rectangle<float> (0.02f * h, 0.0f, w - 0.04f * h, h), juce::Justification::centred, true);
+}
+
+juce::Font TolvePresetComboBoxLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.6f * (float) box.getHeight());
+}
+
+void TolvePresetComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const auto w = (float) box.getWidth(), h = (float) box.getHeight();
+
+    label.setBounds ((int) (0.2f * w), 0, (int) (0.6f * w), (int) (1.5f * h));
+    label.setFont (getComboBoxFont (box));
+    menuFontHeight = 0.55f * h;
+
+    // The box draws its text itself; the label's height is the menu's standard item height.
+    label.setVisible (false);
+    label.setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+}
+
+juce::PopupMenu::Options TolvePresetComboBoxLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box,
+                                                                                       juce::Label& label)
+{
+    return juce::PopupMenu::Options()
+        .withItemThatMustBeVisible (1)
+        .withInitiallySelectedItem (box.getSelectedId())
+        .withTargetComponent (&box)
+        .withStandardItemHeight (label.getHeight())
+        .withMinimumWidth (box.getWidth())
+        .withMaximumNumColumns (3);
+}

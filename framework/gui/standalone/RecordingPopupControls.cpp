@@ -1,0 +1,102 @@
+#include "framework/gui/standalone/RecordingPopupControls.h"
+
+RecordingPopupControls::RecordingPopupControls (RecordingPopupWindow& savePopup, ConfirmDeleteRecordingPopupWindow& confirmation,
+                                                RecordingManager& manager, RecorderControls& controls)
+    : recordingPopup (savePopup),
+      deleteRecordingPopup (confirmation),
+      recordingManager (manager),
+      recorderControls (controls)
+{
+}
+
+void RecordingPopupControls::addTo (juce::Component& editor, std::function<void()> showVeil, std::function<void()> hideVeil)
+{
+    editor.addChildComponent (recordingPopup);
+
+    recordingPopup.onWindowOpen = [this, showVeil]
+    {
+        showVeil();
+        recordingPopup.createDefaultFileName();
+        recordingPopup.focusFileName();
+    };
+
+    // Every way out of the save popup (saved, discarded, veil) ends here.
+    recordingPopup.onWindowClose = [this, hideVeil, &editor]
+    {
+        recorderControls.savingFinished();
+        hideVeil();
+        editor.grabKeyboardFocus();
+    };
+
+    editor.addChildComponent (deleteRecordingPopup);
+
+    deleteRecordingPopup.onWindowOpen = [this]
+    {
+        recordingPopup.innerVeil.setVisible (true);
+        deleteRecordingPopup.grabKeyboardFocus();
+        deleteRecordingPopup.focusCancelButton();
+    };
+
+    deleteRecordingPopup.onWindowClose = [this]
+    {
+        recordingPopup.innerVeil.setVisible (false);
+
+        // Back to naming: the field takes the keys again.
+        if (recordingPopup.isVisible())
+            recordingPopup.focusFileName();
+    };
+
+    recordingPopup.saveRecordingClicked = [this] (juce::StringRef name) { saveUnder (name); };
+    recordingPopup.deleteRecordingClicked = [this] { deleteRecordingPopup.openWindow(); };
+
+    deleteRecordingPopup.confirmClicked = [this]
+    {
+        deleteRecordingPopup.closeWindow();
+        recordingPopup.closeWindow();
+    };
+
+    deleteRecordingPopup.cancelClicked = [this] { deleteRecordingPopup.closeWindow(); };
+
+    recorderControls.openSavePopup = [this] { recordingPopup.openWindow(); };
+}
+
+void RecordingPopupControls::saveUnder (juce::StringRef name)
+{
+    // A name that would leave the recordings folder, hide the file or carry control
+    // characters saves nothing; the user corrects it or cancels.
+    if (! RecordingManager::isValidRecordingName (name))
+    {
+        recordingPopup.focusFileName();
+        return;
+    }
+
+    // A failed copy leaves the take in the temporary file; the popup closes all the same.
+    recordingManager.saveToFile (name);
+    recordingPopup.closeWindow();
+}
+
+void RecordingPopupControls::closeOnVeilClick()
+{
+    if (deleteRecordingPopup.isVisible())
+        deleteRecordingPopup.closeWindow();
+
+    if (recordingPopup.isVisible())
+        recordingPopup.closeWindow();
+}
+
+juce::Rectangle<float> RecordingPopupControls::getPopupBounds (float editorWidth, float editorHeight) noexcept
+{
+    const auto portrait = editorHeight > editorWidth;
+    const auto height = portrait ? 0.9f * editorWidth / 1.7f : 0.35f * editorHeight;
+    const auto width = portrait ? 0.9f * editorWidth : 1.7f * height;
+
+    return { 0.5f * (editorWidth - width), 0.5f * (editorHeight - height), width, height };
+}
+
+void RecordingPopupControls::place (float editorWidth, float editorHeight)
+{
+    const auto r = getPopupBounds (editorWidth, editorHeight);
+
+    for (auto* popup : { static_cast<VanticPopupWindow*> (&recordingPopup), static_cast<VanticPopupWindow*> (&deleteRecordingPopup) })
+        popup->setBoundsFloat (r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}

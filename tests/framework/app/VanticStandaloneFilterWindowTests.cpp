@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "product/PluginProcessor.h"
+#include "tests/framework/app/ShellTestSupport.h"
+
+#include "tests/framework/standalone/StandaloneTestSupport.h"
+
+namespace
+{
+    /** The stand-alone tools' way of finding the shell: the first top-level component of the
+        desktop that is a juce::VanticStandaloneFilterWindow. */
+    juce::VanticStandaloneFilterWindow* findShellWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::VanticStandaloneFilterWindow*> (desktop.getComponent (i)))
+                return window;
+
+        return nullptr;
+    }
+}
+
+TEST (VanticStandaloneFilterWindow, IsFoundByClassOnTheDesktopAndOffersItsHolder)
+{
+    // Another top-level window first, so the search has to look past it.
+    juce::DocumentWindow other ("other", juce::Colours::grey, juce::DocumentWindow::closeButton);
+    other.addToDesktop();
+
+    shelltest::ShellWindow shell;
+    shell.window->setVisible (true);
+
+    auto* found = findShellWindow();
+    ASSERT_EQ (found, shell.window.get());
+
+    auto* holder = found->getPluginHolder();
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (&holder->deviceManager, &found->getDeviceManager());
+    EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), nullptr) << "the test set-up names no device";
+    EXPECT_TRUE (holder->channelConfiguration.isEmpty()) << "the buses decide the channel counts";
+
+    // The processor runs as the stand-alone wrapper type, so its stand-alone tools are on,
+    // and its editor is the window's content.
+    auto* processor = dynamic_cast<Processor*> (holder->processor.get());
+    ASSERT_NE (processor, nullptr);
+    EXPECT_TRUE (processor->isStandaloneWrapper());
+    ASSERT_NE (processor->getActiveEditor(), nullptr);
+    EXPECT_TRUE (found->isParentOf (processor->getActiveEditor()));
+
+    // The input-mute value is the one that silences the device's input (its listeners hear
+    // of a change through the message loop).
+    for (const bool muted : { false, true, false })
+    {
+        holder->getMuteInputValue() = muted;
+        EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return holder->muteInput.load() == muted; }));
+    }
+
+    found->setMuteNotificationHeightMultiplier (1.5f);
+    EXPECT_FLOAT_EQ (shell.window->getMuteNotificationHeightMultiplier(), 1.5f);
+}
+
+TEST (VanticStandaloneFilterWindow, CloseStopsTheRecordingAndWritesTheSettings)
+{
+    const auto settingsFile = shelltest::expectedSettingsFile (juce::File ("~"));
+    ASSERT_EQ (juce::VanticStandaloneFilterWindow::getSettingsOptions().getDefaultFile(), settingsFile);
+
+    shelltest::ShellWindow shell;
+    auto& holder = *shell.window->getPluginHolder();
+    auto& processor = dynamic_cast<Processor&> (*holder.processor);
+
+    // A take running when the user closes the window.
+    const auto take = juce::File::createTempFile (".wav");
+    processor.recorder.setSampleRate (44100.0);
+    processor.recorder.startRecording (take, true);
+    ASSERT_TRUE (processor.recorder.isRecording());
+
+    juce::AudioBuffer<float> block (1, 4410);
+    for (int i = 0; i < block.getNumSamples(); ++i)
+        block.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+    processor.recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
+
+    // A knob turned away from its default, and the input unmuted.
+    auto* outputGain = processor.apvts.getParameter (OUTPUT_GAIN_ID);
+    ASSERT_NE (outputGain, nullptr);
+    const auto turned = outputGain->getDefaultValue() < 0.5f ? 0.8f : 0.2f;
+    outputGain->setValueNotifyingHost (turned);
+    holder.getMuteInputValue() = false;
+
+    shell.window->closeButtonPressed();
+
+    // The take is complete and closed at once: its header counts every sample handed over.
+    EXPECT_FALSE (processor.recorder.isRecording());
+    const auto recorded = standalonetest::readWav (take);
+    EXPECT_EQ (recorded.numChannels, 1);
+    EXPECT_EQ (recorded.samples.getNumSamples(), block.getNumSamples());
+    take.deleteFile();
+
+    // The settings file on disk already holds the device state and the processor's state.
+    ASSERT_TRUE (settingsFile.existsAsFile());
+    const auto written = shelltest::openShellSettings();
+    EXPECT_TRUE (written->containsKey ("shouldMuteInput"));
+    EXPECT_FALSE (written->getBoolValue ("shouldMuteInput", true));
+    EXPECT_TRUE (written->getValue ("filterState").isNotEmpty());
+
+    const auto setup = written->getXmlValue ("audioSetup");
+    ASSERT_NE (setup, nullptr);
+    EXPECT_TRUE (setup->hasTagName ("DEVICESETUP"));
+    EXPECT_TRUE (setup->getStringAttribute ("audioOutputDeviceName").isEmpty());
+
+    // The stored processor state brings the knob back.
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (written->getValue ("filterState")));
+    auto restored = standalonetest::makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (restored->apvts.getParameter (OUTPUT_GAIN_ID)->getValue(), outputGain->getValue(), 1e-6f);
+}

@@ -1,0 +1,263 @@
+#include "tests/framework/gui/presets/PresetUiTestSupport.h"
+
+using namespace presettest;
+using namespace guitest;
+
+namespace
+{
+    juce::Font listFont (float height)
+    {
+        juce::SharedResourcePointer<VanticFonts> fonts;
+        return fonts->slot (VanticFonts::montserratRegularCopy).withHeight (height);
+    }
+
+    float widthOf (const juce::String& text, const juce::Font& font)
+    {
+        return juce::GlyphArrangement::getStringWidth (font, text);
+    }
+
+    /** An item as the menu draws it, on black. */
+    juce::Image drawItem (TolvePresetComboBoxLookAndFeel& look, const juce::String& text, bool highlighted, bool ticked,
+                          int w = 300, int h = 46)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        look.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, highlighted, ticked, false, text, {}, nullptr, nullptr);
+        return image;
+    }
+
+    bool sameColumns (const juce::Image& a, const juce::Image& b, int fromX, int toX)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = fromX; x < toX; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, CentralEllipsisTakesCharactersFromTheMiddleOnly)
+{
+    const auto font = listFont (20.0f);
+
+    struct Case { juce::String text; juce::String widthOfText; float extra; juce::String expected; };
+    const Case cases[] = {
+        { "ABCDEFGH", "ABCDEFGH", 0.0f, "ABCDEFGH" },            // fits: unchanged
+        { "ABCDEFGH", "ABC...FGH", 0.0f, "ABC...FGH" },          // first step: the two middle characters go
+        { "ABCDEFGH", "ABC...FGH", -0.5f, "AB...GH" },           // one more on each side
+        { "ABCDEFGHI", "ABC...FGHI", 0.0f, "ABC...FGHI" },       // odd length: the middle is at 4
+        { "ABCDEFGH", "A...H", 0.0f, "A...H" },
+        { "ABCDEFGH", "", 1.0f, "..." },                         // nothing left to take
+    };
+
+    for (const auto& c : cases)
+    {
+        auto text = c.text;
+        const auto maxWidth = (c.widthOfText.isEmpty() ? 0.0f : widthOf (c.widthOfText, font)) + c.extra;
+        insertCentralEllipsisIfNeeded (text, font, maxWidth);
+        EXPECT_EQ (text, c.expected) << c.text << " in " << maxWidth;
+    }
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, ItemSizeFollowsTheBoxHeight)
+{
+    TolvePresetComboBoxLookAndFeel look;
+    juce::ComboBox box;
+    box.setLookAndFeel (&look);
+
+    struct Case { int boxHeight; int standardHeight; bool separator; float fontHeight; int expectedHeight; };
+    const Case cases[] = {
+        { 40, 60, false, 22.0f, 46 },          // font 0.55 × 40 = 22, items 2.1 × 22 = 46.2
+        { 20, 30, false, 11.0f, 23 },
+        { 40, 20, false, 20.0f / 1.3f, 32 },   // a short standard height caps the font at 20 / 1.3
+        { 40, 60, true, 22.0f, 6 },            // separators: a quarter of the font height
+    };
+
+    for (const auto& c : cases)
+    {
+        box.setBounds (0, 0, 300, c.boxHeight);
+        int w = 0, h = 0;
+        look.getIdealPopupMenuItemSize ("Clean", c.separator, c.standardHeight, w, h);
+        EXPECT_EQ (h, c.expectedHeight) << c.boxHeight << " " << c.standardHeight;
+
+        if (c.separator)
+            EXPECT_EQ (w, 50);
+        else
+            EXPECT_EQ (w, juce::roundToInt (widthOf ("Clean", listFont (c.fontHeight))) + 2 * h) << c.boxHeight;
+    }
+
+    // The list's label is 1.5 box heights high: the menu's standard item height.
+    box.setBounds (0, 0, 300, 40);
+    EXPECT_FLOAT_EQ (look.menuFontHeight, 22.0f);
+
+    // Over 40 characters, a text is measured by its 19 first and 19 last characters: what
+    // lies between does not count; up to 40 it all counts.
+    const auto measure = [&] (const juce::String& text)
+    {
+        int w = 0, h = 0;
+        look.getIdealPopupMenuItemSize (text, false, 60, w, h);
+        return w;
+    };
+
+    const juce::String ends19 ("abcdefghijklmnopqrs");
+    EXPECT_EQ (measure (ends19 + "WWW" + ends19), measure (ends19 + "iii" + ends19));    // 41 characters
+    EXPECT_NE (measure (ends19 + "WW" + ends19), measure (ends19 + "ii" + ends19));      // 40 characters
+    EXPECT_EQ (measure (ends19 + "WWW" + ends19), measure (ends19 + "..." + ends19));
+
+    box.setLookAndFeel (nullptr);
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, ItemsShowCategoriesWithAChevronAndLightTheCurrentPreset)
+{
+    TolvePresetComboBoxLookAndFeel look;
+    look.menuFontHeight = 22.0f;
+
+    // "User_category" is drawn as "User" with a chevron at its right.
+    const auto category = drawItem (look, "User_category", false, false);
+    const auto plainUser = drawItem (look, "User", false, false);
+    EXPECT_TRUE (sameColumns (category, plainUser, 0, 250));
+    EXPECT_FALSE (sameColumns (category, plainUser, 250, 300));
+
+    // A submenu titled "User" (no presets) has no chevron; nor does a preset named with "_".
+    EXPECT_TRUE (sameColumns (plainUser, drawItem (look, "User", false, false), 0, 300));
+    EXPECT_FALSE (sameColumns (drawItem (look, "Take_2", false, false), drawItem (look, "Take", false, false), 0, 300));
+
+    // Fills: the current preset slot 112, a highlighted item 113, the others none; text
+    // white on the current preset, light grey on the others.
+    struct Case { bool highlighted, ticked; juce::Colour face; juce::Colour text; };
+    const Case cases[] = {
+        { false, true, slotColour (112), slotColour (9) },
+        { true, false, slotColour (113), slotColour (10) },
+        { false, false, juce::Colours::black, slotColour (10) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = drawItem (look, "Clean", c.highlighted, c.ticked);
+        EXPECT_TRUE (rgbNear (image.getPixelAt (5, 5), c.face)) << c.highlighted << c.ticked;
+        EXPECT_TRUE (rgbNear (image.getPixelAt (0, 0), juce::Colours::black)) << "inset by 0.0075 w";
+        EXPECT_TRUE (rgbNear (brightestPixel (image), c.text, 12)) << c.highlighted << c.ticked;
+    }
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, BoxTextIsUpperCaseCentredAndShortenedInTheMiddle)
+{
+    TolvePresetComboBoxLookAndFeel look;
+    PresetListComboBox box ("presets");
+    box.setLookAndFeel (&look);
+    box.setBounds (0, 0, 200, 20);
+    box.addItem ("clean", 1);
+    box.addItem ("a rather long preset name that cannot fit", 2);
+
+    // Drawn as upper case: the same pixels as an upper-case name.
+    box.setSelectedId (1, juce::dontSendNotification);
+    const auto lower = snapshot (box);
+    box.changeItemText (1, "CLEAN");
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setText ("CLEAN", juce::dontSendNotification);
+    EXPECT_TRUE (sameColumns (lower, snapshot (box), 0, 200));
+
+    // Nothing selected reads "Default", drawn like a name.
+    box.setSelectedId (0, juce::dontSendNotification);
+    const auto nothing = snapshot (box);
+    box.setText ("Default", juce::dontSendNotification);
+    EXPECT_TRUE (sameColumns (nothing, snapshot (box), 0, 200));
+
+    // A long name keeps both ends inside the box.
+    box.setSelectedId (2, juce::dontSendNotification);
+    const auto longName = snapshot (box);
+    int left = 200, right = -1;
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (longName.getPixelAt (x, y).getAlpha() > 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+
+    EXPECT_GE (left, 0);
+    EXPECT_LT (right, 200);
+    EXPECT_NEAR ((float) (left + right) / 2.0f, 100.0f, 3.0f) << "centred";
+
+    box.setLookAndFeel (nullptr);
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, BoxTextIsGreyAtRestAndWhiteWithItsMenuOpenInsideTheEditor)
+{
+    Processor p;
+    TestEditor editor (p);
+    editor.openBar();
+    settle();
+    auto& list = editor.bar->presetList;
+
+    EXPECT_TRUE (rgbNear (mostOpaquePixel (snapshot (list)), slotColour (28)));
+
+    list.mouseDown (mouseEvent (list, centreOf (list), leftButton));
+    list.mouseUp (mouseEvent (list, centreOf (list), leftButton));
+    EXPECT_TRUE (list.isPopupActive());
+    EXPECT_TRUE (runUntil ([&] { return editor.hasMenuWindow(); })) << "the menu opens as a child of the editor";
+    EXPECT_TRUE (rgbNear (mostOpaquePixel (snapshot (list)), slotColour (9)));
+
+    list.hidePopup();
+    settle();
+    EXPECT_FALSE (editor.hasMenuWindow());
+    EXPECT_TRUE (rgbNear (mostOpaquePixel (snapshot (list)), slotColour (28)));
+}
+
+//==============================================================================
+TEST (VanticTolvePreviousNextButton, ChevronsAreMirrorImagesThatScaleWithTheHeight)
+{
+    for (const auto height : { 20.0f, 41.5f })
+    {
+        VanticTolvePreviousNextButton previous (false), next (true);
+        previous.setBoundsFloat (10.25f, 3.5f, height, height);
+        next.setBoundsFloat (10.25f, 3.5f, height, height);
+
+        const auto p = previous.chevron.getBounds();
+        const auto n = next.chevron.getBounds();
+        EXPECT_NEAR (p.getHeight(), 0.55f * height, 1.0e-3f);
+        EXPECT_NEAR (p.getWidth(), 0.33f * height, 1.0e-3f);
+        EXPECT_EQ (p, n);
+        EXPECT_NEAR (p.getCentreX(), previous.localCentreFloat.x, 1.0e-3f);
+
+        // The tip: at the left for previous, at the right for next.
+        const auto tipOf = [] (const juce::Path& path)
+        {
+            juce::Path::Iterator it (path);
+            it.next();
+            it.next();
+            return juce::Point<float> (it.x1, it.y1);
+        };
+
+        EXPECT_NEAR (tipOf (previous.chevron).x, p.getX(), 1.0e-3f);
+        EXPECT_NEAR (tipOf (next.chevron).x, n.getRight(), 1.0e-3f);
+    }
+}
+
+TEST (VanticTolvePreviousNextButton, ADisabledChevronIsDrawnInSlot123WhateverTheMouseDoes)
+{
+    VanticTolvePreviousNextButton button (true);
+    button.setBoundsFloat (0.0f, 0.0f, 40.0f, 40.0f);
+
+    const auto paintWith = [&] (bool highlighted, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        button.paintButton (g, highlighted, down);
+        return mostOpaquePixel (image);
+    };
+
+    EXPECT_TRUE (rgbNear (paintWith (false, false), slotColour (12)));
+    EXPECT_TRUE (rgbNear (paintWith (true, false), slotColour (10)));
+    EXPECT_TRUE (rgbNear (paintWith (true, true), slotColour (9)));
+
+    button.setEnabled (false);
+
+    for (const auto highlighted : { false, true })
+        for (const auto down : { false, true })
+            EXPECT_TRUE (rgbNear (paintWith (highlighted, down), slotColour (123))) << highlighted << down;
+}

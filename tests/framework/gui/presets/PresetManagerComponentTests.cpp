@@ -1,0 +1,739 @@
+#include "tests/framework/gui/presets/PresetUiTestSupport.h"
+
+#include "tests/framework/midi/MidiTestSupport.h"
+
+using namespace presettest;
+using namespace statetest;
+using guitest::click;
+using guitest::leftButton;
+using guitest::rightButton;
+
+namespace
+{
+    /** A change made as a knob attachment makes it: a new undo transaction, then one gesture. */
+    void turn (Processor& p, const juce::String& id, float value)
+    {
+        p.undoManager.beginNewTransaction();
+        auto& param = parameter (p, id);
+        param.beginChangeGesture();
+        param.setValueNotifyingHost (param.convertTo0to1 (value));
+        param.endChangeGesture();
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    const juce::StringArray inputSideIds { "mono-input", "gate-threshold", "input-gain", "input-transpose" };
+}
+
+/** Three user presets A, B and C on disk, a processor that has listed them, and a stand-in
+    editor; the bar is opened by each test. */
+class PresetManagerComponentTest : public PresetFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        writePresetsAToC();
+
+        processor = std::make_unique<Processor>();
+        editor = std::make_unique<TestEditor> (*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    PluginPresetManagerComponent& openBar()
+    {
+        editor->openBar();
+        settle();
+        return *editor->bar;
+    }
+
+    StateAndPresetManager& manager() { return processor->presetManager; }
+
+    /** The presets in the list's own order (the folder's order, not sorted). */
+    juce::StringArray listed() const { return processor->presetManager.getUserPresetList(); }
+
+    static std::map<juce::String, float> valuesOf (const juce::String& name) { return presetValues (name[0] - 'A'); }
+
+    /** Chooses a preset as a pick in the list's menu does: its id, with the list's change
+        notification. */
+    void choose (const juce::String& name)
+    {
+        editor->bar->presetList.setSelectedId (listed().indexOf (name) + 1);
+        settle();
+    }
+
+    /** Loads another preset, then name again: name holds the saved output gain. */
+    void expectPresetHolds (const juce::String& name, float outputGain)
+    {
+        choose (name == "A" ? "C" : "A");
+        choose (name);
+        EXPECT_EQ (manager().getCurrentPresetName(), name);
+        EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), outputGain) << name;
+    }
+
+    /** Marks the current preset modified, which enables SAVE. */
+    void modify()
+    {
+        turn (*processor, "output-gain", 9.0f);
+        settle();
+    }
+
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<TestEditor> editor;
+};
+
+TEST_F (PresetManagerComponentTest, ListsTheUserPresetsInOneSubmenuWithIdsFromOne)
+{
+    auto& bar = openBar();
+    ASSERT_EQ (listed().size(), 3);
+
+    juce::PopupMenu::MenuItemIterator top (*bar.presetList.getRootMenu());
+    ASSERT_TRUE (top.next());
+    const auto& submenuItem = top.getItem();
+    EXPECT_EQ (submenuItem.text, "User_category");
+    ASSERT_NE (submenuItem.subMenu, nullptr);
+    EXPECT_FALSE (top.next()) << "one submenu only";
+
+    juce::StringArray names;
+    juce::PopupMenu::MenuItemIterator items (*submenuItem.subMenu);
+
+    for (int id = 1; items.next(); ++id)
+    {
+        EXPECT_EQ (items.getItem().itemID, id);
+        EXPECT_TRUE (items.getItem().isEnabled);
+        names.add (items.getItem().text);
+    }
+
+    EXPECT_EQ (names, listed());
+    EXPECT_EQ (bar.presetList.getNumItems(), 3);
+    EXPECT_EQ (bar.presetList.getSelectedId(), 0);
+    EXPECT_EQ (bar.getCurrentPresetName(), "Default");
+    EXPECT_FALSE (bar.deleteButton.isEnabled());
+    EXPECT_FALSE (bar.saveButton.isEnabled());
+}
+
+TEST_F (PresetManagerComponentTest, WithoutPresetsTheListHasOneEmptySubmenuAndStepsDoNothing)
+{
+    editor.reset();
+    processor.reset();
+    presetFolder().deleteRecursively();
+    presetFolder().createDirectory();
+    processor = std::make_unique<Processor>();
+    editor = std::make_unique<TestEditor> (*processor);
+
+    auto& bar = openBar();
+    juce::PopupMenu::MenuItemIterator top (*bar.presetList.getRootMenu());
+    ASSERT_TRUE (top.next());
+    EXPECT_EQ (top.getItem().text, "User");
+    ASSERT_NE (top.getItem().subMenu, nullptr);
+    EXPECT_EQ (top.getItem().subMenu->getNumItems(), 0);
+    EXPECT_EQ (bar.presetList.getNumItems(), 0);
+    EXPECT_EQ (bar.getCurrentPresetName(), "Default");
+
+    // Nothing to step to: the buttons stay usable.
+    click (bar.nextButton, leftButton);
+    click (bar.previousButton, leftButton);
+    EXPECT_TRUE (bar.nextButton.isEnabled());
+    EXPECT_TRUE (bar.previousButton.isEnabled());
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "Default");
+}
+
+TEST_F (PresetManagerComponentTest, StepsWrapOverTheListsOwnOrder)
+{
+    auto& bar = openBar();
+    const auto names = listed();
+    ASSERT_EQ (names.size(), 3);
+
+    enum class Start { item, modifiedItem, unknownText };
+    struct Case { Start start; int index; bool next; int expected; };
+
+    const Case cases[] = {
+        { Start::item, 0, true, 1 },          // next from the first
+        { Start::item, 2, true, 0 },          // next wraps from the last to the first
+        { Start::item, 0, false, 2 },         // previous wraps from the first to the last
+        { Start::item, 2, false, 1 },
+        { Start::modifiedItem, 1, true, 2 },  // a modified name steps from its unmarked item
+        { Start::modifiedItem, 1, false, 0 },
+        { Start::modifiedItem, 2, true, 0 },
+        { Start::unknownText, 0, true, 0 },   // a name that is no item: next gives the first
+        { Start::unknownText, 0, false, 2 },  // and previous the last
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String ((int) c.start) + " " + juce::String (c.index) + (c.next ? " next" : " previous");
+
+        switch (c.start)
+        {
+            case Start::item:
+                choose (names[c.index]);
+                break;
+            case Start::modifiedItem:
+                choose (names[c.index]);
+                turn (*processor, "output-gain", 5.0f);
+                settle();
+                ASSERT_EQ (bar.getCurrentPresetName(), names[c.index] + "*");
+                break;
+            case Start::unknownText:
+                bar.setPresetMenuText ("Not a preset");
+                settle();
+                ASSERT_EQ (bar.presetList.getSelectedId(), 0);
+                break;
+        }
+
+        click (c.next ? bar.nextButton : bar.previousButton, leftButton);
+
+        // Both buttons wait for the end of the load.
+        EXPECT_FALSE (bar.nextButton.isEnabled()) << label;
+        EXPECT_FALSE (bar.previousButton.isEnabled()) << label;
+
+        settle();
+        EXPECT_EQ (bar.getCurrentPresetName(), names[c.expected]) << label;
+        EXPECT_EQ (manager().getCurrentPresetName(), names[c.expected]) << label;
+        EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf (names[c.expected]).at ("output-gain")) << label;
+        EXPECT_TRUE (bar.nextButton.isEnabled()) << label;
+        EXPECT_TRUE (bar.previousButton.isEnabled()) << label;
+    }
+}
+
+TEST_F (PresetManagerComponentTest, AStepPassesOverAPresetWhoseFileIsGone)
+{
+    auto& bar = openBar();
+    const auto names = listed();
+    choose (names[0]);
+
+    ASSERT_TRUE (presetFolder().getChildFile (names[1] + ".xml").deleteFile());
+    click (bar.nextButton, leftButton);
+    settle();
+
+    EXPECT_EQ (bar.getCurrentPresetName(), names[2]);
+    EXPECT_EQ (manager().getCurrentPresetName(), names[2]);
+    EXPECT_TRUE (bar.nextButton.isEnabled());
+
+    // With no file left to load, the list shows the preset that is still current, and the
+    // buttons are usable again at once.
+    for (const auto& name : names)
+        presetFolder().getChildFile (name + ".xml").deleteFile();
+
+    click (bar.nextButton, leftButton);
+    EXPECT_EQ (bar.getCurrentPresetName(), names[2]);
+    EXPECT_TRUE (bar.nextButton.isEnabled());
+    EXPECT_TRUE (bar.previousButton.isEnabled());
+}
+
+TEST_F (PresetManagerComponentTest, ChoosingAPresetLoadsItsValuesAndLeavesTheInputSideAlone)
+{
+    auto& bar = openBar();
+    const std::map<juce::String, float> inputSide { { "mono-input", 1.0f }, { "gate-threshold", -70.0f },
+                                                    { "input-gain", -4.0f }, { "input-transpose", -3.0f } };
+    setAll (*processor, inputSide);
+    settle();
+
+    choose ("B");
+
+    EXPECT_EQ (manager().getCurrentPresetName(), "B");
+    EXPECT_EQ (bar.getCurrentPresetName(), "B");
+
+    for (const auto& [id, value] : valuesOf ("B"))
+    {
+        if (inputSideIds.contains (id))
+            EXPECT_FLOAT_EQ (plain (*processor, id), inputSide.at (id)) << id;
+        else
+            EXPECT_FLOAT_EQ (plain (*processor, id), value) << id;
+    }
+
+    EXPECT_FALSE (bar.saveButton.isEnabled());
+    EXPECT_TRUE (bar.deleteButton.isEnabled());
+    EXPECT_GT (editor->uiUpdates, 0);
+}
+
+TEST_F (PresetManagerComponentTest, TurningAMarkingParameterMarksTheNameAndUndoRestoresIt)
+{
+    auto& bar = openBar();
+    choose ("B");
+
+    // The history starts here: the load itself is recorded in it too.
+    flushParametersToUndoHistory (*processor);
+    processor->undoManager.clearUndoHistory();
+    settle();
+    ASSERT_FALSE (bar.undoButton.isEnabled());
+
+    turn (*processor, "output-gain", 7.0f);
+    EXPECT_EQ (bar.getCurrentPresetName(), "B") << "the name follows once the message loop runs";
+
+    settle();
+    EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+    EXPECT_TRUE (bar.saveButton.isEnabled());
+
+    // The tree records the change in the undo history on its timer; undo follows it.
+    EXPECT_TRUE (runUntil ([&] { return bar.undoButton.isEnabled(); }));
+    EXPECT_FALSE (bar.redoButton.isEnabled());
+
+    const auto updatesBefore = editor->uiUpdates;
+    bar.undoClicked();
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf ("B").at ("output-gain"));
+    EXPECT_FALSE (bar.undoButton.isEnabled());
+    EXPECT_TRUE (bar.redoButton.isEnabled());
+    EXPECT_EQ (editor->uiUpdates, updatesBefore + 1);
+
+    // The undone value counts as a change of the preset, which must not light undo again.
+    settle();
+    EXPECT_FALSE (bar.undoButton.isEnabled());
+    EXPECT_TRUE (bar.redoButton.isEnabled());
+    EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+
+    bar.redoClicked();
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 7.0f);
+    EXPECT_TRUE (bar.undoButton.isEnabled());
+    EXPECT_FALSE (bar.redoButton.isEnabled());
+
+    // An amp-panel knob does not mark the preset.
+    choose ("C");
+    turn (*processor, "morvalden-gain", 9.5f);
+    settle();
+    EXPECT_EQ (bar.getCurrentPresetName(), "C");
+    EXPECT_FALSE (bar.saveButton.isEnabled());
+}
+
+TEST_F (PresetManagerComponentTest, OpeningTheBarReloadsAnUnmarkedCurrentPresetOnly)
+{
+    ASSERT_TRUE (manager().loadPreset ("B"));
+
+    // An amp-panel knob leaves the preset unmarked: opening the bar loads B again.
+    setPlain (*processor, "morvalden-gain", 9.0f);
+    ASSERT_EQ (manager().getCurrentPresetName(), "B");
+    auto& bar = openBar();
+    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), valuesOf ("B").at ("morvalden-gain"));
+    EXPECT_EQ (bar.getCurrentPresetName(), "B");
+    EXPECT_TRUE (bar.deleteButton.isEnabled());
+
+    // A marked preset loads nothing and still reads "B*".
+    editor->bar.reset();
+    setPlain (*processor, "morvalden-gain", 9.0f);
+    setPlain (*processor, "output-gain", 4.0f);
+    ASSERT_EQ (manager().getCurrentPresetName(), "B*");
+
+    auto& reopened = openBar();
+    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 4.0f);
+    EXPECT_EQ (reopened.getCurrentPresetName(), "B*");
+    EXPECT_TRUE (reopened.saveButton.isEnabled());
+    EXPECT_TRUE (reopened.deleteButton.isEnabled());
+    EXPECT_FALSE (reopened.undoButton.isEnabled());
+}
+
+TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMarkAsTheyAre)
+{
+    auto& bar = openBar();
+    choose ("B");
+    setPlain (*processor, "morvalden-gain", 9.0f); // does not mark the preset
+
+    // Another instance finds a new file when it scans the folder: every instance's list follows.
+    writePresetFile ("D", presetValues (0));
+    auto other = std::make_unique<Processor>();
+    settle();
+    EXPECT_EQ (bar.presetList.getNumItems(), 4);
+    EXPECT_EQ (bar.getCurrentPresetName(), "B");
+    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f) << "B is not loaded again";
+
+    // A modified preset stays savable.
+    modify();
+    writePresetFile ("E", presetValues (1));
+    other = std::make_unique<Processor>();
+    settle();
+    EXPECT_EQ (bar.presetList.getNumItems(), 5);
+    EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+    EXPECT_TRUE (bar.saveButton.isEnabled());
+    EXPECT_TRUE (bar.deleteButton.isEnabled());
+}
+
+TEST_F (PresetManagerComponentTest, SavingANewNameAddsAFileAndAnEntry)
+{
+    auto& bar = openBar();
+    choose ("B");
+    turn (*processor, "output-gain", 8.0f);
+    settle();
+    flushParametersToUndoHistory (*processor);
+    ASSERT_TRUE (runUntil ([&] { return bar.undoButton.isEnabled(); }));
+
+    click (bar.saveButton, leftButton);
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    auto& field = bar.savePopup->nameEditor;
+    EXPECT_EQ (field.getText(), "B") << "the name without its mark";
+    EXPECT_TRUE (bar.savePopupOpen);
+    EXPECT_TRUE (editor->veil.isVisible());
+    EXPECT_EQ (bar.savePopup->getParentComponent(), editor.get());
+    settle();
+    EXPECT_TRUE (bar.savePopup->saveButton.isEnabled());
+
+    clearByKeyboard (field);
+    settle();
+    EXPECT_FALSE (bar.savePopup->saveButton.isEnabled());
+    typeInto (field, "Lead Tone");
+    settle();
+    ASSERT_TRUE (bar.savePopup->saveButton.isEnabled());
+
+    click (bar.savePopup->saveButton, leftButton);
+
+    EXPECT_EQ (bar.savePopup.getComponent(), nullptr);
+    EXPECT_EQ (editor->countChildren<SaveComponent>(), 0);
+    EXPECT_FALSE (bar.savePopupOpen);
+    EXPECT_FALSE (editor->veil.isVisible());
+    EXPECT_EQ (editor->closed, 1);
+
+    EXPECT_TRUE (presetFolder().getChildFile ("Lead Tone.xml").existsAsFile());
+    EXPECT_EQ (listed().size(), 4);
+    EXPECT_TRUE (listed().contains ("Lead Tone"));
+    EXPECT_EQ (bar.presetList.getNumItems(), 4);
+    EXPECT_EQ (bar.getCurrentPresetName(), "Lead Tone");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Lead Tone");
+    EXPECT_FALSE (bar.saveButton.isEnabled());
+    EXPECT_FALSE (bar.undoButton.isEnabled());
+    EXPECT_FALSE (bar.redoButton.isEnabled());
+    EXPECT_FALSE (manager().ignoreParameterChanges.load());
+
+    settle();
+    EXPECT_EQ (bar.getCurrentPresetName(), "Lead Tone");
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 8.0f);
+    EXPECT_FALSE (bar.undoButton.isEnabled()) << "undo stays off until the next change";
+
+    expectPresetHolds ("Lead Tone", 8.0f);
+}
+
+TEST_F (PresetManagerComponentTest, SavingAnExistingNameOverwritesItInPlace)
+{
+    auto& bar = openBar();
+    choose ("B");
+    const auto namesBefore = listed();
+    const auto before = bytesOf (presetFolder().getChildFile ("B.xml"));
+    modify();
+
+    // Return in the field saves, as SAVE does.
+    click (bar.saveButton, leftButton);
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    pressReturn (bar.savePopup->nameEditor);
+    settle();
+
+    EXPECT_EQ (bar.savePopup.getComponent(), nullptr);
+    EXPECT_FALSE (editor->veil.isVisible());
+    EXPECT_NE (bytesOf (presetFolder().getChildFile ("B.xml")), before);
+    EXPECT_EQ (listed(), namesBefore) << "one entry, in its place";
+    EXPECT_EQ (bar.presetList.getNumItems(), 3);
+    EXPECT_EQ (bar.getCurrentPresetName(), "B");
+    EXPECT_EQ (manager().getCurrentPresetName(), "B");
+    expectPresetHolds ("B", 9.0f);
+}
+
+TEST_F (PresetManagerComponentTest, ARefusedNameWritesNothingAndKeepsThePopupOpen)
+{
+    auto& bar = openBar();
+    choose ("B");
+    modify();
+
+    const auto mapFile = StateFiles::getProductDocumentsFolder().getChildFile ("MidiMap.xml");
+    ASSERT_TRUE (mapFile.existsAsFile());
+    const auto mapBefore = bytesOf (mapFile);
+    const auto presetsBefore = filesInPresetFolder();
+
+    click (bar.saveButton, leftButton);
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    clearByKeyboard (bar.savePopup->nameEditor);
+    typeInto (bar.savePopup->nameEditor, "../MidiMap");
+    settle();
+    click (bar.savePopup->saveButton, leftButton);
+    settle();
+
+    EXPECT_EQ (bytesOf (mapFile), mapBefore);
+    EXPECT_EQ (filesInPresetFolder(), presetsBefore);
+    EXPECT_EQ (listed().size(), 3);
+
+    // Nothing was saved: the sound still differs from B, and the name can be corrected.
+    EXPECT_EQ (manager().getCurrentPresetName(), "B*");
+    EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    EXPECT_TRUE (bar.savePopupOpen);
+    EXPECT_TRUE (editor->veil.isVisible());
+    EXPECT_FALSE (manager().ignoreParameterChanges.load());
+
+    // CANCEL saves nothing and takes the popup and the veil away.
+    click (bar.savePopup->cancelButton, leftButton);
+    EXPECT_EQ (bar.savePopup.getComponent(), nullptr);
+    EXPECT_EQ (editor->countChildren<SaveComponent>(), 0);
+    EXPECT_FALSE (bar.savePopupOpen);
+    EXPECT_FALSE (editor->veil.isVisible());
+    EXPECT_EQ (filesInPresetFolder(), presetsBefore);
+    EXPECT_EQ (manager().getCurrentPresetName(), "B*");
+}
+
+TEST_F (PresetManagerComponentTest, ReturnInAnEmptyFieldDoesNothing)
+{
+    auto& bar = openBar();
+    modify();
+    click (bar.saveButton, leftButton);
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    clearByKeyboard (bar.savePopup->nameEditor);
+    pressReturn (bar.savePopup->nameEditor);
+    settle();
+
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    EXPECT_TRUE (bar.savePopupOpen);
+    EXPECT_TRUE (editor->veil.isVisible());
+    EXPECT_EQ (listed().size(), 3);
+    EXPECT_EQ (editor->closed, 0);
+}
+
+TEST_F (PresetManagerComponentTest, DeletingRemovesTheFileOfThePresetShownEvenWhenModified)
+{
+    auto& bar = openBar();
+    choose ("B");
+    modify();
+    ASSERT_EQ (bar.getCurrentPresetName(), "B*");
+    ASSERT_TRUE (bar.deleteButton.isEnabled());
+
+    // CANCEL deletes nothing.
+    click (bar.deleteButton, leftButton);
+    ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+    EXPECT_TRUE (editor->veil.isVisible());
+    click (bar.deletePopup->cancelButton, leftButton);
+    EXPECT_EQ (bar.deletePopup.getComponent(), nullptr);
+    EXPECT_EQ (editor->countChildren<DeleteComponent>(), 0);
+    EXPECT_FALSE (editor->veil.isVisible());
+    EXPECT_TRUE (presetFolder().getChildFile ("B.xml").existsAsFile());
+
+    click (bar.deleteButton, leftButton);
+    ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+    click (bar.deletePopup->deleteButton, leftButton);
+
+    EXPECT_EQ (bar.deletePopup.getComponent(), nullptr);
+    EXPECT_FALSE (bar.deletePopupOpen);
+    EXPECT_FALSE (editor->veil.isVisible());
+    EXPECT_FALSE (presetFolder().getChildFile ("B.xml").exists());
+    EXPECT_TRUE (presetFolder().getChildFile ("A.xml").existsAsFile());
+    EXPECT_EQ (listed().size(), 2);
+    EXPECT_FALSE (listed().contains ("B"));
+    EXPECT_EQ (bar.presetList.getNumItems(), 2);
+
+    settle();
+    EXPECT_EQ (bar.getCurrentPresetName(), "Default");
+    EXPECT_EQ (bar.presetList.getSelectedId(), 0);
+    EXPECT_FALSE (bar.deleteButton.isEnabled());
+    EXPECT_FALSE (bar.undoButton.isEnabled());
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 9.0f) << "the sound stays";
+}
+
+TEST_F (PresetManagerComponentTest, AVeilClickDestroysAnOpenPopupWithoutItsCloseHooks)
+{
+    auto& bar = openBar();
+    choose ("B");
+    modify();
+
+    for (const auto deleting : { false, true })
+    {
+        click (deleting ? bar.deleteButton : bar.saveButton, leftButton);
+        ASSERT_TRUE (deleting ? bar.deletePopup != nullptr : bar.savePopup != nullptr);
+        ASSERT_TRUE (editor->veil.isVisible());
+
+        click (editor->veil, leftButton);
+
+        EXPECT_EQ (bar.savePopup.getComponent(), nullptr);
+        EXPECT_EQ (bar.deletePopup.getComponent(), nullptr);
+        EXPECT_FALSE (bar.savePopupOpen);
+        EXPECT_FALSE (bar.deletePopupOpen);
+        EXPECT_EQ (editor->countChildren<VanticPopupWindow>(), 0);
+        EXPECT_FALSE (editor->veil.isVisible());
+    }
+
+    EXPECT_EQ (editor->opened, 2);
+    EXPECT_EQ (editor->closed, 0);
+    EXPECT_TRUE (presetFolder().getChildFile ("B.xml").existsAsFile());
+}
+
+TEST_F (PresetManagerComponentTest, ClosingTheBarWithAPopupOpenDestroysItAndLeavesTheManager)
+{
+    auto& bar = openBar();
+    modify();
+    click (bar.saveButton, leftButton);
+    const juce::Component::SafePointer<SaveComponent> popup (bar.savePopup);
+    ASSERT_NE (popup.getComponent(), nullptr);
+    ASSERT_TRUE (manager().hasPresetManagerComponent());
+
+    editor->bar.reset();
+
+    EXPECT_EQ (popup.getComponent(), nullptr);
+    EXPECT_EQ (editor->countChildren<VanticPopupWindow>(), 0);
+    EXPECT_EQ (editor->countChildren<VanticTooltipPopup>(), 0);
+    EXPECT_FALSE (manager().hasPresetManagerComponent());
+
+    // Requests made afterwards reach nothing.
+    manager().switchPreset (true);
+    manager().loadPresetFromName ("B");
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "Default*");
+}
+
+TEST_F (PresetManagerComponentTest, RightClicksOnlyCallTheirHooks)
+{
+    auto& bar = openBar();
+    int previous = 0, next = 0, current = 0;
+    bar.onPreviousPresetRightClick = [&] { ++previous; };
+    bar.onNextPresetRightClick = [&] { ++next; };
+    bar.onCurrentPresetRightClick = [&] { ++current; };
+
+    click (bar.previousButton, rightButton);
+    click (bar.nextButton, rightButton);
+    click (bar.presetList, rightButton);
+    settle();
+
+    EXPECT_EQ (previous, 1);
+    EXPECT_EQ (next, 1);
+    EXPECT_EQ (current, 1);
+    EXPECT_FALSE (bar.presetList.isPopupActive());
+    EXPECT_EQ (manager().getCurrentPresetName(), "Default");
+    EXPECT_FALSE (editor->hasMenuWindow());
+}
+
+TEST_F (PresetManagerComponentTest, APresetNameFromMidiSelectsAndLoadsIt)
+{
+    auto& bar = openBar();
+
+    bar.setPresetMenuText ("C");
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "C");
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf ("C").at ("output-gain"));
+
+    // A name that is no preset loads nothing.
+    bar.setPresetMenuText ("Nothing");
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "C");
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf ("C").at ("output-gain"));
+}
+
+TEST_F (PresetManagerComponentTest, LayoutFollowsTheBarAndTheEditor)
+{
+    const auto nearly = [] (juce::Rectangle<float> a, juce::Rectangle<float> b)
+    {
+        const auto e = 2.0e-3f;
+        return std::abs (a.getX() - b.getX()) < e && std::abs (a.getY() - b.getY()) < e
+            && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
+    };
+
+    for (const auto size : { juce::Point<int> (1250, 706), juce::Point<int> (2000, 1130) })
+    {
+        editor = std::make_unique<TestEditor> (*processor, size.x, size.y);
+        auto& bar = openBar();
+        const auto W = (float) size.x, H = (float) size.y;
+
+        // Children in editor coordinates, as the editor places the preset MIDI menus by them.
+        const auto inEditor = [&] (const juce::Component& c, const FloatPrecision& f)
+        {
+            return editor->getLocalArea (&c, f.localBoundsFloat);
+        };
+
+        const auto list = bar.getPresetListFloatRect(), previous = bar.getPrevButtonFloatRect(),
+                   next = bar.getNextButtonFloatRect();
+        EXPECT_TRUE (nearly (list, inEditor (bar.presetList, bar.presetList))) << size.x;
+        EXPECT_TRUE (nearly (previous, inEditor (bar.previousButton, bar.previousButton))) << size.x;
+        EXPECT_TRUE (nearly (next, inEditor (bar.nextButton, bar.nextButton))) << size.x;
+
+        const auto h = 0.029f * H, b = 0.99f * h, g = 0.25f * h;
+        EXPECT_TRUE (nearly (list, { 0.5f * W - 4.4f * b, 0.017f * H + (h - b) / 2.0f, 8.8f * b, b })) << size.x;
+        EXPECT_TRUE (nearly (previous, list.withX (list.getX() - g - b).withWidth (b))) << size.x;
+        EXPECT_TRUE (nearly (next, list.withX (list.getRight() + g).withWidth (b))) << size.x;
+
+        const auto del = inEditor (bar.deleteButton, bar.deleteButton), save = inEditor (bar.saveButton, bar.saveButton),
+                   undo = inEditor (bar.undoButton, bar.undoButton), redo = inEditor (bar.redoButton, bar.redoButton);
+        EXPECT_TRUE (nearly (del, previous.withX (previous.getX() - 1.5f * g - b))) << size.x;
+        EXPECT_TRUE (nearly (save, del.withX (del.getX() - g - b))) << size.x;
+        EXPECT_TRUE (nearly (undo, next.withX (next.getRight() + 1.5f * g))) << size.x;
+        EXPECT_TRUE (nearly (redo, undo.withX (undo.getRight() + g))) << size.x;
+
+        // Tooltips: 0.85 b high, from three quarters along their button, their bottom 0.55 b below its top.
+        const auto t = 0.85f * b;
+        const std::tuple<VanticTooltipPopup*, juce::Rectangle<float>, float> tooltips[] = {
+            { &bar.saveTooltip, save, 5.6f }, { &bar.deleteTooltip, del, 6.5f },
+            { &bar.undoTooltip, undo, 6.2f }, { &bar.redoTooltip, redo, 6.2f } };
+
+        for (const auto& [tooltip, button, widthInT] : tooltips)
+        {
+            EXPECT_EQ (tooltip->getParentComponent(), editor.get());
+            EXPECT_FALSE (tooltip->isVisible());
+            EXPECT_TRUE (nearly (inEditor (*tooltip, *tooltip),
+                                 { button.getX() + 0.75f * b, button.getY() + 0.55f * b - t, widthInT * t, t }))
+                << tooltip->getName() << " " << size.x;
+        }
+
+        // The popups: 0.55 by 0.34 (save) and 0.27 (delete) of the editor's smaller side, centred.
+        choose ("B");
+        modify();
+        click (bar.saveButton, leftButton);
+        ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+        EXPECT_TRUE (nearly (inEditor (*bar.savePopup, *bar.savePopup),
+                             juce::Rectangle<float> (0.55f * H, 0.34f * H).withCentre ({ W / 2.0f, H / 2.0f }))) << size.x;
+        editor->onVeilClicked();
+
+        click (bar.deleteButton, leftButton);
+        ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+        EXPECT_TRUE (nearly (inEditor (*bar.deletePopup, *bar.deletePopup),
+                             juce::Rectangle<float> (0.55f * H, 0.27f * H).withCentre ({ W / 2.0f, H / 2.0f }))) << size.x;
+        editor->onVeilClicked();
+    }
+}
+
+//==============================================================================
+class PresetManagerComponentMidi : public PresetFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        writePresetsAToC();
+
+        // Program change 2 steps to the next preset.
+        ASSERT_TRUE (isInsidePrivateHome (miditest::mapFile()));
+        ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap switch_preset_next=\"P2\"/>"));
+    }
+};
+
+TEST_F (PresetManagerComponentMidi, AProgramChangeStepsTheListOnlyWhileABarExists)
+{
+    miditest::MidiTestProcessor p;
+    const auto names = p.presetManager.getUserPresetList();
+    ASSERT_EQ (names.size(), 3);
+
+    // No editor, no bar: the step is dropped.
+    p.play ({ miditest::pc (2) });
+    settle();
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default");
+
+    TestEditor editor (p);
+    editor.openBar();
+    settle();
+    EXPECT_EQ (editor.bar->getCurrentPresetName(), "Default");
+
+    p.play ({ miditest::pc (2) });
+    settle();
+    EXPECT_EQ (editor.bar->getCurrentPresetName(), names[0]);
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), names[0]);
+    EXPECT_FLOAT_EQ (p.plainValue ("output-gain"), presetValues (names[0][0] - 'A').at ("output-gain"));
+
+    p.play ({ miditest::pc (2) });
+    settle();
+    EXPECT_EQ (editor.bar->getCurrentPresetName(), names[1]);
+
+    // Once the bar has gone, steps do nothing.
+    editor.bar.reset();
+    p.play ({ miditest::pc (2) });
+    settle();
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), names[1]);
+}

@@ -1,0 +1,160 @@
+#include "tests/framework/gui/presets/PresetUiTestSupport.h"
+
+using namespace presettest;
+using namespace guitest;
+
+namespace
+{
+    struct PlainEditor : juce::Component
+    {
+        PlainEditor (int w, int h)
+        {
+            setBounds (0, 0, w, h);
+            setVisible (true);
+        }
+    };
+
+    /** Float bounds of a child in its parent's coordinates. */
+    juce::Rectangle<float> floatBounds (const juce::Component& c, const FloatPrecision& f)
+    {
+        return { (float) c.getX() + f.offsetFloat.x, (float) c.getY() + f.offsetFloat.y, f.widthFloat, f.heightFloat };
+    }
+
+    bool near (juce::Rectangle<float> a, juce::Rectangle<float> b)
+    {
+        const auto e = 1.0e-3f;
+        return std::abs (a.getX() - b.getX()) < e && std::abs (a.getY() - b.getY()) < e
+            && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
+    }
+}
+
+TEST (SaveComponent, SaveFollowsTheFieldAndReturnNeedsAName)
+{
+    PlainEditor editor (1250, 706);
+    auto* popup = new SaveComponent (nullptr);
+    const juce::Component::SafePointer<SaveComponent> watch (popup);
+    editor.addAndMakeVisible (popup);
+    popup->setBoundsFloat (300.0f, 200.0f, 388.3f, 240.04f);
+
+    int saves = 0;
+    popup->saveButtonCallback = [&] { ++saves; };
+
+    // Empty: SAVE is disabled and drawn so, and Return does nothing.
+    EXPECT_FALSE (popup->saveButton.isEnabled());
+    EXPECT_TRUE (rgbNear (snapshot (popup->saveButton).getPixelAt (4, 4), slotColour (147)));
+    pressReturn (popup->nameEditor);
+    settle();
+    EXPECT_EQ (saves, 0);
+
+    typeInto (popup->nameEditor, "x");
+    settle();
+    EXPECT_TRUE (popup->saveButton.isEnabled());
+    EXPECT_TRUE (rgbNear (snapshot (popup->saveButton).getPixelAt (4, 4), slotColour (146)));
+
+    clearByKeyboard (popup->nameEditor);
+    settle();
+    EXPECT_FALSE (popup->saveButton.isEnabled());
+
+    // A callback that leaves the popup in the editor keeps it open.
+    typeInto (popup->nameEditor, "Lead");
+    settle();
+    pressReturn (popup->nameEditor);
+    settle();
+    EXPECT_EQ (saves, 1);
+    ASSERT_NE (watch.getComponent(), nullptr);
+
+    // One that takes it out of the editor: the popup destroys itself once the callback returns.
+    popup->saveButtonCallback = [&] { ++saves; editor.removeChildComponent (watch.getComponent()); };
+    click (popup->saveButton, leftButton);
+    EXPECT_EQ (saves, 2);
+    EXPECT_EQ (watch.getComponent(), nullptr);
+    EXPECT_EQ (editor.getNumChildComponents(), 0);
+}
+
+TEST (SaveComponentAndDeleteComponent, CancelRunsItsCallbackThenGoes)
+{
+    PlainEditor editor (1250, 706);
+
+    for (const auto deletePopup : { false, true })
+    {
+        int cancels = 0, actions = 0;
+        VanticPopupWindow* popup = nullptr;
+
+        if (deletePopup)
+        {
+            auto* d = new DeleteComponent (nullptr);
+            d->deleteButtonCallback = [&] { ++actions; };
+            d->cancelButtonCallback = [&cancels, &editor, d] { ++cancels; editor.removeChildComponent (d); };
+            popup = d;
+        }
+        else
+        {
+            auto* s = new SaveComponent (nullptr);
+            s->saveButtonCallback = [&] { ++actions; };
+            s->cancelButtonCallback = [&cancels, &editor, s] { ++cancels; editor.removeChildComponent (s); };
+            popup = s;
+        }
+
+        const juce::Component::SafePointer<VanticPopupWindow> watch (popup);
+        editor.addAndMakeVisible (popup);
+        popup->setBoundsFloat (300.0f, 200.0f, 388.0f, 240.0f);
+        EXPECT_FALSE (popup->quitButton.isVisible());
+
+        auto& cancel = deletePopup ? static_cast<DeleteComponent*> (popup)->cancelButton
+                                   : static_cast<SaveComponent*> (popup)->cancelButton;
+        click (cancel, leftButton);
+
+        EXPECT_EQ (cancels, 1) << deletePopup;
+        EXPECT_EQ (actions, 0) << deletePopup;
+        EXPECT_EQ (watch.getComponent(), nullptr) << deletePopup;
+    }
+}
+
+TEST (SaveComponentAndDeleteComponent, LayoutScalesWithTheEditorsSmallerSide)
+{
+    struct Case { int w, h; };
+
+    for (const auto c : { Case { 1250, 706 }, Case { 2500, 1412 }, Case { 706, 1250 } })
+    {
+        PlainEditor editor (c.w, c.h);
+        const auto s = (float) juce::jmin (c.w, c.h);
+
+        auto* save = new SaveComponent (nullptr);
+        editor.addAndMakeVisible (save);
+        save->setBoundsFloat (100.25f, 50.5f, 0.55f * s, 0.34f * s);
+
+        const auto w = 0.55f * s, h = 0.34f * s, fx = save->offsetFloat.x, fy = save->offsetFloat.y;
+        const auto u = 0.04f * s;
+        EXPECT_TRUE (near (floatBounds (save->saveButton, save->saveButton), { fx + 0.1f * w, fy + 0.7f * h, 4.0f * u, u })) << c.w;
+        EXPECT_TRUE (near (floatBounds (save->cancelButton, save->cancelButton), { fx + 0.9f * w - 4.0f * u, fy + 0.7f * h, 4.0f * u, u })) << c.w;
+        EXPECT_TRUE (near (floatBounds (save->title, save->title), { fx + 0.1f * w, fy + 0.2f * h - 0.4f * u, 0.8f * w, 0.8f * u })) << c.w;
+        EXPECT_TRUE (near (floatBounds (save->nameEditor, save->nameEditor), { fx + 0.1f * w, fy + 0.425f * h, 0.8f * w, 0.15f * h })) << c.w;
+        EXPECT_NEAR (save->title.getFont().getHeight(), 0.8f * u, 1.0e-3f);
+        EXPECT_NEAR (save->nameEditor.getFont().getHeight(), 0.55f * 0.15f * h, 1.0e-3f);
+
+        auto* del = new DeleteComponent (nullptr);
+        editor.addAndMakeVisible (del);
+        del->setBoundsFloat (100.25f, 50.5f, 0.55f * s, 0.27f * s);
+
+        const auto dh = 0.27f * s, k = 0.045f * s, m = 0.33f * (w - 8.0f * k);
+        EXPECT_TRUE (near (floatBounds (del->deleteButton, del->deleteButton), { fx + m, fy + 0.65f * dh, 4.0f * k, k })) << c.w;
+        EXPECT_TRUE (near (floatBounds (del->cancelButton, del->cancelButton), { fx + w - m - 4.0f * k, fy + 0.65f * dh, 4.0f * k, k })) << c.w;
+        EXPECT_TRUE (near (floatBounds (del->title, del->title), { fx + 0.1f * w, fy + 0.3f * dh - 0.016f * s, 0.8f * w, 0.032f * s })) << c.w;
+
+        delete save;
+        delete del;
+    }
+}
+
+TEST (DeleteComponent, PaintsTheCutCornerBackground)
+{
+    PlainEditor editor (1250, 706);
+    auto* popup = new DeleteComponent (nullptr);
+    editor.addAndMakeVisible (popup);
+    popup->setBoundsFloat (100.0f, 100.0f, 388.0f, 190.0f);
+
+    const auto image = snapshot (*popup);
+    EXPECT_TRUE (rgbNear (image.getPixelAt (20, 20), slotColour (111)));
+    EXPECT_EQ (image.getPixelAt (386, 188).getAlpha(), 0);
+    delete popup;
+}

@@ -1,0 +1,500 @@
+#include "tests/support/GuiTestSupport.h"
+#include "tests/framework/standalone/ToolsTestSupport.h"
+
+#include "framework/gui/standalone/RecordingPopupControls.h"
+
+#include <ctime>
+
+using namespace toolstest;
+using namespace guitest;
+
+namespace
+{
+    /** The local time of a wall-clock reading, as the popup's clock reports it. */
+    std::time_t localTime (int year, int month, int day, int hour, int minute)
+    {
+        std::tm t {};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_isdst = -1;
+        return std::mktime (&t);
+    }
+
+    juce::Colour slotColour (int slot)
+    {
+        juce::SharedResourcePointer<VanticColors> colours;
+        return colours->slot (slot);
+    }
+
+    /** Stands in for the stand-alone editor: a window of its own on the test display (keys
+        go where the focus is), the recorder group on a stand-alone device, the veil and the
+        two recording popups, wired as the editor wires them. */
+    struct RecordingEditor : juce::Component
+    {
+        explicit RecordingEditor (int width = 1250, int height = 706)
+        {
+            setSize (width, height);
+            setWantsKeyboardFocus (true);
+
+            recordingManager.setup (&device.processor->recorder);
+            clearRecordings (recordingManager.recordingsFolder, recordingManager.temporaryFile);
+
+            recorderControls.addTo (*this);
+            addChildComponent (veil);
+            veil.callbackOnMouseDown = [this] { popupControls.closeOnVeilClick(); };
+
+            recordingPopup.currentTime = [this] { return clock; };
+            popupControls.addTo (*this, [this] { veil.setVisible (true); }, [this] { veil.setVisible (false); });
+
+            addToDesktop (0);
+            setVisible (true);
+            resized();
+
+            // Keys reach a component only once the window can hold the focus.
+            EXPECT_TRUE (runUntil ([this] { grabKeyboardFocus(); return hasKeyboardFocus (false); }));
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+
+        void resized() override
+        {
+            const auto w = (float) getWidth(), h = (float) getHeight();
+            veil.setBoundsFloat (0.0f, 0.0f, w, h);
+            recorderControls.place (w, h);
+            popupControls.place (w, h);
+        }
+
+        /** A left click, then what the message loop runs before the next event. */
+        void clickOn (juce::Component& c)
+        {
+            click (c, leftButton);
+            drainMessages();
+        }
+
+        /** Records a take of some blocks and stops it with the stop button: the save popup opens. */
+        void recordTake (int blocks)
+        {
+            clickOn (startRecordingButton);
+            device.runBlocks (blocks);
+            clickOn (stopRecordingButton);
+        }
+
+        /** A key as the keyboard delivers it: to the focused component, then up its parents. */
+        bool press (const juce::KeyPress& key)
+        {
+            const auto used = getPeer()->handleKeyPress (key);
+            drainMessages(); // fields and buttons answer Return with a message
+            return used;
+        }
+
+        void type (const juce::String& text)
+        {
+            for (auto c : text)
+                press (juce::KeyPress ((int) c, {}, c));
+        }
+
+        void pressReturn() { press (juce::KeyPress (juce::KeyPress::returnKey)); }
+
+        void clearFieldByKeyboard()
+        {
+            press (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+            press (juce::KeyPress (juce::KeyPress::backspaceKey));
+        }
+
+        juce::File recording (const juce::String& fileName) const
+        {
+            return recordingManager.recordingsFolder.getChildFile (fileName);
+        }
+
+        std::vector<std::string> recordings() const { return fileNames (recordingManager.recordingsFolder); }
+
+        bool selectsWholeName() const
+        {
+            const auto& field = recordingPopup.fileNameEditor;
+            return field.getHighlightedRegion() == juce::Range<int> (0, field.getTotalNumChars()) && ! field.isEmpty();
+        }
+
+        std::time_t clock = localTime (2024, 3, 5, 14, 7);
+        StandaloneDevice device;
+
+        RecordingManager recordingManager;
+        RecordingIndicator recordingIndicator;
+        VanticTolveTopIconButton startRecordingButton { "start_recording" };
+        VanticTolveTooltipButton stopRecordingButton { "stop_recording", "REC" };
+        RecordingFolderButton recordingFolderButton;
+        VanticTooltipPopup recordingTooltip { "recording tooltip" };
+        VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
+        VanticBackgroundVeil veil;
+        RecordingPopupWindow recordingPopup;
+        ConfirmDeleteRecordingPopupWindow deleteRecordingPopup;
+
+        RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
+                                            recordingFolderButton, recordingTooltip, recordingFolderTooltip };
+        RecordingPopupControls popupControls { recordingPopup, deleteRecordingPopup, recordingManager, recorderControls };
+    };
+
+    /** The states of the popups, with what the user sees of the rest of the editor. */
+    enum class PopupState { closed, naming, confirming };
+
+    testing::AssertionResult isIn (RecordingEditor& e, PopupState state)
+    {
+        const auto naming = state != PopupState::closed, confirming = state == PopupState::confirming;
+        juce::StringArray wrong;
+
+        const auto expect = [&] (bool actual, bool expected, const char* what)
+        {
+            if (actual != expected)
+                wrong.add (juce::String (what) + (actual ? " on" : " off"));
+        };
+
+        expect (e.recordingPopup.isVisible(), naming, "save popup");
+        expect (e.deleteRecordingPopup.isVisible(), confirming, "confirmation");
+        expect (e.recordingPopup.innerVeil.isVisible(), confirming, "inner veil");
+        expect (e.veil.isVisible(), naming, "veil");
+        expect (e.startRecordingButton.isEnabled(), ! naming, "record button");
+        expect (e.recorderControls.getState() == RecorderControls::State::saving, naming, "saving state");
+
+        // Where the keys go: the name field, the confirmation's CANCEL, or the editor.
+        expect (e.recordingPopup.fileNameEditor.hasKeyboardFocus (false), naming && ! confirming, "field focus");
+        expect (e.deleteRecordingPopup.cancelButton.hasKeyboardFocus (false), confirming, "CANCEL focus");
+        expect (e.hasKeyboardFocus (false), ! naming, "editor focus");
+
+        if (wrong.isEmpty())
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << wrong.joinIntoString (", ");
+    }
+}
+
+//==============================================================================
+TEST (RecordingPopupWindow, ProposesTheLocalDateAndTimeOnTheTwelveHourClock)
+{
+    struct Case { int year, month, day, hour, minute; const char* name; };
+
+    for (const auto& c : { Case { 2024, 3, 5, 14, 7, "2024_03_05_02-07PM" }, Case { 2024, 3, 5, 0, 5, "2024_03_05_12-05AM" },
+                           Case { 2023, 12, 31, 12, 0, "2023_12_31_12-00PM" }, Case { 2025, 1, 9, 9, 59, "2025_01_09_09-59AM" },
+                           Case { 2024, 7, 14, 23, 59, "2024_07_14_11-59PM" } })
+    {
+        EXPECT_EQ (RecordingPopupWindow::formatDefaultFileName (localTime (c.year, c.month, c.day, c.hour, c.minute)), c.name);
+    }
+
+    // The name comes from the popup's clock, and SAVE is enabled at once, before any message.
+    StandInEditor editor (1250, 706);
+    RecordingPopupWindow popup;
+    editor.addAndMakeVisible (popup);
+    popup.currentTime = [] { return localTime (2024, 3, 5, 14, 7); };
+    ASSERT_FALSE (popup.saveButton.isEnabled());
+
+    popup.createDefaultFileName();
+    EXPECT_EQ (popup.fileNameEditor.getText(), "2024_03_05_02-07PM");
+    EXPECT_TRUE (popup.saveButton.isEnabled());
+}
+
+TEST (RecordingPopupControls, SavingATypedNameWritesTheTakeUnderFreeNames)
+{
+    RecordingEditor e;
+    ASSERT_TRUE (isIn (e, PopupState::closed));
+
+    // The stop opens the popup with the time proposed and selected, so typing replaces it.
+    e.recordTake (10);
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "2024_03_05_02-07PM");
+    EXPECT_TRUE (e.selectsWholeName());
+
+    e.type ("Riff");
+    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "Riff");
+    e.clickOn (e.recordingPopup.saveButton);
+
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    ASSERT_EQ (e.recordings(), (std::vector<std::string> { "Riff.wav" }));
+    EXPECT_EQ (standalonetest::readWav (e.recording ("Riff.wav")).samples.getNumSamples(), 10 * blockSize);
+
+    // A second take under the same name, saved with Return pressed twice in a hurry: the
+    // second, queued behind the first, finds the popup closed and saves nothing more.
+    e.recordTake (4);
+    e.type ("Riff");
+    e.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    e.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    drainMessages();
+
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Riff.wav", "Riff_1.wav" }));
+    EXPECT_TRUE (e.recording ("Riff_1.wav").hasIdenticalContentTo (e.recordingManager.temporaryFile));
+
+    // The proposed name is saved as it stands.
+    e.recordTake (2);
+    e.pressReturn();
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "2024_03_05_02-07PM.wav", "Riff.wav", "Riff_1.wav" }));
+}
+
+TEST (RecordingPopupControls, SaveAndReturnNeedANameAndEveryOpeningProposesTheTimeAgain)
+{
+    RecordingEditor e;
+    e.recordTake (3);
+
+    // Emptied: SAVE is disabled and Return does nothing; one character enables SAVE again.
+    e.clearFieldByKeyboard();
+    EXPECT_TRUE (e.recordingPopup.fileNameEditor.isEmpty());
+    EXPECT_FALSE (e.recordingPopup.saveButton.isEnabled());
+    e.pressReturn();
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_TRUE (e.recordings().empty());
+
+    e.type ("x");
+    EXPECT_TRUE (e.recordingPopup.saveButton.isEnabled());
+
+    // Closed by the veil with a name typed: nothing is saved, and the next opening proposes
+    // the time of that opening, not the old name.
+    e.type ("yz");
+    e.clickOn (e.veil);
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_TRUE (e.recordings().empty());
+
+    e.clock = localTime (2024, 3, 5, 21, 30);
+    e.recordTake (3);
+    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "2024_03_05_09-30PM");
+    EXPECT_TRUE (e.recordingPopup.saveButton.isEnabled());
+}
+
+TEST (RecordingPopupControls, ARefusedNameWritesNothingAndStaysSelectedForCorrection)
+{
+    RecordingEditor e;
+    e.recordTake (5);
+    const auto documents = e.recordingManager.recordingsFolder.getParentDirectory();
+    const auto documentsBefore = fileNames (documents);
+
+    // Typed, or pasted where the keyboard cannot type them (control characters).
+    for (const auto* name : { "../escape", "a/b", "a\\b", "..", ".hidden", "tab\there", "bell\x07", "/tmp/morvalden-popup-escape" })
+    {
+        e.recordingPopup.fileNameEditor.setText (name, true);
+        drainMessages();
+        ASSERT_TRUE (e.recordingPopup.saveButton.isEnabled()) << name;
+
+        e.clickOn (e.recordingPopup.saveButton);
+
+        EXPECT_TRUE (isIn (e, PopupState::naming)) << name;
+        EXPECT_TRUE (e.selectsWholeName()) << name;
+        EXPECT_TRUE (e.recordings().empty()) << name;
+    }
+
+    EXPECT_EQ (fileNames (documents), documentsBefore);
+    EXPECT_FALSE (juce::File ("/tmp/morvalden-popup-escape.wav").exists());
+
+    // The selected name is replaced by typing, and the take is saved.
+    e.type ("Corrected");
+    e.pressReturn();
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Corrected.wav" }));
+}
+
+TEST (RecordingPopupControls, DiscardThroughCancelAndDeleteKeepsTheTakeAndClosesBoth)
+{
+    RecordingEditor e;
+    e.recordTake (6);
+    const auto take = e.recordingManager.temporaryFile;
+    juce::MemoryBlock before;
+    ASSERT_TRUE (take.loadFileAsData (before));
+
+    e.clickOn (e.recordingPopup.cancelButton);
+    EXPECT_TRUE (isIn (e, PopupState::confirming));
+
+    // The confirmation lies exactly over the save popup, above it.
+    EXPECT_EQ (e.deleteRecordingPopup.getBounds(), e.recordingPopup.getBounds());
+    EXPECT_EQ (e.deleteRecordingPopup.localBoundsFloat, e.recordingPopup.localBoundsFloat);
+    EXPECT_GT (e.getIndexOfChildComponent (&e.deleteRecordingPopup), e.getIndexOfChildComponent (&e.recordingPopup));
+
+    e.clickOn (e.deleteRecordingPopup.deleteButton);
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_TRUE (e.recordings().empty());
+    EXPECT_EQ (take.getFileName(), "TmpRec.wav");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (take.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+
+    // The record button works again, and the next take replaces the discarded one.
+    e.recordTake (2);
+    EXPECT_EQ (standalonetest::readWav (take).samples.getNumSamples(), 2 * blockSize);
+}
+
+TEST (RecordingPopupControls, CancelInTheConfirmationReturnsToNaming)
+{
+    RecordingEditor e;
+    e.recordTake (4);
+    e.type ("Keeper");
+
+    // By a click, and by Return, which lands on CANCEL because it holds the focus.
+    for (const auto byReturn : { false, true })
+    {
+        e.clickOn (e.recordingPopup.cancelButton);
+        ASSERT_TRUE (isIn (e, PopupState::confirming)) << byReturn;
+
+        if (byReturn)
+            e.pressReturn();
+        else
+            e.clickOn (e.deleteRecordingPopup.cancelButton);
+
+        EXPECT_TRUE (isIn (e, PopupState::naming)) << byReturn;
+        EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "Keeper") << byReturn;
+        EXPECT_TRUE (e.selectsWholeName()) << byReturn;
+    }
+
+    EXPECT_TRUE (e.recordings().empty());
+    e.pressReturn();
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Keeper.wav" }));
+}
+
+TEST (RecordingPopupControls, AVeilClickClosesWhatIsOpenWithoutSaving)
+{
+    for (const auto confirming : { false, true })
+    {
+        RecordingEditor e;
+        e.recordTake (3);
+
+        if (confirming)
+            e.clickOn (e.recordingPopup.cancelButton);
+
+        e.clickOn (e.veil);
+
+        EXPECT_TRUE (isIn (e, PopupState::closed)) << confirming;
+        EXPECT_TRUE (e.recordings().empty()) << confirming;
+        EXPECT_TRUE (e.recordingManager.temporaryFile.existsAsFile()) << confirming;
+    }
+}
+
+//==============================================================================
+TEST (RecordingPopupControls, BothPopupsShareOneCentredRectangle)
+{
+    struct Case { int w, h; juce::Rectangle<float> expected; };
+
+    // Not taller than wide: 0.595 H x 0.35 H. Taller than wide: 0.9 W x 0.9 W / 1.7.
+    for (const auto& c : { Case { 1250, 706, { 414.965f, 229.45f, 420.07f, 247.1f } },
+                           Case { 1000, 565, { 331.9125f, 183.625f, 336.175f, 197.75f } },
+                           Case { 4000, 2260, { 1327.65f, 734.5f, 1344.7f, 791.0f } },
+                           Case { 706, 706, { 142.965f, 229.45f, 420.07f, 247.1f } },
+                           Case { 600, 900, { 30.0f, 291.17647f, 540.0f, 317.64706f } },
+                           Case { 565, 1000, { 28.25f, 350.44118f, 508.5f, 299.11765f } } })
+    {
+        const auto r = RecordingPopupControls::getPopupBounds ((float) c.w, (float) c.h);
+        EXPECT_NEAR (r.getX(), c.expected.getX(), 1.0e-3f) << c.w << "x" << c.h;
+        EXPECT_NEAR (r.getY(), c.expected.getY(), 1.0e-3f) << c.w << "x" << c.h;
+        EXPECT_NEAR (r.getWidth(), c.expected.getWidth(), 1.0e-3f) << c.w << "x" << c.h;
+        EXPECT_NEAR (r.getHeight(), c.expected.getHeight(), 1.0e-3f) << c.w << "x" << c.h;
+
+        // Placed in an editor of that size, both popups take it.
+        StandInEditor editor (c.w, c.h);
+        RecordingPopupWindow save;
+        ConfirmDeleteRecordingPopupWindow confirmation;
+        RecordingManager manager;
+        RecordingIndicator indicator;
+        VanticTolveTopIconButton start { "start_recording" };
+        VanticTolveTooltipButton stop { "stop_recording", "REC" };
+        RecordingFolderButton folder;
+        VanticTooltipPopup tooltip { "recording tooltip" }, folderTooltip { "recording folder tooltip" };
+        RecorderControls controls { manager, start, stop, indicator, folder, tooltip, folderTooltip };
+        RecordingPopupControls popups { save, confirmation, manager, controls };
+        popups.addTo (editor, [] {}, [] {});
+        popups.place ((float) c.w, (float) c.h);
+
+        for (const VanticPopupWindow* popup : { static_cast<VanticPopupWindow*> (&save), static_cast<VanticPopupWindow*> (&confirmation) })
+        {
+            const auto placed = popup->localBoundsFloat + popup->getPosition().toFloat();
+            EXPECT_NEAR (placed.getX(), c.expected.getX(), 1.0e-3f) << c.w << "x" << c.h;
+            EXPECT_NEAR (placed.getY(), c.expected.getY(), 1.0e-3f) << c.w << "x" << c.h;
+            EXPECT_NEAR (popup->widthFloat, c.expected.getWidth(), 1.0e-3f) << c.w << "x" << c.h;
+            EXPECT_NEAR (popup->heightFloat, c.expected.getHeight(), 1.0e-3f) << c.w << "x" << c.h;
+        }
+    }
+}
+
+TEST (RecordingPopupWindowAndConfirmDeleteRecordingPopupWindow, ChildrenFollowTheEditorsOrientation)
+{
+    // Heights as fractions of the popup's: title, field and buttons of the save popup; title
+    // and buttons of the confirmation.
+    struct Case { int w, h; float saveTitle, field, saveButton, confirmTitle, confirmButton; };
+
+    for (const auto& c : { Case { 1250, 706, 0.08f, 0.15f, 0.12f, 0.085f, 0.11f },
+                           Case { 600, 900, 0.1f, 0.18f, 0.14f, 0.105f, 0.15f } })
+    {
+        StandInEditor editor (c.w, c.h);
+        RecordingPopupWindow save;
+        ConfirmDeleteRecordingPopupWindow confirmation;
+        editor.addAndMakeVisible (save);
+        editor.addAndMakeVisible (confirmation);
+
+        const auto r = RecordingPopupControls::getPopupBounds ((float) c.w, (float) c.h);
+        save.setBoundsFloat (r.getX(), r.getY(), r.getWidth(), r.getHeight());
+        confirmation.setBoundsFloat (r.getX(), r.getY(), r.getWidth(), r.getHeight());
+
+        const auto w = r.getWidth(), h = r.getHeight(), x0 = save.offsetFloat.x, y0 = save.offsetFloat.y;
+        const auto expectAt = [&] (const juce::Component& child, const FloatPrecision& f, juce::Rectangle<float> expected)
+        {
+            const auto actual = f.localBoundsFloat + child.getPosition().toFloat();
+            EXPECT_NEAR (actual.getX(), expected.getX(), 1.0e-3f) << child.getName() << " " << c.w;
+            EXPECT_NEAR (actual.getY(), expected.getY(), 1.0e-3f) << child.getName() << " " << c.w;
+            EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 1.0e-3f) << child.getName() << " " << c.w;
+            EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 1.0e-3f) << child.getName() << " " << c.w;
+        };
+
+        const auto th = c.saveTitle * h, fh = c.field * h, bh = c.saveButton * h;
+        expectAt (save.title, save.title, { x0 + 0.1f * w, y0 + 0.2f * h - 0.5f * th, 0.8f * w, th });
+        expectAt (save.fileNameEditor, save.fileNameEditor, { x0 + 0.1f * w, y0 + 0.5f * h - 0.5f * fh, 0.8f * w, fh });
+        expectAt (save.saveButton, save.saveButton, { x0 + 0.1f * w, y0 + 0.7f * h, 4.0f * bh, bh });
+        expectAt (save.cancelButton, save.cancelButton, { x0 + 0.9f * w - 4.0f * bh, y0 + 0.7f * h, 4.0f * bh, bh });
+        EXPECT_NEAR (save.title.getFont().getHeight(), th, 1.0e-3f);
+        EXPECT_NEAR (save.fileNameEditor.getFont().getHeight(), 0.55f * fh, 1.0e-3f);
+
+        const auto ch = c.confirmTitle * h, cb = c.confirmButton * h, g = 0.33f * (w - 8.0f * cb);
+        expectAt (confirmation.title, confirmation.title, { x0 + 0.1f * w, y0 + 0.3f * h - 0.5f * ch, 0.8f * w, ch });
+        expectAt (confirmation.deleteButton, confirmation.deleteButton, { x0 + g, y0 + 0.62f * h, 4.0f * cb, cb });
+        expectAt (confirmation.cancelButton, confirmation.cancelButton, { x0 + w - g - 4.0f * cb, y0 + 0.62f * h, 4.0f * cb, cb });
+        EXPECT_NEAR (confirmation.title.getFont().getHeight(), ch, 1.0e-3f);
+
+        EXPECT_FALSE (save.quitButton.isVisible());
+        EXPECT_FALSE (confirmation.quitButton.isVisible());
+    }
+}
+
+//==============================================================================
+TEST (RecordingPopupControls, SnapshotsShowTheSavePopupThenTheConfirmationOverIt)
+{
+    RecordingEditor e;
+    e.recordTake (2);
+
+    const auto popup = e.recordingPopup.getBounds();
+    const auto field = e.recordingPopup.fileNameEditor.getBoundsInParent() + popup.getPosition();
+    const auto saveButton = e.recordingPopup.saveButton.getBoundsInParent() + popup.getPosition();
+    const auto fieldProbe = field.getTopLeft() + juce::Point<int> (3, 3);
+    const auto saveProbe = saveButton.getTopLeft() + juce::Point<int> (3, 3);
+    const auto backgroundProbe = popup.getTopLeft() + juce::Point<int> (6, 6);
+    const auto cutProbe = popup.getBottomRight() - juce::Point<int> (2, 2);
+
+    // Naming: the editor dimmed by the veil, the popup's face, the field and an enabled SAVE.
+    auto image = snapshot (e);
+    const auto veiled = juce::Colours::white.overlaidWith (juce::Colours::black.withAlpha (0.7f));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (5, 400), veiled));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (backgroundProbe.x, backgroundProbe.y), slotColour (111)));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (cutProbe.x, cutProbe.y), veiled)) << "the bottom-right corner is cut";
+    EXPECT_TRUE (rgbNear (image.getPixelAt (fieldProbe.x, fieldProbe.y), slotColour (164)));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (saveProbe.x, saveProbe.y), slotColour (146)));
+
+    // The emptied field disables SAVE, drawn so.
+    e.clearFieldByKeyboard();
+    image = snapshot (e);
+    EXPECT_TRUE (rgbNear (image.getPixelAt (saveProbe.x, saveProbe.y), slotColour (147)));
+
+    // Confirming: the confirmation's face hides the field and SAVE; its own buttons show.
+    e.clickOn (e.recordingPopup.cancelButton);
+    image = snapshot (e);
+    EXPECT_TRUE (rgbNear (image.getPixelAt (fieldProbe.x, fieldProbe.y), slotColour (111)));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (saveProbe.x, saveProbe.y), slotColour (111)));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (cutProbe.x, cutProbe.y), veiled));
+
+    for (auto* button : { &e.deleteRecordingPopup.deleteButton, &e.deleteRecordingPopup.cancelButton })
+    {
+        const auto probe = button->getBoundsInParent().getTopLeft() + popup.getPosition() + juce::Point<int> (3, 3);
+        EXPECT_TRUE (rgbNear (image.getPixelAt (probe.x, probe.y), slotColour (146))) << button->getName();
+    }
+}

@@ -1,0 +1,111 @@
+// The editor's poll of the audio side: full rate while anything can change, resting ticks
+// while nothing can, and the preset bar's requests from the audio thread on the same timer.
+
+#include "tests/product/gui/ProductEditorTestSupport.h"
+#include "tests/framework/midi/MidiTestSupport.h"
+
+#include <functional>
+
+using namespace producteditortest;
+
+namespace
+{
+    constexpr int activeInterval = 1000 / Editor::activeTimerHz;
+    constexpr int restingInterval = Editor::restingIntervalMs;
+
+    /** One tick by hand; returns the interval the timer runs at after it. */
+    int tick (Editor& editor)
+    {
+        editor.timerCallback();
+        return editor.getTickIntervalMs();
+    }
+
+    void runBlock (Processor& p, float level)
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (block.getWritePointer (ch), level, 256);
+
+        p.processBlock (block, midi);
+    }
+}
+
+TEST (Editor, TimerRestsWhileNothingCanChangeAndWakesAtTheFirstTickThatSeesAChange)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    auto editor = openEditor (*processor);
+    auto& e = *editor;
+
+    // The editor starts at the full rate; the first tick does what start-up left pending
+    // (the VST3 size nudge, the first mono availability). With no audio and the meters at
+    // rest, the ticks after it rest.
+    EXPECT_EQ (e.getTickIntervalMs(), activeInterval);
+    tick (e);
+    EXPECT_EQ (tick (e), restingInterval);
+    EXPECT_EQ (tick (e), restingInterval);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+
+    const Change changes[] = {
+        { "a silent audio block", [&] { runBlock (*processor, 0.0f); }, [] {} },
+        { "the tuner window open", [&] { e.tunerWindow.setVisible (true); }, [&] { e.tunerWindow.setVisible (false); } },
+        { "the MIDI learn popup open", [&] { e.midiLearnPopup.setVisible (true); }, [&] { e.midiLearnPopup.setVisible (false); } },
+        { "a mono-availability change", [&] { e.monoAvailabilityChanged = true; }, [] {} },
+        { "a preset action from the audio thread",
+          [&] { std::thread audio ([&] { processor->presetManager.switchPreset (true); }); audio.join(); }, [] {} },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        change.make();
+        EXPECT_EQ (tick (e), activeInterval);
+        EXPECT_EQ (tick (e) == activeInterval, e.tunerWindow.isVisible() || e.midiLearnPopup.isVisible());
+        change.undo();
+        EXPECT_EQ (tick (e), restingInterval);
+    }
+
+    // A loud block: the meters decay at the full rate until they are at rest.
+    runBlock (*processor, 0.5f);
+    EXPECT_EQ (tick (e), activeInterval);
+    EXPECT_FALSE (e.topSection.metersAtRest());
+
+    int activeTicks = 1;
+    while (tick (e) == activeInterval && activeTicks < 1000)
+        ++activeTicks;
+
+    // A peak of 0.5 or more needs over 200 decays of 5 % to fall below the rest threshold.
+    EXPECT_GT (activeTicks, 200);
+    EXPECT_LT (activeTicks, 1000);
+    EXPECT_TRUE (e.topSection.metersAtRest());
+}
+
+class EditorPresetActions : public statetest::PresetFolderTest {};
+
+TEST_F (EditorPresetActions, AMidiPresetActionReachesTheBarOnTheEditorsOwnTimer)
+{
+    ASSERT_TRUE (statetest::isInsidePrivateHome (miditest::mapFile()));
+    miditest::mapFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap set_preset_Clean=\"C3_127\"/>"));
+
+    miditest::MidiTestProcessor p;
+    auto editor = OpenEditor (dynamic_cast<Editor*> (p.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    guitest::drainMessages();
+    ASSERT_NE (editor->presetBar->getCurrentPresetName(), "Clean");
+
+    // The audio thread only raises a flag; the editor's timer, running by itself, hands the
+    // name to the bar.
+    std::thread audio ([&] { p.play ({ miditest::cc (3, 127) }); });
+    audio.join();
+
+    EXPECT_TRUE (guitest::runUntil ([&] { return editor->presetBar->getCurrentPresetName() == "Clean"; }));
+    miditest::mapFile().deleteFile();
+}

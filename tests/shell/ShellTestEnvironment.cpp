@@ -1,4 +1,0 @@
-#include "XTestDisplay.h"
-
-// Before any test of this program makes a window.
-static testing::Environment* const windowManagerAtoms = testing::AddGlobalTestEnvironment (new shelltest::WindowManagerAtoms);
