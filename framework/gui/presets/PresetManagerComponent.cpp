@@ -244,7 +244,7 @@ void PresetManagerComponent::openSavePopup()
     if (savePopup != nullptr)
         return;
 
-    auto* popup = new SaveComponent (this);
+    auto* popup = new SaveComponent();
     savePopup = popup;
     popup->saveButtonCallback = [this] { savePresetClicked(); };
     popup->cancelButtonCallback = [this] { cancelSavePresetClicked(); };
@@ -267,7 +267,7 @@ void PresetManagerComponent::openDeletePopup()
     if (deletePopup != nullptr)
         return;
 
-    auto* popup = new DeleteComponent (this);
+    auto* popup = new DeleteComponent();
     deletePopup = popup;
     popup->deleteButtonCallback = [this] { deletePresetClicked(); };
     popup->cancelButtonCallback = [this] { cancelDeletePresetClicked(); };

@@ -1,7 +1,5 @@
 #include "framework/gui/presets/PresetPopups.h"
 
-#include "framework/gui/presets/PresetManagerComponent.h"
-
 namespace
 {
     /** Runs an owner's callback, then destroys the popup unless the callback destroyed it
@@ -28,8 +26,7 @@ namespace
 }
 
 //==============================================================================
-SaveComponent::SaveComponent (PresetManagerComponent* bar)
-    : presetBar (bar)
+SaveComponent::SaveComponent()
 {
     quitButton.setVisible (false);
 
@@ -103,8 +100,7 @@ void SaveComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-DeleteComponent::DeleteComponent (PresetManagerComponent* bar)
-    : presetBar (bar)
+DeleteComponent::DeleteComponent()
 {
     quitButton.setVisible (false);
 

@@ -4,8 +4,6 @@
 #include "framework/gui/widgets/VanticPopupFormWidgets.h"
 #include "framework/gui/widgets/VanticPopupWindow.h"
 
-class PresetManagerComponent;
-
 /** The "Save preset" dialog: a name field with SAVE and CANCEL. It knows nothing of presets:
     SAVE (or Return while the field holds a name) runs saveButtonCallback, CANCEL runs
     cancelButtonCallback. After its callback has returned, a popup that its owner has taken
@@ -14,7 +12,7 @@ class PresetManagerComponent;
 class SaveComponent : public VanticPopupWindow
 {
 public:
-    explicit SaveComponent (PresetManagerComponent* bar);
+    SaveComponent();
     ~SaveComponent() override;
 
     void placeComponents() override;
@@ -27,7 +25,6 @@ public:
     std::function<void()> saveButtonCallback = [] {};
     std::function<void()> cancelButtonCallback = [] {};
 
-    juce::Component::SafePointer<PresetManagerComponent> presetBar;
     VanticCentredLabel title { "save preset title", "Save preset" };
     VanticTextEditor nameEditor { "preset name text editor", false };
     TolveSavePresetWindowLookAndFeel editorLookAndFeel;
@@ -41,7 +38,7 @@ public:
 class DeleteComponent : public VanticPopupWindow
 {
 public:
-    explicit DeleteComponent (PresetManagerComponent* bar);
+    DeleteComponent();
 
     void placeComponents() override;
     void placeComponentsStandard();
@@ -50,7 +47,6 @@ public:
     std::function<void()> deleteButtonCallback = [] {};
     std::function<void()> cancelButtonCallback = [] {};
 
-    juce::Component::SafePointer<PresetManagerComponent> presetBar;
     VanticCentredLabel title { "delete preset title", "Delete preset?" };
     VanticTolvePopupWindowButton deleteButton { "DELETE", "D E L E T E" };
     VanticTolvePopupWindowButton cancelButton { "CANCEL", "C A N C E L" };

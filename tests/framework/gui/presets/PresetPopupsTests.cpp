@@ -31,7 +31,7 @@ namespace
 TEST (SaveComponent, SaveFollowsTheFieldAndReturnNeedsAName)
 {
     PlainEditor editor (1250, 706);
-    auto* popup = new SaveComponent (nullptr);
+    auto* popup = new SaveComponent();
     const juce::Component::SafePointer<SaveComponent> watch (popup);
     editor.addAndMakeVisible (popup);
     popup->setBoundsFloat (300.0f, 200.0f, 388.3f, 240.04f);
@@ -82,14 +82,14 @@ TEST (SaveComponentAndDeleteComponent, CancelRunsItsCallbackThenGoes)
 
         if (deletePopup)
         {
-            auto* d = new DeleteComponent (nullptr);
+            auto* d = new DeleteComponent();
             d->deleteButtonCallback = [&] { ++actions; };
             d->cancelButtonCallback = [&cancels, &editor, d] { ++cancels; editor.removeChildComponent (d); };
             popup = d;
         }
         else
         {
-            auto* s = new SaveComponent (nullptr);
+            auto* s = new SaveComponent();
             s->saveButtonCallback = [&] { ++actions; };
             s->cancelButtonCallback = [&cancels, &editor, s] { ++cancels; editor.removeChildComponent (s); };
             popup = s;
@@ -119,7 +119,7 @@ TEST (SaveComponentAndDeleteComponent, LayoutScalesWithTheEditorsSmallerSide)
         PlainEditor editor (c.w, c.h);
         const auto s = (float) juce::jmin (c.w, c.h);
 
-        auto* save = new SaveComponent (nullptr);
+        auto* save = new SaveComponent();
         editor.addAndMakeVisible (save);
         save->setBoundsFloat (100.25f, 50.5f, 0.55f * s, 0.34f * s);
 
@@ -132,7 +132,7 @@ TEST (SaveComponentAndDeleteComponent, LayoutScalesWithTheEditorsSmallerSide)
         EXPECT_NEAR (save->title.getFont().getHeight(), 0.8f * u, 1.0e-3f);
         EXPECT_NEAR (save->nameEditor.getFont().getHeight(), 0.55f * 0.15f * h, 1.0e-3f);
 
-        auto* del = new DeleteComponent (nullptr);
+        auto* del = new DeleteComponent();
         editor.addAndMakeVisible (del);
         del->setBoundsFloat (100.25f, 50.5f, 0.55f * s, 0.27f * s);
 
@@ -149,7 +149,7 @@ TEST (SaveComponentAndDeleteComponent, LayoutScalesWithTheEditorsSmallerSide)
 TEST (DeleteComponent, PaintsTheCutCornerBackground)
 {
     PlainEditor editor (1250, 706);
-    auto* popup = new DeleteComponent (nullptr);
+    auto* popup = new DeleteComponent();
     editor.addAndMakeVisible (popup);
     popup->setBoundsFloat (100.0f, 100.0f, 388.0f, 190.0f);
 
