@@ -9,6 +9,7 @@
 #include "product/input/RateReducer.h"
 
 #include "tests/support/GuitarSignal.h"
+#include "tests/support/SignalMeasures.h"
 #include "bench/ThreadCpuTime.h"
 
 #include <juce_events/juce_events.h>
@@ -92,20 +93,6 @@ namespace
         return out;
     }
 
-    double measuredFrequency (const std::vector<float>& x, size_t from, double rate)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-
-        for (size_t i = from + 1; i < x.size(); ++i)
-            if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-            {
-                last = (double) (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-                first = crossings++ == 0 ? last : first;
-            }
-
-        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
-    }
 
     /** Share of a guitar signal's power that lies away from the harmonics its notes should
         have (each note's eight harmonics, times the ratio), in dB: frames of about a third of
@@ -275,7 +262,7 @@ int main (int argc, char** argv)
                 const auto in = sine (rate, 2.5, 220.0);
                 const auto out = shift (shifter, in);
                 const auto from = (size_t) shifter.getLatencySamples() + (size_t) (0.25 * rate);
-                errors[i] = 100.0 * (measuredFrequency (out, from, rate) / (220.0 * ratio) - 1.0);
+                errors[i] = 100.0 * (signalmeasures::measuredFrequency (out, from, out.size(), rate) / (220.0 * ratio) - 1.0);
                 levels[i] = levelRangeDb (out, from, rate, std::sqrt (0.125));
             }
 

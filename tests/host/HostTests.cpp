@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/Vst3Host.h"
+#include "tests/support/SignalMeasures.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -414,13 +415,6 @@ namespace
         return 2.0 * std::sqrt (re * re + im * im) / (double) length;
     }
 
-    double rms (const std::vector<float>& x, size_t from, size_t length)
-    {
-        double sum = 0.0;
-        for (size_t i = 0; i < length; ++i)
-            sum += (double) x[from + i] * x[from + i];
-        return std::sqrt (sum / (double) length);
-    }
 }
 
 TEST_F (HostTest, ASineThroughTheDefaultSoundComesOutAmplifiedShapedAndClean)
@@ -457,7 +451,7 @@ TEST_F (HostTest, ASineThroughTheDefaultSoundComesOutAmplifiedShapedAndClean)
                                      EXPECT_GT (fundamental, 0.0);
 
                                     #if MORVALDEN_AMP_MODELS
-                                     EXPECT_GT (rms (left, from, window), rms (played.in[0], from, window)); // louder than it went in
+                                     EXPECT_GT (signalmeasures::rms (left, from, from + window), signalmeasures::rms (played.in[0], from, from + window)); // louder than it went in
                                      EXPECT_GT (std::sqrt (harmonics), 0.01 * fundamental);                 // harmonics above -40 dB
                                     #else
                                      (void) harmonics;

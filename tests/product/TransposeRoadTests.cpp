@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ProcessorTestHelpers.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <cmath>
 #include <vector>
@@ -46,20 +47,6 @@ namespace
         return out;
     }
 
-    double measuredFrequency (const std::vector<float>& x, size_t from)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-
-        for (size_t i = from + 1; i < x.size(); ++i)
-            if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-            {
-                last = (double) (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-                first = crossings++ == 0 ? last : first;
-            }
-
-        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
-    }
 }
 
 TEST (TransposeRoad, TheProcessorPlaysTheTransposedPitch)
@@ -74,7 +61,7 @@ TEST (TransposeRoad, TheProcessorPlaysTheTransposedPitch)
         const auto out = play (p, 2.0, 0.25f, position);
 
         const auto from = (size_t) (p.inOutStage.transposer.getLatencySamples() + (int) (0.25 * rate));
-        EXPECT_NEAR (measuredFrequency (out, from) / (220.0 * c.ratio), 1.0, 0.005) << c.transpose;
+        EXPECT_NEAR (signalmeasures::measuredFrequency (out, from, out.size(), rate) / (220.0 * c.ratio), 1.0, 0.005) << c.transpose;
     }
 }
 

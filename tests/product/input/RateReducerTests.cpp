@@ -2,6 +2,7 @@
 
 #include "product/input/RateReducer.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <cmath>
 #include <vector>
@@ -28,15 +29,6 @@ namespace
         return x;
     }
 
-    double rms (const std::vector<float>& x, size_t from)
-    {
-        double sum = 0.0;
-
-        for (auto i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-
-        return std::sqrt (sum / (double) (x.size() - from));
-    }
 
     double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
 
@@ -163,8 +155,8 @@ TEST (RateReducer, ContentAboveTheCutIsRemovedNotFoldedBack)
             std::vector<float> reduced;
             const auto out = downAndUp (reducer, in, { 256 }, &reduced);
 
-            const auto reducedLevel = decibels (rms (reduced, reduced.size() / 4) / rms (in, 0));
-            const auto outLevel = decibels (rms (out, out.size() / 4) / rms (in, 0));
+            const auto reducedLevel = decibels (signalmeasures::rms (reduced, reduced.size() / 4, reduced.size()) / signalmeasures::rms (in, 0, in.size()));
+            const auto outLevel = decibels (signalmeasures::rms (out, out.size() / 4, out.size()) / signalmeasures::rms (in, 0, in.size()));
             EXPECT_LT (reducedLevel, -85.0) << c.rate << " Hz, tone at " << frequency;
             EXPECT_LT (outLevel, -85.0) << c.rate << " Hz, tone at " << frequency;
             std::printf ("%.0f Hz, tone at %.0f Hz: %.1f dB at the reduced rate, %.1f dB back up\n", c.rate, frequency, reducedLevel, outLevel);
@@ -208,7 +200,7 @@ TEST (RateReducer, BringingUpLeavesNoImages)
             for (auto i = (size_t) (4 * delay); i < out.size(); ++i)
                 errorSum += std::pow ((double) out[i] - expected[i - (size_t) delay], 2.0);
 
-            const auto errorDb = decibels (std::sqrt (errorSum / (double) (out.size() - 4 * (size_t) delay)) / rms (expected, 0));
+            const auto errorDb = decibels (std::sqrt (errorSum / (double) (out.size() - 4 * (size_t) delay)) / signalmeasures::rms (expected, 0, expected.size()));
             EXPECT_LT (errorDb, -80.0) << c.rate << " Hz, tone at " << frequency;
             std::printf ("%.0f Hz, tone at %.0f Hz brought up: images and error %.1f dB below the tone\n", c.rate, frequency, errorDb);
         }

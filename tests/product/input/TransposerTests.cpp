@@ -2,6 +2,7 @@
 
 #include "product/input/Transposer.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <cmath>
 #include <random>
@@ -67,37 +68,7 @@ namespace
         return out;
     }
 
-    /** Frequency from interpolated upward zero crossings over [from, to). */
-    double measuredFrequency (const std::vector<float>& x, int from, int to)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
 
-        for (int i = from + 1; i < to; ++i)
-        {
-            if (x[(size_t) i - 1] <= 0.0f && x[(size_t) i] > 0.0f)
-            {
-                const auto t = (i - 1) + x[(size_t) i - 1] / (x[(size_t) i - 1] - x[(size_t) i]);
-
-                if (crossings++ == 0)
-                    first = t;
-
-                last = t;
-            }
-        }
-
-        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
-    }
-
-    double rms (const std::vector<float>& x, int from, int to)
-    {
-        double sum = 0.0;
-
-        for (int i = from; i < to; ++i)
-            sum += (double) x[(size_t) i] * x[(size_t) i];
-
-        return std::sqrt (sum / (to - from));
-    }
 
     float largestStep (const std::vector<float>& x, int from, int to)
     {
@@ -182,10 +153,10 @@ TEST (Transposer, ShiftsFrequencyByTheSemitoneRatioAtUnchangedLevel)
         // Judge from a quarter second after the latency on.
         const auto from = t.getLatencySamples() + (int) (0.25 * rate);
         const auto to = in.length();
-        const auto frequency = measuredFrequency (out.channels[0], from, to);
+        const auto frequency = signalmeasures::measuredFrequency (out.channels[0], from, to, rate);
         EXPECT_NEAR (frequency / (220.0 * c.ratio), 1.0, 0.005) << c.semitones << " semitones: " << frequency << " Hz";
 
-        const auto levelDb = 20.0 * std::log10 (rms (out.channels[0], from, to) / rms (in.channels[0], from, to));
+        const auto levelDb = 20.0 * std::log10 (signalmeasures::rms (out.channels[0], from, to) / signalmeasures::rms (in.channels[0], from, to));
         EXPECT_NEAR (levelDb, 0.0, 1.0) << c.semitones << " semitones";
         EXPECT_EQ (missedFrames (t), 0);
         std::printf ("%+d semitones: %.3f Hz (expected %.3f), level %+.2f dB\n", c.semitones, frequency, 220.0 * c.ratio, levelDb);
@@ -230,10 +201,10 @@ TEST (Transposer, FixedLatencyAndNoHolesWhateverTheBlockSizes)
         std::printf ("latency %d samples, tone arrives %d samples after its onset\n", latency, arrival - onset);
 
         // Steady level from shortly after the arrival to the end: 10 ms windows stay within 3 dB.
-        const auto steady = rms (out.channels[0], onset + latency + 4410, in.length());
+        const auto steady = signalmeasures::rms (out.channels[0], onset + latency + 4410, in.length());
 
         for (int from = onset + latency + 4410; from + 441 <= in.length(); from += 441)
-            ASSERT_NEAR (20.0 * std::log10 (rms (out.channels[0], from, from + 441) / steady), 0.0, 3.0) << "window at " << from;
+            ASSERT_NEAR (20.0 * std::log10 (signalmeasures::rms (out.channels[0], from, from + 441) / steady), 0.0, 3.0) << "window at " << from;
 
         EXPECT_EQ (missedFrames (t), 0);
 
@@ -385,7 +356,7 @@ TEST (Transposer, LongBlocksAreSlicedAndMonoBlocksUseOneChannel)
     prepare (t, 2, 12);
     const auto mono = Signal::sine (1, (int) (2.0 * rate), 220.0);
     const auto out = run (t, mono);
-    EXPECT_NEAR (measuredFrequency (out.channels[0], t.getLatencySamples() + 11025, mono.length()) / 440.0, 1.0, 0.005);
+    EXPECT_NEAR (signalmeasures::measuredFrequency (out.channels[0], t.getLatencySamples() + 11025, mono.length(), rate) / 440.0, 1.0, 0.005);
 }
 
 TEST (Transposer, AudioThreadWorkDoesNotAllocate)
@@ -527,7 +498,7 @@ TEST (Transposer, ContentAboveTheCutIsRemovedNotFoldedBack)
         const auto in = Signal::sine (1, (int) (1.5 * rate), 16000.0);
         const auto out = run (t, in, { 100, 31 });
         const auto from = t.getLatencySamples() + (int) (0.25 * rate);
-        const auto levelDb = 20.0 * std::log10 (rms (out.channels[0], from, in.length()) / rms (in.channels[0], from, in.length()) + 1.0e-12);
+        const auto levelDb = 20.0 * std::log10 (signalmeasures::rms (out.channels[0], from, in.length()) / signalmeasures::rms (in.channels[0], from, in.length()) + 1.0e-12);
         EXPECT_LT (levelDb, -80.0) << semitones;
         std::printf ("16 kHz %+d semitones: %.1f dB comes out\n", semitones, levelDb);
     }
@@ -575,7 +546,7 @@ namespace
 
         for (int centre = from; centre < to; ++centre)
         {
-            const auto level = rms (x, centre - window / 2, centre + window / 2);
+            const auto level = signalmeasures::rms (x, centre - window / 2, centre + window / 2);
             current = level < threshold ? current + 1 : 0;
             longest = juce::jmax (longest, current);
         }
@@ -616,7 +587,7 @@ TEST (Transposer, SwitchingOnAndOffLeavesNoGapAndNoClick)
         // The shifted signal did come: a fifth up, from the latency after the switch on.
         EXPECT_GT (latency, 0);
         const auto from = (int) (0.5 * sampleRate) + latency + (int) (0.1 * sampleRate);
-        EXPECT_NEAR (measuredFrequency (out, from, (int) (1.5 * sampleRate)) * sampleRate / 44100.0 / 220.0,
+        EXPECT_NEAR (signalmeasures::measuredFrequency (out, from, (int) (1.5 * sampleRate), rate) * sampleRate / 44100.0 / 220.0,
                      std::pow (2.0, 7.0 / 12.0), 0.005) << sampleRate << " Hz";
 
         std::printf ("%.0f Hz: latency %d samples, longest quiet stretch %d samples, largest step %.4f (steady %.4f)\n",
@@ -668,7 +639,7 @@ TEST (Transposer, PreparesWithoutTheShifterAndPassesTheDrySignalUntilItIsThere)
     EXPECT_TRUE (std::equal (in.channels[0].begin(), in.channels[0].begin() + dryUntil, out.channels[0].begin()));
 
     if (dryUntil + 22050 < in.length())
-        EXPECT_NEAR (measuredFrequency (out.channels[0], dryUntil + 4410, in.length()) / 220.0, std::pow (2.0, 7.0 / 12.0), 0.005);
+        EXPECT_NEAR (signalmeasures::measuredFrequency (out.channels[0], dryUntil + 4410, in.length(), rate) / 220.0, std::pow (2.0, 7.0 / 12.0), 0.005);
 }
 
 TEST (Transposer, OfflineTheShifterIsBuiltOnTheSpot)
@@ -749,7 +720,7 @@ TEST (Transposer, OddMaximumBlockSizesAtEveryRate)
             }
 
             const auto from = t.getLatencySamples() + (int) (0.2 * sampleRate);
-            EXPECT_NEAR (measuredFrequency (x, from, length) * sampleRate / 44100.0 / 440.0, 1.0, 0.005)
+            EXPECT_NEAR (signalmeasures::measuredFrequency (x, from, length, rate) * sampleRate / 44100.0 / 440.0, 1.0, 0.005)
                 << sampleRate << " Hz, blocks of up to " << maximum;
             EXPECT_EQ (missedFrames (t), 0) << sampleRate << " Hz, blocks of up to " << maximum;
         }
@@ -846,10 +817,10 @@ TEST (Transposer, SplicesToANewPitchWithoutADip)
     });
 
     const auto window = (int) (0.01 * rate);
-    const auto steady = rms (out.channels[0], (int) (0.4 * rate), (int) (0.8 * rate));
+    const auto steady = signalmeasures::rms (out.channels[0], (int) (0.4 * rate), (int) (0.8 * rate));
 
     for (int from = (int) (0.4 * rate); from + window <= in.length(); from += window / 2)
-        ASSERT_NEAR (20.0 * std::log10 (rms (out.channels[0], from, from + window) / steady), 0.0, 3.0) << "window at " << from;
+        ASSERT_NEAR (20.0 * std::log10 (signalmeasures::rms (out.channels[0], from, from + window) / steady), 0.0, 3.0) << "window at " << from;
 
     const int expected[] { 7, 12, -12, 5 };
 
@@ -857,7 +828,7 @@ TEST (Transposer, SplicesToANewPitchWithoutADip)
     {
         // The last quarter second before the next change (or the end).
         const auto to = k < 3 ? changes[(size_t) k].first : in.length();
-        const auto frequency = measuredFrequency (out.channels[0], to - (int) (0.25 * rate), to);
+        const auto frequency = signalmeasures::measuredFrequency (out.channels[0], to - (int) (0.25 * rate), to, rate);
         EXPECT_NEAR (frequency / (220.0 * std::pow (2.0, expected[k] / 12.0)), 1.0, 0.005) << expected[k] << " semitones";
     }
 
