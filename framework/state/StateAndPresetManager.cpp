@@ -308,7 +308,9 @@ bool StateAndPresetManager::isStockPresetSelected (juce::String name) const
     if (name.containsChar ('*'))
         name = name.upToLastOccurrenceOf ("*", false, false);
 
-    return stockPresetNames.contains (name) || getCurrentPresetName() == "Default";
+    // The modified mark changes the sound, not the preset: "Default*" is still the state
+    // without a preset, which has no file to delete.
+    return stockPresetNames.contains (name) || name == "Default" || getCurrentPresetNameWithoutMark() == "Default";
 }
 
 //==============================================================================

@@ -96,8 +96,8 @@ public:
     /** The file of the listed user preset named exactly name, or an empty File. */
     juce::File findUserPresetFile (const juce::String& name) const;
 
-    /** True for a built-in preset name (a trailing mark ignored), and while the current
-        preset is exactly "Default". */
+    /** True for a built-in preset name or "Default" (a trailing mark ignored), and while the
+        current preset is "Default", modified or not. */
     bool isStockPresetSelected (juce::String name) const;
 
     bool loadExternalPreset (const juce::String& name);
