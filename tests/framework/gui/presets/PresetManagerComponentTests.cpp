@@ -81,6 +81,21 @@ protected:
         EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), outputGain) << name;
     }
 
+    /** Loads a preset and changes its output gain as a knob does, until the change is in the
+        undo history and the bar's undo button is on. */
+    testing::AssertionResult chooseAndChangeOutputGain (const juce::String& name, float outputGain)
+    {
+        choose (name);
+        turn (*processor, "output-gain", outputGain);
+        settle();
+        flushParametersToUndoHistory (*processor);
+
+        if (runUntil ([&] { return editor->bar->undoButton.isEnabled(); }))
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << "undo never came on";
+    }
+
     /** Marks the current preset modified, which enables SAVE. */
     void modify()
     {
@@ -375,11 +390,7 @@ TEST_F (PresetManagerComponentTest, TheModifiedDefaultCannotBeDeletedInTheSessio
 TEST_F (PresetManagerComponentTest, ADeleteTheManagerRefusesLeavesThePopupTheHistoryAndTheButtons)
 {
     auto& bar = openBar();
-    choose ("B");
-    turn (*processor, "output-gain", 8.0f);
-    settle();
-    flushParametersToUndoHistory (*processor);
-    ASSERT_TRUE (runUntil ([&] { return bar.undoButton.isEnabled(); }));
+    ASSERT_TRUE (chooseAndChangeOutputGain ("B", 8.0f));
 
     click (bar.deleteButton, leftButton);
     ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
@@ -441,11 +452,7 @@ TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMar
 TEST_F (PresetManagerComponentTest, SavingANewNameAddsAFileAndAnEntry)
 {
     auto& bar = openBar();
-    choose ("B");
-    turn (*processor, "output-gain", 8.0f);
-    settle();
-    flushParametersToUndoHistory (*processor);
-    ASSERT_TRUE (runUntil ([&] { return bar.undoButton.isEnabled(); }));
+    ASSERT_TRUE (chooseAndChangeOutputGain ("B", 8.0f));
 
     click (bar.saveButton, leftButton);
     ASSERT_NE (bar.savePopup.getComponent(), nullptr);
