@@ -308,7 +308,9 @@ bool StateAndPresetManager::isStockPresetSelected (juce::String name) const
     if (name.containsChar ('*'))
         name = name.upToLastOccurrenceOf ("*", false, false);
 
-    return stockPresetNames.contains (name) || getCurrentPresetName() == "Default";
+    // The modified mark changes the sound, not the preset: "Default*" is still the state
+    // without a preset, which has no file to delete.
+    return stockPresetNames.contains (name) || name == "Default" || getCurrentPresetNameWithoutMark() == "Default";
 }
 
 //==============================================================================
@@ -393,7 +395,7 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
         }
 
         if (applied && hostIsFlStudio())
-            handOverNameToBar (getCurrentPresetName(), true);
+            queueForBar (PresetActionQueue::Kind::showName, getCurrentPresetName());
     }
 
     loadingHostState = false;
@@ -662,43 +664,22 @@ void StateAndPresetManager::modifiedCurrentPreset()
 //==============================================================================
 void StateAndPresetManager::loadPresetFromName (const juce::String& name)
 {
-    if (presetBarAttached.load())
-        handOverNameToBar (name, false);
+    queueForBar (PresetActionQueue::Kind::showName, name);
 }
 
 void StateAndPresetManager::switchPreset (bool next)
 {
-    if (! presetBarAttached.load())
-        return;
-
-    pendingPresetSteps += next ? 1 : -1;
-    requestBar (0);
+    queueForBar (next ? PresetActionQueue::Kind::next : PresetActionQueue::Kind::previous);
 }
 
-void StateAndPresetManager::handOverNameToBar (const juce::String& name, bool mayBlock)
+void StateAndPresetManager::queueForBar (PresetActionQueue::Kind kind, const juce::String& name)
 {
     if (! presetBarAttached.load())
         return;
 
-    {
-        // The audio thread only tries the lock; it is never held for more than a string copy.
-        const juce::SpinLock::ScopedTryLockType lock (pendingNameLock);
-
-        if (! lock.isLocked())
-        {
-            if (! mayBlock)
-                return;
-
-            const juce::SpinLock::ScopedLockType waited (pendingNameLock);
-            name.copyToUTF8 (pendingName.data(), pendingName.size());
-        }
-        else
-        {
-            name.copyToUTF8 (pendingName.data(), pendingName.size());
-        }
-    }
-
-    requestBar (barShowName);
+    // Lock-free and without allocation; a full queue drops the action.
+    if (presetActions.push (kind, name))
+        requestBar (0);
 }
 
 void StateAndPresetManager::requestBar (juce::uint32 requests)
@@ -719,16 +700,6 @@ void StateAndPresetManager::deliverBarRequests()
     // Only the message thread changes the pointer, so reading it here needs no lock.
     auto* bar = presetManagerComponent;
     const auto requests = pendingBarRequests.exchange (0);
-    const auto steps = pendingPresetSteps.exchange (0);
-
-    juce::String name;
-
-    if ((requests & barShowName) != 0)
-    {
-        const juce::SpinLock::ScopedLockType lock (pendingNameLock);
-        name = juce::String::fromUTF8 (pendingName.data());
-        pendingName.fill (0);
-    }
 
     auto barStillThere = [this, bar] { return bar != nullptr && presetManagerComponent == bar; };
 
@@ -750,18 +721,24 @@ void StateAndPresetManager::deliverBarRequests()
     if ((requests & barClearSelection) != 0 && barStillThere())
         bar->clearPresetSelection();
 
-    if ((requests & barShowName) != 0 && barStillThere())
-        bar->setPresetMenuText (name);
+    // The preset actions one by one in the order they came: a step after a name steps from
+    // that name's preset. At most one queue's worth at a time; more waits for the next poll.
+    PresetActionQueue::Action action;
 
-    for (int i = 0; i < std::abs (steps) && barStillThere(); ++i)
-        bar->switchPreset (steps > 0);
+    for (size_t i = 0; i < PresetActionQueue::capacity && barStillThere() && presetActions.pop (action); ++i)
+    {
+        if (action.kind == PresetActionQueue::Kind::showName)
+            bar->setPresetMenuText (action.name);
+        else
+            bar->switchPreset (action.kind == PresetActionQueue::Kind::next);
+    }
 }
 
 bool StateAndPresetManager::pollBarRequests()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (pendingBarRequests.load() == 0 && pendingPresetSteps.load() == 0)
+    if (pendingBarRequests.load() == 0 && presetActions.isEmpty())
         return false;
 
     deliverBarRequests();
@@ -787,7 +764,7 @@ void StateAndPresetManager::setPresetManagerComponent (PresetBarInterface* bar)
     }
 
     pendingBarRequests = 0;
-    pendingPresetSteps = 0;
+    presetActions.clear();
     presetBarAttached = bar != nullptr;
 
     if (bar != nullptr)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/processor/VanticBuffer.h"
+#include "framework/state/PresetActionQueue.h"
 
 class ExternalIRProcessorManager;
 class PresetBarInterface;
@@ -96,8 +97,8 @@ public:
     /** The file of the listed user preset named exactly name, or an empty File. */
     juce::File findUserPresetFile (const juce::String& name) const;
 
-    /** True for a built-in preset name (a trailing mark ignored), and while the current
-        preset is exactly "Default". */
+    /** True for a built-in preset name or "Default" (a trailing mark ignored), and while the
+        current preset is "Default", modified or not. */
     bool isStockPresetSelected (juce::String name) const;
 
     bool loadExternalPreset (const juce::String& name);
@@ -124,7 +125,9 @@ public:
 
     //==============================================================================
     /** MIDI preset actions, called on the audio thread. Without a preset bar they do nothing;
-        with one, the request is handed to the bar on the message thread. */
+        with one, the action is queued and handed to the bar on the message thread, each in
+        the order the actions were made ("set preset X" then "next" lands on the preset after
+        X). Neither blocks nor allocates. */
     void loadPresetFromName (const juce::String& name);
     void switchPreset (bool next);
 
@@ -236,12 +239,11 @@ private:
         barLoadFinished      = 1 << 3,
         barMarkedModified    = 1 << 4,
         barEnableUndo        = 1 << 5,
-        barShowName          = 1 << 6,
-        barClearSelection    = 1 << 7
+        barClearSelection    = 1 << 6
     };
 
     void requestBar (juce::uint32 requests);
-    void handOverNameToBar (const juce::String& name, bool mayBlock);
+    void queueForBar (PresetActionQueue::Kind kind, const juce::String& name = {});
     void deliverBarRequests();
 
     void setCurrentPresetName (const juce::String& name);
@@ -255,11 +257,8 @@ private:
     PresetBarInterface* presetManagerComponent = nullptr;
     std::atomic<bool> presetBarAttached { false };
     std::atomic<juce::uint32> pendingBarRequests { 0 };
-    std::atomic<int> pendingPresetSteps { 0 };
-    // The name waiting for the bar, as UTF-8 bytes in fixed storage: the audio thread hands
-    // names over without allocating or freeing. Longer names are cut at a character boundary.
-    juce::SpinLock pendingNameLock;
-    std::array<char, 512> pendingName {};
+    // Steps and names for the bar, delivered after the flags above, in the order they came.
+    PresetActionQueue presetActions;
     std::unique_ptr<BarDispatcher> barDispatcher;
 
     // One per marking parameter, listening to the parameter itself: the tree's parameter

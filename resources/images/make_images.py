@@ -360,11 +360,31 @@ def screw(ctx, x, y, r, angle_deg=30.0):
     ctx.restore()
 
 
-def knob_scale(ctx, cx, cy, r0, r1, a0, a1, ink, numbers=None, r_num=None, num_size=30, minor=True):
+def numeral_radius(ctx, s, a, r_clear, size):
+    """Radius at which the numeral s, centred there at angle a, keeps its ink
+    outside the circle r_clear: the numeral's box reaches toward the centre by
+    half its width times |sin a| plus half its cap height times |cos a|, so
+    the numerals beside the knob (2 and 8) sit closer in than those above and
+    below it, and scales side by side keep a clear gap between them."""
+    ctx.save()
+    ctx.select_font_face("Roboto Condensed", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    half_w = ctx.text_extents(s).x_advance / 2.0
+    half_h = -ctx.text_extents("H").y_bearing / 2.0
+    ctx.restore()
+    t = math.radians(a)
+    return r_clear + half_w * abs(math.sin(t)) + half_h * abs(math.cos(t))
+
+
+def knob_scale(ctx, cx, cy, r0, r1, a0, a1, ink, numbers=None, r_num=None, num_size=30, minor=True,
+               num_clearance=None, minor_len=0.3):
     """Printed scale from angle a0 to a1 (degrees clockwise from up).
 
     Eleven ticks (every other one long) and, with minor, four fine ticks
-    between them; numbers: eleven labels or None entries, printed at r_num."""
+    between them (minor_len of the long ticks' length); numbers: eleven
+    labels or None entries, printed at r_num or, with num_clearance, each
+    as close to the ticks as leaves num_clearance pixels between its ink and
+    the long ticks' ends (numeral_radius)."""
     ctx.save()
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     for i in range(11):
@@ -378,7 +398,8 @@ def knob_scale(ctx, cx, cy, r0, r1, a0, a1, ink, numbers=None, r_num=None, num_s
         ctx.set_source_rgba(*ink)
         ctx.stroke()
         if numbers is not None and numbers[i] is not None:
-            xn, yn = polar(cx, cy, r_num, a)
+            r = r_num if num_clearance is None else numeral_radius(ctx, numbers[i], a, r1 + num_clearance, num_size)
+            xn, yn = polar(cx, cy, r, a)
             ctx.new_path()
             text_path(ctx, numbers[i], xn, yn, num_size, bold=True)
             ctx.set_source_rgba(*ink)
@@ -389,7 +410,7 @@ def knob_scale(ctx, cx, cy, r0, r1, a0, a1, ink, numbers=None, r_num=None, num_s
                 continue
             a = a0 + (a1 - a0) * i / 50.0
             xa, ya = polar(cx, cy, r0, a)
-            xb, yb = polar(cx, cy, r0 + (r1 - r0) * 0.3, a)
+            xb, yb = polar(cx, cy, r0 + (r1 - r0) * minor_len, a)
             ctx.move_to(xa, ya)
             ctx.line_to(xb, yb)
             ctx.set_line_width(2.5)
@@ -936,7 +957,12 @@ def amp_front(with_boost_on=True):
         ctx.set_source_rgba(*INK[:3], 0.35)
         ctx.stroke()
         nums = ["0", None, "2", None, "4", None, "6", None, "8", None, "10"]
-        knob_scale(ctx, cx, cy, 126, 141, -AMP_KNOB_SWEEP, AMP_KNOB_SWEEP, INK, nums, 156, 28)
+        # The knobs stand 331 to 336 pixels apart: with the ticks ending at 135 and the
+        # numerals hugging them, the 8 of one scale and the 2 of the next keep about
+        # 30 pixels apart (two numerals' widths), where longer ticks and numerals on a
+        # fixed circle ran them together into "82".
+        knob_scale(ctx, cx, cy, 126, 135, -AMP_KNOB_SWEEP, AMP_KNOB_SWEEP, INK, nums, num_size=25,
+                   num_clearance=5, minor_len=0.45)
         silkscreen(ctx, label, cx, cy + 178, 46, INK, tracking=0.22, highlight=INK_HI)
 
     # pilot lamp bezel (the lit jewel is a separate picture drawn on top)

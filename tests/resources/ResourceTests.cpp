@@ -246,3 +246,41 @@ TEST (ImpulseResponseLoading, BadFilesLeaveTheDestinationAlone)
     EXPECT_FALSE (loadDataToBuffer (good.getData(), good.getSize(), dest, -1.0, wav, 0));
     EXPECT_FALSE (loadDataToBuffer (good.getData(), good.getSize(), dest, 1.0e12, wav, 0));
 }
+
+TEST (BinaryData, NeighbouringKnobScalesOfTheAmpFrontStayApart)
+{
+    // The amp front's knobs LOW, MID and HIGH stand side by side (design rectangles at x 138,
+    // 474 and 805, 306 × 305 from y 206). Between two of them the 8 of one scale meets the 2 of
+    // the next; printed too close, they read as "82". Along the numerals' rows, the widest run
+    // of columns free of ink between the two knobs must be the gap between those numerals, and
+    // wide enough to part them: at least 20 pixels of the picture (two numerals' widths; about
+    // 5.5 screen pixels in the editor at 1250 × 706).
+    auto [data, size] = lookup ("morvalden_bg_png");
+    ASSERT_NE (data, nullptr);
+    const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    ASSERT_TRUE (picture.isValid());
+
+    // The printing ink is a near-black brown; the gold plate and its brushing are far lighter.
+    const auto isInk = [] (juce::Colour c) { return juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) < 110; };
+
+    const float knobCentreY = 206.0f + 305.0f / 2.0f;
+    const std::pair<float, float> neighbours[] = { { 138.0f + 153.0f, 474.0f + 153.0f }, { 474.0f + 153.0f, 805.0f + 153.0f } };
+
+    for (const auto& [left, right] : neighbours)
+    {
+        int widest = 0, run = 0;
+
+        for (int x = (int) left + 120; x <= (int) right - 120; ++x)
+        {
+            auto clear = true;
+
+            for (int y = (int) knobCentreY - 10; y <= (int) knobCentreY + 20 && clear; ++y)
+                clear = ! isInk (picture.getPixelAt (x, y));
+
+            run = clear ? run + 1 : 0;
+            widest = juce::jmax (widest, run);
+        }
+
+        EXPECT_GE (widest, 20) << "between the knobs centred at x " << left << " and " << right;
+    }
+}

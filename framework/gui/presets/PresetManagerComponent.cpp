@@ -318,7 +318,11 @@ void PresetManagerComponent::deletePresetClicked()
     if (deletePopup == nullptr)
         return;
 
-    manager->deletePreset();
+    // A delete the manager refuses (the state without a preset, a file gone or locked)
+    // changes nothing: the popup stays open to be cancelled, and undo and redo stay as they were.
+    if (! manager->deletePreset())
+        return;
+
     refreshPresetList (false);
     parent.removeChildComponent (deletePopup);
     deletePopupOpen = false;
@@ -472,10 +476,12 @@ PluginPresetManagerComponent::PluginPresetManagerComponent (juce::Component& edi
                                                             StateAndPresetManager* stateManager, bool undoRedo)
     : PresetManagerComponent (editorComponent, stateManager, undoRedo)
 {
-    // As the editor opens: an unmarked current preset is loaded again from its file. Delete
-    // is enabled for a user preset also when it carries the mark (nothing is loaded then).
-    setInitialButtonState();
+    // As the editor opens: the list shows the current preset, and an unmarked one is loaded
+    // again from its file. The buttons then start as a fresh bar's do: delete is enabled by
+    // that load's end, so it stays disabled for "Default", modified or not, and for a
+    // modified preset, whose name loads nothing.
     refreshPresetList (true);
+    setInitialButtonState();
 }
 
 void PluginPresetManagerComponent::addStockPresets()

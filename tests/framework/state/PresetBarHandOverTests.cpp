@@ -51,8 +51,10 @@ TEST_F (PresetBarHandOver, AudioThreadRequestsReachTheBarOnTheMessageThread)
         p.presetManager.parameterChanged ("output-gain", 1.0f);
     });
 
+    // The mark first, then the preset actions one by one in the order they were made.
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
-    EXPECT_EQ (bar.takeCallsOnceThereAre (3), juce::StringArray ({ "modified:Default*", "text:Clean", "step:next" }));
+    EXPECT_EQ (bar.takeCallsOnceThereAre (5), juce::StringArray ({ "modified:Default*", "step:next", "step:next",
+                                                                   "step:previous", "text:Clean" }));
 }
 
 TEST_F (PresetBarHandOver, AudioThreadEntriesNeitherAllocateNorWait)

@@ -133,6 +133,53 @@ TEST (Editor, EverythingKeepsItsPlaceAndProportionsAtEverySize)
         EXPECT_TRUE (near (layouts[0][i].second, layouts[1][i].second, 4.0e-4f)) << layouts[0][i].first;
 }
 
+TEST (Editor, EveryPanelAndBarSitsWhereTheLayoutRulesPutItAtTheDefaultSize)
+{
+    // Each rectangle worked out here from the layout's rules, at the default 1250 × 706.
+    EditorAtWidth open (1250);
+    auto& e = *open.editor;
+    ASSERT_EQ (e.getWidth(), 1250);
+    ASSERT_EQ (e.getHeight(), 706);
+    const float W = 1250.0f, H = 706.0f;
+
+    const auto centredAt = [] (float cx, float cy, float w, float h) { return juce::Rectangle<float> (cx - w / 2.0f, cy - h / 2.0f, w, h); };
+
+    // The panels: a share of the height, their pictures' proportions, centred at shares of the size.
+    const auto ampH = 0.65f * H, headH = 0.4f * H, cabH = 0.61f * H;
+    const auto barW = 0.1675f * W, barH = 0.064f * H;
+    const auto barArea = centredAt (0.5f * W, 0.945f * H, barW, barH);
+    const auto buttonGap = (barW - 3.0f * barH) / 2.0f;
+
+    struct Expected
+    {
+        const char* what;
+        juce::Rectangle<float> actual, expected;
+    };
+
+    auto& main = e.mainSection;
+    auto& buttons = e.sectionsBarSection.sectionsBar.buttons;
+    const Expected places[] = {
+        { "main section", boundsInEditor (e, main), { 0.0f, 0.0f, W, H } },
+        { "amp", boundsInEditor (e, main.morvaldenSubsection), centredAt (0.2f * W, 0.52f * H, 0.75741076f * ampH, ampH) },
+        { "power amp", boundsInEditor (e, main.powerampSubsection), centredAt (0.655f * W, 0.346f * H, 1.2609665f * headH, headH) },
+        { "cabinet", boundsInEditor (e, main.cabSubsection), centredAt (0.655f * W, 0.73f * H, 1.5566503f * cabH, cabH) },
+        { "top bar", boundsInEditor (e, e.topSection), { 0.0f, 0.04f * H, W, 0.125f * H } },
+        { "bottom bar", boundsInEditor (e, e.bottomSection), { 0.0f, 0.84f * H, W, 0.16f * H } },
+        { "section bar holder", boundsInEditor (e, e.sectionsBarSection), centredAt (0.5f * W, 0.945f * H, 0.225f * W, 0.085f * H) },
+        { "section bar", boundsInEditor (e, e.sectionsBarSection.sectionsBar), barArea },
+        { "stomp button", boundsInEditor (e, *buttons[0]), { barArea.getX(), barArea.getY(), barH, barH } },
+        { "amp button", boundsInEditor (e, *buttons[1]), { barArea.getX() + barH + buttonGap, barArea.getY(), barH, barH } },
+        { "cabinet button", boundsInEditor (e, *buttons[2]), { barArea.getX() + 2.0f * (barH + buttonGap), barArea.getY(), barH, barH } },
+    };
+
+    for (const auto& place : places)
+        EXPECT_TRUE (near (place.actual, place.expected, 1.0e-3f)) << place.what;
+
+    // The value labels' height, handed to every panel.
+    for (auto* panel : main.subsections)
+        EXPECT_NEAR (panel->popupLabelHeight, 0.03f * H, 1.0e-4f) << panel->getName();
+}
+
 TEST (Editor, PicturesAreDecodedBeforeTheWindowFirstShowsAndOnlyOnce)
 {
     EditorAtWidth open (1250);

@@ -109,3 +109,54 @@ TEST_F (EditorPresetActions, AMidiPresetActionReachesTheBarOnTheEditorsOwnTimer)
     EXPECT_TRUE (guitest::runUntil ([&] { return editor->presetBar->getCurrentPresetName() == "Clean"; }));
     miditest::mapFile().deleteFile();
 }
+
+TEST_F (EditorPresetActions, PresetActionsFromOneBlockRunInTheOrderTheyCameAtOneTick)
+{
+    // Three presets; controller 3 selects B by name, controller 4 steps to the next preset.
+    for (const auto* name : { "A", "B", "C" })
+    {
+        const auto data = statetest::presetFileData (name, { { "output-gain", -3.0f } });
+        ASSERT_TRUE (statetest::presetFolder().getChildFile (juce::String (name) + ".xml").replaceWithData (data.getData(), data.getSize()));
+    }
+
+    ASSERT_TRUE (statetest::isInsidePrivateHome (miditest::mapFile()));
+    miditest::mapFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap set_preset_B=\"C3_127\" switch_preset_next=\"C4_127\"/>"));
+
+    miditest::MidiTestProcessor p;
+    const auto listed = p.presetManager.getUserPresetList(); // the folder's order
+    ASSERT_EQ (listed.size(), 3);
+    const auto after = [&] (const juce::String& name) { return listed[(listed.indexOf (name) + 1) % listed.size()]; };
+
+    struct Case
+    {
+        std::initializer_list<juce::MidiMessage> block;
+        juce::String lands;
+    };
+
+    // Each starts from the preset after B, so a step from there never lands on B.
+    const Case cases[] = {
+        { { miditest::cc (3, 127), miditest::cc (4, 127) }, after ("B") },   // B, then the one after it
+        { { miditest::cc (4, 127), miditest::cc (3, 127) }, "B" },           // a step, then B
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (p.presetManager.loadPreset (after ("B")));
+        auto editor = OpenEditor (dynamic_cast<Editor*> (p.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        guitest::drainMessages();
+        ASSERT_EQ (editor->presetBar->getCurrentPresetName(), after ("B"));
+
+        // Both actions in one block of the audio thread, delivered by one tick of the editor.
+        std::thread audio ([&] { p.play (c.block); });
+        audio.join();
+        editor->timerCallback();
+        guitest::drainMessages();
+
+        EXPECT_EQ (p.presetManager.getCurrentPresetName(), c.lands);
+        EXPECT_EQ (editor->presetBar->getCurrentPresetName(), c.lands);
+    }
+
+    miditest::mapFile().deleteFile();
+}

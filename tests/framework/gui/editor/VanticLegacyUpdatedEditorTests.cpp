@@ -135,7 +135,7 @@ TEST (VanticLegacyUpdatedEditor, ResizingLaysOutOnceAtTheRuledSizeAndStoresIt)
     }
 }
 
-TEST (VanticLegacyUpdatedEditor, TopBarButtonsTooltipsSectionsAndVeilFollowTheSize)
+TEST (VanticLegacyUpdatedEditor, TopBarButtonsTooltipsMidiMenuHeightAndVeilFollowTheSize)
 {
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     p->presetManager.lastUIWidth = 1600;
@@ -161,8 +161,8 @@ TEST (VanticLegacyUpdatedEditor, TopBarButtonsTooltipsSectionsAndVeilFollowTheSi
 
     EXPECT_TRUE (rectNear (floatBounds (e.veil), { 0, 0, W, H }));
     EXPECT_EQ (e.veil.getBounds(), juce::Rectangle<int> (0, 0, 1600, 904));
-    EXPECT_TRUE (rectNear (floatBounds (e.topSection), { 0, 0.04f * H, W, 0.125f * H }));
-    EXPECT_TRUE (rectNear (floatBounds (e.bottomSection), { 0, 0.84f * H, W, 0.16f * H }, 0.02f));
+    // The bars are placed by a product's placeSections (the product editor's tests check its
+    // own); the framework lays out only what it owns.
     EXPECT_FLOAT_EQ (e.midiEditorManager.midiMenuH, 0.045f * H);
     EXPECT_FLOAT_EQ (e.bottomSection.midiMenuHeight, 0.045f * H);
 }

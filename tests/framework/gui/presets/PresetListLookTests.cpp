@@ -27,6 +27,32 @@ namespace
         return image;
     }
 
+    /** True when no pixel of an area is lit. */
+    bool isBlack (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getRed() > 24)
+                    return false;
+
+        return true;
+    }
+
+    /** From the first to the last lit column. */
+    int inkWidth (const juce::Image& image)
+    {
+        int first = image.getWidth(), last = -1;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (! isBlack (image, { x, 0, 1, image.getHeight() }))
+            {
+                first = juce::jmin (first, x);
+                last = x;
+            }
+
+        return last - first + 1;
+    }
+
     bool sameColumns (const juce::Image& a, const juce::Image& b, int fromX, int toX)
     {
         for (int y = 0; y < a.getHeight(); ++y)
@@ -115,15 +141,26 @@ TEST (TolvePresetComboBoxLookAndFeel, ItemsShowCategoriesWithAChevronAndLightThe
     TolvePresetComboBoxLookAndFeel look;
     look.menuFontHeight = 22.0f;
 
-    // "User_category" is drawn as "User" with a chevron at its right.
+    // The chevron of a 300 × 46 item: a = 0.3 h, b = 0.6 a, from x = w - 2.2 b, a high and
+    // centred; the text stays inside (h / 2, w - h / 2), left of it.
+    const auto h = 46.0f, a = 0.3f * h, b = 0.6f * a, x0 = 300.0f - 2.2f * b;
+    const auto chevronArea = juce::Rectangle<float> (x0, (h - a) / 2.0f, b, a).expanded (2.0f).getSmallestIntegerContainer();
+    ASSERT_GE (chevronArea.getX(), 300 - 23) << "the probe must not reach the text";
+
+    const auto hasChevron = [&] (const juce::Image& item) { return ! isBlack (item, chevronArea); };
+
+    // A category submenu, "User_category", is a header: "User" with the chevron at its right.
     const auto category = drawItem (look, "User_category", false, false);
     const auto plainUser = drawItem (look, "User", false, false);
-    EXPECT_TRUE (sameColumns (category, plainUser, 0, 250));
-    EXPECT_FALSE (sameColumns (category, plainUser, 250, 300));
+    EXPECT_TRUE (hasChevron (category));
+    EXPECT_TRUE (sameColumns (category, plainUser, 0, chevronArea.getX()));
 
-    // A submenu titled "User" (no presets) has no chevron; nor does a preset named with "_".
-    EXPECT_TRUE (sameColumns (plainUser, drawItem (look, "User", false, false), 0, 300));
-    EXPECT_FALSE (sameColumns (drawItem (look, "Take_2", false, false), drawItem (look, "Take", false, false), 0, 300));
+    // Plain items have none: the submenu titled "User" (no presets yet) and a preset whose name
+    // holds "_", which shows whole.
+    const auto underscored = drawItem (look, "Take_2", false, false);
+    EXPECT_FALSE (hasChevron (plainUser));
+    EXPECT_FALSE (hasChevron (underscored));
+    EXPECT_GT (inkWidth (underscored), inkWidth (drawItem (look, "Take", false, false)));
 
     // Fills: the current preset slot 112, a highlighted item 113, the others none; text
     // white on the current preset, light grey on the others.

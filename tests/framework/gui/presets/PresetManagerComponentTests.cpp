@@ -81,6 +81,21 @@ protected:
         EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), outputGain) << name;
     }
 
+    /** Loads a preset and changes its output gain as a knob does, until the change is in the
+        undo history and the bar's undo button is on. */
+    testing::AssertionResult chooseAndChangeOutputGain (const juce::String& name, float outputGain)
+    {
+        choose (name);
+        turn (*processor, "output-gain", outputGain);
+        settle();
+        flushParametersToUndoHistory (*processor);
+
+        if (runUntil ([&] { return editor->bar->undoButton.isEnabled(); }))
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << "undo never came on";
+    }
+
     /** Marks the current preset modified, which enables SAVE. */
     void modify()
     {
@@ -329,8 +344,84 @@ TEST_F (PresetManagerComponentTest, OpeningTheBarReloadsAnUnmarkedCurrentPresetO
     EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 4.0f);
     EXPECT_EQ (reopened.getCurrentPresetName(), "B*");
     EXPECT_TRUE (reopened.saveButton.isEnabled());
-    EXPECT_TRUE (reopened.deleteButton.isEnabled());
     EXPECT_FALSE (reopened.undoButton.isEnabled());
+
+    // Delete starts disabled, as on every new bar; only a load enables it, and a marked
+    // name loads nothing. Choosing B enables it.
+    EXPECT_FALSE (reopened.deleteButton.isEnabled());
+    choose ("B");
+    EXPECT_TRUE (reopened.deleteButton.isEnabled());
+}
+
+TEST_F (PresetManagerComponentTest, TheModifiedDefaultCannotBeDeletedInTheSessionAfterAReopenOrASessionRestore)
+{
+    // "Default*" is still the state without a preset: modifying it changes the sound only.
+    auto& bar = openBar();
+    ASSERT_EQ (bar.getCurrentPresetName(), "Default");
+    modify();
+    ASSERT_EQ (bar.getCurrentPresetName(), "Default*");
+    EXPECT_FALSE (bar.deleteButton.isEnabled());
+    EXPECT_TRUE (manager().isStockPresetSelected (manager().getCurrentPresetName()));
+
+    // The editor closed and opened again.
+    editor->bar.reset();
+    auto& reopened = openBar();
+    ASSERT_EQ (reopened.getCurrentPresetName(), "Default*");
+    EXPECT_FALSE (reopened.deleteButton.isEnabled());
+
+    // The host restores the session into a new instance, whose editor then opens.
+    const auto session = hostState (*processor);
+    editor.reset();
+    processor = std::make_unique<Processor>();
+    ASSERT_TRUE (setHostState (*processor, session));
+    ASSERT_EQ (manager().getCurrentPresetName(), "Default*");
+    editor = std::make_unique<TestEditor> (*processor);
+
+    auto& restored = openBar();
+    EXPECT_EQ (restored.getCurrentPresetName(), "Default*");
+    EXPECT_FALSE (restored.deleteButton.isEnabled());
+    EXPECT_TRUE (restored.saveButton.isEnabled());
+
+    // Nor does the manager delete anything for it.
+    EXPECT_FALSE (manager().deletePreset());
+    EXPECT_EQ (listed().size(), 3);
+}
+
+TEST_F (PresetManagerComponentTest, ADeleteTheManagerRefusesLeavesThePopupTheHistoryAndTheButtons)
+{
+    auto& bar = openBar();
+    ASSERT_TRUE (chooseAndChangeOutputGain ("B", 8.0f));
+
+    click (bar.deleteButton, leftButton);
+    ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+
+    // B's file cannot be deleted: something else has put a folder with content in its place.
+    const auto file = presetFolder().getChildFile ("B.xml");
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.getChildFile ("kept").create().wasOk());
+
+    const auto buttonsBefore = std::vector<bool> { bar.saveButton.isEnabled(), bar.deleteButton.isEnabled(),
+                                                   bar.undoButton.isEnabled(), bar.redoButton.isEnabled() };
+    click (bar.deletePopup->deleteButton, leftButton);
+    settle();
+
+    EXPECT_TRUE (file.isDirectory());
+    ASSERT_NE (bar.deletePopup.getComponent(), nullptr) << "the popup stays open";
+    EXPECT_TRUE (bar.deletePopupOpen);
+    EXPECT_TRUE (editor->veil.isVisible());
+    EXPECT_EQ (editor->closed, 0);
+    EXPECT_EQ ((std::vector<bool> { bar.saveButton.isEnabled(), bar.deleteButton.isEnabled(),
+                                    bar.undoButton.isEnabled(), bar.redoButton.isEnabled() }), buttonsBefore);
+    EXPECT_TRUE (processor->undoManager.canUndo());
+    EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+    EXPECT_EQ (listed().size(), 3);
+
+    // CANCEL then closes it.
+    click (bar.deletePopup->cancelButton, leftButton);
+    EXPECT_EQ (bar.deletePopup.getComponent(), nullptr);
+    EXPECT_FALSE (editor->veil.isVisible());
+
+    file.deleteRecursively();
 }
 
 TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMarkAsTheyAre)
@@ -361,11 +452,7 @@ TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMar
 TEST_F (PresetManagerComponentTest, SavingANewNameAddsAFileAndAnEntry)
 {
     auto& bar = openBar();
-    choose ("B");
-    turn (*processor, "output-gain", 8.0f);
-    settle();
-    flushParametersToUndoHistory (*processor);
-    ASSERT_TRUE (runUntil ([&] { return bar.undoButton.isEnabled(); }));
+    ASSERT_TRUE (chooseAndChangeOutputGain ("B", 8.0f));
 
     click (bar.saveButton, leftButton);
     ASSERT_NE (bar.savePopup.getComponent(), nullptr);
