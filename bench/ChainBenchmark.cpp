@@ -6,6 +6,7 @@
 
 #include "tests/support/GuitarSignal.h"
 #include "tests/support/PrivateHome.h"
+#include "bench/BenchArguments.h"
 #include "bench/ProcessThreads.h"
 #include "bench/ThreadCpuTime.h"
 
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -186,34 +186,29 @@ namespace
         with fewer samples at a time; then calls of 128 whatever maximum the host announced. */
     void callLengths (double seconds)
     {
-        const int lengths[] = { 1, 4, 16, 64, 128, 512 };
-        const int announced[] = { 128, 512, 2048, 8192 };
-
         std::printf ("real-time factor by call length (mono input on, %.0f s of guitar per figure, CPU time of this thread):\n", seconds);
-        std::printf ("  announced 512, calls of ");
-        for (auto length : lengths)
-            std::printf ("%7d", length);
-        std::printf ("\n");
 
-        for (double rate : { 48000.0, 96000.0 })
+        // Announced 512 and calls of each length; calls of 128 under each announced maximum.
+        const struct { const char* title; std::vector<int> columns; bool callsVary; } tables[] = {
+            { "announced 512, calls of", { 1, 4, 16, 64, 128, 512 }, true },
+            { "calls of 128, announced", { 128, 512, 2048, 8192 }, false },
+        };
+
+        for (const auto& table : tables)
         {
-            std::printf ("  %5.0f Hz              ", rate);
-            for (auto length : lengths)
-                std::printf ("%7.1f", realTimeFactorForCalls (seconds, rate, 512, length));
+            std::printf ("  %-23s", table.title);
+            for (auto column : table.columns)
+                std::printf ("%7d", column);
             std::printf ("\n");
-        }
 
-        std::printf ("  calls of 128, announced ");
-        for (auto maximum : announced)
-            std::printf ("%7d", maximum);
-        std::printf ("\n");
-
-        for (double rate : { 48000.0, 96000.0 })
-        {
-            std::printf ("  %5.0f Hz              ", rate);
-            for (auto maximum : announced)
-                std::printf ("%7.1f", realTimeFactorForCalls (seconds, rate, maximum, 128));
-            std::printf ("\n");
+            for (double rate : { 48000.0, 96000.0 })
+            {
+                std::printf ("  %-23s", (juce::String (rate, 0) + " Hz").toRawUTF8());
+                for (auto column : table.columns)
+                    std::printf ("%7.1f", table.callsVary ? realTimeFactorForCalls (seconds, rate, 512, column)
+                                                          : realTimeFactorForCalls (seconds, rate, column, 128));
+                std::printf ("\n");
+            }
         }
     }
 
@@ -395,20 +390,10 @@ int main (int argc, char** argv)
     PrivateHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    // Arguments: the seconds of audio (60 unless given), and "calls" for the call-length
-    // table alone.
-    auto seconds = 60.0;
-    auto callsOnly = false;
+    const BenchArguments arguments (argc, argv, 60.0);
+    const auto seconds = arguments.seconds;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::string (argv[i]) == "calls")
-            callsOnly = true;
-        else
-            seconds = std::max (1.0, std::atof (argv[i]));
-    }
-
-    if (callsOnly)
+    if (arguments.callsOnly)
     {
         callLengths (std::min (seconds, 5.0));
         return 0;

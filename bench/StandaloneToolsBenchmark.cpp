@@ -6,6 +6,7 @@
 #include "framework/standalone/Metronome.h"
 #include "framework/standalone/StudioEnv.h"
 
+#include "bench/BenchArguments.h"
 #include "bench/ProcessThreads.h"
 #include "bench/ThreadCpuTime.h"
 
@@ -217,20 +218,10 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    // Arguments: the seconds of audio per setting (20 unless given), and "calls" for the
-    // studio environment's call-length table alone.
-    auto seconds = 20.0;
-    auto callsOnly = false;
+    const BenchArguments arguments (argc, argv, 20.0);
+    const auto seconds = arguments.seconds;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::string (argv[i]) == "calls")
-            callsOnly = true;
-        else
-            seconds = juce::jmax (1.0, std::atof (argv[i]));
-    }
-
-    if (callsOnly)
+    if (arguments.callsOnly)
     {
         roomByCallLength (juce::jmin (seconds, 5.0));
         return 0;
