@@ -6,6 +6,7 @@
 
 #include "tests/support/GuitarSignal.h"
 #include "tests/support/PrivateHome.h"
+#include "bench/BenchArguments.h"
 #include "bench/ProcessThreads.h"
 #include "bench/ThreadCpuTime.h"
 
@@ -45,12 +46,10 @@ namespace
         const char* cpuSetting = "";
     };
 
-    Worst run (const Settings& settings, double seconds, double rate, int blockSize)
+    /** Every stage on, power-amp knobs part way up, gate, transposition and mono input as the
+        settings say. */
+    void setUp (Processor& p, const Settings& settings)
     {
-        Processor p;
-
-        // Every stage on, gate and transposition as the settings say; the boost switch flips
-        // every 2 s.
         setParameter (p, STOMP_ON.id, 1.0f);
         setParameter (p, POWERAMP_ON.id, 1.0f);
         setParameter (p, CAB_ON.id, 1.0f);
@@ -59,6 +58,28 @@ namespace
         setParameter (p, POWERAMP_RESONANCE.id, 4.0f);
         setParameter (p, POWERAMP_PRESENCE.id, 6.0f);
         setParameter (p, PLUGIN_MONO_ID, settings.monoInput ? 1.0f : 0.0f);
+    }
+
+    /** The stereo guitar signal, the right channel a little later and softer. */
+    juce::AudioBuffer<float> guitarInput (double rate, int numSamples)
+    {
+        juce::AudioBuffer<float> input (2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            input.setSample (0, i, testhelpers::guitarLikeSample (rate, i));
+            input.setSample (1, i, 0.8f * testhelpers::guitarLikeSample (rate, i + 1200));
+        }
+
+        return input;
+    }
+
+    Worst run (const Settings& settings, double seconds, double rate, int blockSize)
+    {
+        Processor p;
+
+        // Gate and transposition as the settings say; the boost switch flips every 2 s.
+        setUp (p, settings);
         p.prepareToPlay (rate, blockSize);
 
         // The shifter is built in the background; the figures are for the chain with it.
@@ -69,12 +90,7 @@ namespace
         const auto switchEvery = (int) (2.0 * rate / blockSize);
 
         // The whole input is made before the clock starts.
-        juce::AudioBuffer<float> input (2, numBlocks * blockSize);
-        for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            input.setSample (0, i, testhelpers::guitarLikeSample (rate, i));
-            input.setSample (1, i, 0.8f * testhelpers::guitarLikeSample (rate, i + 1200));
-        }
+        const auto input = guitarInput (rate, numBlocks * blockSize);
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
@@ -136,6 +152,64 @@ namespace
         }
 
         return { sorted.back() / budget, worstCpu / budget, settings.name, settings.name };
+    }
+
+    /** The real-time factor (CPU time of this thread) of the default setting, prepared for
+        blocks of up to announced samples and called with callLength samples at a time. */
+    double realTimeFactorForCalls (double seconds, double rate, int announced, int callLength)
+    {
+        Processor p;
+        setUp (p, { "", true });
+        p.prepareToPlay (rate, announced);
+
+        const auto numCalls = (int) (seconds * rate / callLength);
+        const auto input = guitarInput (rate, numCalls * callLength);
+        juce::AudioBuffer<float> block (2, callLength);
+        juce::MidiBuffer midi;
+        double cpuSeconds = 0.0;
+
+        for (int c = 0; c < numCalls; ++c)
+        {
+            block.copyFrom (0, 0, input, 0, c * callLength, callLength);
+            block.copyFrom (1, 0, input, 1, c * callLength, callLength);
+
+            const auto cpuAtStart = threadCpuSeconds();
+            p.processBlock (block, midi);
+            cpuSeconds += threadCpuSeconds() - cpuAtStart;
+        }
+
+        return (double) numCalls * callLength / rate / cpuSeconds;
+    }
+
+    /** What a host's call length costs: the default setting (every stage on, mono input on,
+        no gate, no transposition) at 48 and 96 kHz, prepared for blocks of up to 512 and called
+        with fewer samples at a time; then calls of 128 whatever maximum the host announced. */
+    void callLengths (double seconds)
+    {
+        std::printf ("real-time factor by call length (mono input on, %.0f s of guitar per figure, CPU time of this thread):\n", seconds);
+
+        // Announced 512 and calls of each length; calls of 128 under each announced maximum.
+        const struct { const char* title; std::vector<int> columns; bool callsVary; } tables[] = {
+            { "announced 512, calls of", { 1, 4, 16, 64, 128, 512 }, true },
+            { "calls of 128, announced", { 128, 512, 2048, 8192 }, false },
+        };
+
+        for (const auto& table : tables)
+        {
+            std::printf ("  %-23s", table.title);
+            for (auto column : table.columns)
+                std::printf ("%7d", column);
+            std::printf ("\n");
+
+            for (double rate : { 48000.0, 96000.0 })
+            {
+                std::printf ("  %-23s", (juce::String (rate, 0) + " Hz").toRawUTF8());
+                for (auto column : table.columns)
+                    std::printf ("%7.1f", table.callsVary ? realTimeFactorForCalls (seconds, rate, 512, column)
+                                                          : realTimeFactorForCalls (seconds, rate, column, 128));
+                std::printf ("\n");
+            }
+        }
     }
 
     /** The same signal through each stage's own processing, one working channel: where a
@@ -316,7 +390,15 @@ int main (int argc, char** argv)
     PrivateHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 60.0;
+    const BenchArguments arguments (argc, argv, 60.0);
+    const auto seconds = arguments.seconds;
+
+    if (arguments.callsOnly)
+    {
+        callLengths (std::min (seconds, 5.0));
+        return 0;
+    }
+
     const double rate = 48000.0;
     const int blockSize = 128;
 
@@ -348,6 +430,7 @@ int main (int argc, char** argv)
     std::printf ("worst block of any setting: %.1f%% of its budget in wall time (%s), %.1f%% in CPU time (%s)\n",
                  100.0 * worstOfAll.share, worstOfAll.setting, 100.0 * worstOfAll.cpuShare, worstOfAll.cpuSetting);
 
+    callLengths (std::min (seconds, 5.0));
     breakdown (std::min (seconds, 10.0), rate, blockSize);
     transposerAlone (std::min (seconds, 10.0));
     prepareTimes();

@@ -6,6 +6,7 @@
 #include "framework/standalone/Metronome.h"
 #include "framework/standalone/StudioEnv.h"
 
+#include "bench/BenchArguments.h"
 #include "bench/ProcessThreads.h"
 #include "bench/ThreadCpuTime.h"
 
@@ -74,6 +75,52 @@ namespace
                      name, rate, blockSize, seconds * 1.0e6 / total,
                      at (0.5), 100.0 * at (0.5) / budget, at (0.999), 100.0 * at (0.999) / budget,
                      microseconds.back(), 100.0 * microseconds.back() / budget, budget, worstCpu, 100.0 * worstCpu / budget, worstCpuBlock);
+    }
+
+    /** The studio environment's real-time factor (CPU time of this thread) on stereo noise at
+        48 kHz when the host announces a maximum block and sends shorter blocks. */
+    void roomByCallLength (double seconds)
+    {
+        constexpr double rate = 48000.0;
+        const int lengths[] = { 1, 16, 128, 512 };
+
+        std::printf ("studio environment by call length, 48000 Hz, real-time factor in CPU time of this thread:\n");
+        std::printf ("  calls of         ");
+        for (auto length : lengths)
+            std::printf ("%8d", length);
+        std::printf ("\n");
+
+        for (int announced : { 512, 8192 })
+        {
+            std::printf ("  announced %5d  ", announced);
+
+            for (auto length : lengths)
+            {
+                StudioEnv room;
+                room.prepareWithVanticSpec ({ rate, (juce::uint32) announced, 2 });
+
+                juce::AudioBuffer<float> block (2, length);
+                std::mt19937 random (3);
+                std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
+                const auto numCalls = (int) (seconds * rate / length);
+                double cpuSeconds = 0.0;
+
+                for (int c = 0; c < numCalls; ++c)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < length; ++i)
+                            block.setSample (ch, i, noise (random));
+
+                    const auto cpuAtStart = threadCpuSeconds();
+                    room.processBuffer (block);
+                    cpuSeconds += threadCpuSeconds() - cpuAtStart;
+                }
+
+                std::printf ("%8.1f", (double) numCalls * length / rate / cpuSeconds);
+            }
+
+            std::printf ("\n");
+        }
     }
 
     /** A child process started with fork and exec, ended (by its own id) when this goes. */
@@ -170,7 +217,15 @@ namespace
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto seconds = argc > 1 ? juce::jmax (1.0, std::atof (argv[1])) : 20.0;
+
+    const BenchArguments arguments (argc, argv, 20.0);
+    const auto seconds = arguments.seconds;
+
+    if (arguments.callsOnly)
+    {
+        roomByCallLength (juce::jmin (seconds, 5.0));
+        return 0;
+    }
 
     const struct { double rate; int blockSize; } settings[] = { { 44100.0, 128 }, { 48000.0, 256 }, { 96000.0, 512 } };
 
@@ -189,6 +244,7 @@ int main (int argc, char** argv)
         timeBlocks ("metronome", s.rate, s.blockSize, seconds, [&] (auto& block) { metronome.process (block); });
     }
 
+    roomByCallLength (juce::jmin (seconds, 5.0));
     idleAppWakeups (juce::jmin (seconds, 10.0));
     return 0;
 }

@@ -3,19 +3,25 @@
 void ConvolutionTail::prepare (const juce::AudioBuffer<float>& response, int tailStart, int partitionSize,
                                int maxBlockSize, int numChannels)
 {
-    partition = juce::nextPowerOfTwo (juce::jmax (1, partitionSize, maxBlockSize));
+    partition = juce::nextPowerOfTwo (juce::jmax (1, partitionSize));
 
     // The work is spread over all of a partition but its last block, which has the transform
-    // of the partition just completed to do.
-    spreadLength = juce::jmax (1, partition - juce::jmax (1, maxBlockSize));
-    jassert (tailStart >= 2 * partition); // the slack of one partition the spreading relies on
+    // of the partition just completed to do; over its first half at least (a block as long as
+    // a partition or longer does the work of the partitions it completes).
+    spreadLength = juce::jmax (partition / 2, partition - juce::jmax (1, maxBlockSize), 1);
+
+    // The partitions start two partitions in, the slack the spreading relies on; a response
+    // that starts later has silence before it.
+    const auto firstTap = 2 * partition;
+    jassert (tailStart >= firstTap);
+    tailStart = juce::jmax (tailStart, firstTap);
 
     fftSize = 2 * partition;
     numBins = partition + 1;
     transform.prepare (fftSize);
 
-    const auto length = response.getNumSamples() - tailStart;
-    numSegments = response.getNumChannels() > 0 && length > 0 ? (length + partition - 1) / partition : 0;
+    const auto length = response.getNumSamples() - firstTap;
+    numSegments = response.getNumChannels() > 0 && response.getNumSamples() > tailStart ? (length + partition - 1) / partition : 0;
     numChannelsInUse = numSegments > 0 ? juce::jlimit (1, 2, numChannels) : 0;
 
     // A transform of N points costs about log2 (N) / channels multiply-add units (a unit being
@@ -35,13 +41,14 @@ void ConvolutionTail::prepare (const juce::AudioBuffer<float>& response, int tai
 
         for (int segment = 0; segment < numSegments; ++segment)
         {
-            const auto start = tailStart + segment * partition;
-            const auto count = juce::jmin (partition, response.getNumSamples() - start);
+            const auto start = juce::jmax (tailStart, firstTap + segment * partition);
+            const auto end = juce::jmin (firstTap + (segment + 1) * partition, response.getNumSamples());
 
             // Zero-padded to the transform size: the last half of each overlap-save result is
             // then the plain (not circular) convolution.
             std::vector<float> padded ((size_t) fftSize, 0.0f);
-            std::copy (source + start, source + start + count, padded.begin());
+            if (end > start)
+                std::copy (source + start, source + end, padded.begin() + (start - firstTap - segment * partition));
 
             channel.response[(size_t) segment].setSize (numBins);
             transform.forward (padded.data(), channel.response[(size_t) segment]);

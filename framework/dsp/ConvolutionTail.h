@@ -5,14 +5,15 @@
 /** The late part of a long convolution, with its work spread evenly over the blocks.
 
     It convolves with the response from tailStart on, in partitions of partitionSize samples
-    (frequency-domain delay line, overlap-save). Because the response it covers starts at
-    least two partitions in, the result for each partition of input is needed only one whole
-    partition after that input is complete: the multiply-adds and the inverse transform for it
-    are done a little in every block of that partition but its last (which transforms the
-    first channel's input just completed; the other channel's transform joins the next blocks'
-    share) instead of all in the block where the input completes. So no block does more than its share, whatever the response's length; a
-    convolution with a zero-latency head for the first tailStart samples (see StudioEnv) gives
-    the whole response without added latency.
+    (frequency-domain delay line, overlap-save) that start two partitions in (a later tailStart
+    leaves silence before it). So the result for each partition of input is needed only one
+    whole partition after that input is complete: the multiply-adds and the inverse transform
+    for it are done a little in every block of that partition but its last (which transforms
+    the first channel's input just completed; the other channel's transform joins the next
+    blocks' share) instead of all in the block where the input completes. So no block does
+    more than its share, whatever the response's length; a convolution with a zero-latency
+    head for the first tailStart samples (see StudioEnv) gives the whole response without
+    added latency.
 
     prepare allocates and transforms the response (call it off the audio thread); process and
     addTo allocate nothing, lock nothing and make no system call.
@@ -21,10 +22,10 @@ class ConvolutionTail
 {
 public:
     /** Prepares the tail of response: the samples from tailStart on (tailStart must be at least
-        2 * partitionSize), for blocks of up to maxBlockSize samples and up to numChannels
+        two partitions), for blocks of up to maxBlockSize samples and up to numChannels
         channels (channel c uses response channel min (c, channels - 1)). partitionSize is
-        rounded up to a power of two of at least maxBlockSize. A response no longer than
-        tailStart leaves nothing to do. */
+        rounded up to a power of two; blocks may be longer than a partition. A response no
+        longer than tailStart leaves nothing to do. */
     void prepare (const juce::AudioBuffer<float>& response, int tailStart, int partitionSize, int maxBlockSize, int numChannels);
 
     /** Forgets the input heard so far. */

@@ -65,17 +65,26 @@ public:
         size = fftSize;
         fft = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 (fftSize)));
         work.assign ((size_t) (2 * fftSize), 0.0f);
+        numTransforms = 0;
     }
 
     int getSize() const noexcept { return size; }
     int getNumBins() const noexcept { return size / 2 + 1; }
 
+    /** The forward and inverse transforms made since prepare. */
+    juce::int64 getNumTransforms() const noexcept { return numTransforms; }
+
     /** The spectrum of size samples. */
-    void forward (const float* samples, SplitSpectrum& result) noexcept
+    void forward (const float* samples, SplitSpectrum& result) noexcept { forward (samples, size, result); }
+
+    /** The spectrum of the first count samples (at most size) followed by silence. */
+    void forward (const float* samples, int count, SplitSpectrum& result) noexcept
     {
-        std::copy (samples, samples + size, work.begin());
-        std::fill (work.begin() + size, work.end(), 0.0f);
+        count = juce::jlimit (0, size, count);
+        std::copy (samples, samples + count, work.begin());
+        std::fill (work.begin() + count, work.end(), 0.0f);
         fft->performRealOnlyForwardTransform (work.data(), true);
+        ++numTransforms;
 
         for (int bin = 0; bin < getNumBins(); ++bin)
         {
@@ -104,11 +113,13 @@ public:
         }
 
         fft->performRealOnlyInverseTransform (work.data());
+        ++numTransforms;
         return work.data();
     }
 
 private:
     int size = 0;
+    juce::int64 numTransforms = 0;
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> work;
 };

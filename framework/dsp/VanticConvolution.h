@@ -81,8 +81,8 @@ int mixTwoMonoBuffers (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
 
     The response heard is the blend (1 - mix) x A + mix x B, normalised the way JUCE normalises
     a loaded response (to an L2 norm of 0.125), followed by the corrections of the base. The
-    responses are short, so they run in a UniformConvolution (partitioned at the block size,
-    no latency) that holds the spectra of both and plays their weighted sum, the weights
+    responses are short, so they run in a UniformConvolution (partitioned about the length of
+    the host's blocks, no latency) that holds the spectra of both and plays their weighted sum, the weights
     carrying the blend's normaliser and the corrections. So a change of mix loads nothing and
     allocates nothing, and costs nothing in the blocks after it: the weights glide to the new
     blend across the next block that runs.

@@ -6,11 +6,11 @@
 
 int StudioEnv::partitionSizeFor (int maxBlockSize, int responseLength) noexcept
 {
-    const auto block = (double) juce::nextPowerOfTwo (juce::jmax (1, maxBlockSize));
+    const auto block = (double) juce::jmin (juce::nextPowerOfTwo (juce::jmax (1, maxBlockSize)), UniformConvolution::largestPartition);
     auto best = juce::jmax (4096, 8 * (int) block);
 
-    // Per block, the head (two partitions, uniform at the block size) costs about as many
-    // multiply-adds as it has samples, the tail about responseLength * block / partition.
+    // Per block, the head (two partitions, uniform at about the block size) costs about as
+    // many multiply-adds as it has samples, the tail about responseLength * block / partition.
     const auto workPerBlock = [&] (int partition) { return 2.0 * partition + responseLength * block / partition; };
 
     for (auto partition = best * 2; partition <= (1 << 20) && workPerBlock (partition) < workPerBlock (best); partition *= 2)
@@ -34,17 +34,17 @@ void StudioEnv::prepareWithVanticSpec (const VanticSpec& spec)
     const auto maxBlock = (int) juce::jmax (1u, spec.maximumBlockSize);
     const auto partition = partitionSizeFor (maxBlock, room.getNumSamples());
     const auto headLength = juce::jmin (room.getNumSamples(), 2 * partition);
+    const auto numChannels = (int) juce::jlimit (1u, 2u, spec.numChannels);
 
-    juce::AudioBuffer<float> head (room.getNumChannels(), headLength);
-    for (int channel = 0; channel < room.getNumChannels(); ++channel)
-        head.copyFrom (channel, 0, room, channel, 0, headLength);
+    head.prepare (maxBlock, numChannels, headLength);
+    head.setResponse (0, room);
+    tail.prepare (room, headLength, partition, maxBlock, numChannels);
+}
 
-    // Already at the rate: the convolution neither resamples nor rescales it.
-    convolution.loadImpulseResponse (std::move (head), spec.sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    convolution.prepare (spec);
-
-    tail.prepare (room, headLength, partition, maxBlock, (int) juce::jlimit (1u, 2u, spec.numChannels));
+void StudioEnv::reset() noexcept
+{
+    head.reset();
+    tail.reset();
 }
 
 void StudioEnv::processBuffer (juce::AudioBuffer<float>& buffer)
@@ -55,7 +55,7 @@ void StudioEnv::processBuffer (juce::AudioBuffer<float>& buffer)
     juce::dsp::AudioBlock<float> block (buffer);
     tail.process (block);
 
-    processSafe (juce::dsp::ProcessContextReplacing<float> (block));
+    head.process (juce::dsp::ProcessContextReplacing<float> (block));
     tail.addTo (block);
 
     if (buffer.getNumChannels() > 0)

@@ -40,27 +40,38 @@ namespace
     }
 }
 
-TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengths)
+TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengthsAndTheStart)
 {
-    constexpr int partition = 256, tailStart = 2 * partition, maxBlock = 64;
+    constexpr int partition = 256;
     const auto response = testhelpers::whiteNoise (2, 3000, 1, 0.1f);
     const auto input = testhelpers::whiteNoise (2, 9000, 2, 0.5f);
 
-    // Lengths that cross partition boundaries inside a block, single samples and full blocks.
-    for (const auto& lengths : { std::vector<int> { 64 }, std::vector<int> { 1, 63, 17, 64, 5, 40 } })
-    {
-        ConvolutionTail tail;
-        tail.prepare (response, tailStart, partition, maxBlock, 2);
-        ASSERT_TRUE (tail.isActive());
+    // Lengths that cross partition boundaries inside a block, single samples and full blocks;
+    // blocks longer than a partition; a response that starts later than two partitions in.
+    const struct { int tailStart, maxBlock; std::vector<int> lengths; } cases[] = {
+        { 2 * partition, 64, { 64 } },
+        { 2 * partition, 64, { 1, 63, 17, 64, 5, 40 } },
+        { 2 * partition + 100, 64, { 1, 63, 17, 64, 5, 40 } },
+        { 3 * partition + 7, 64, { 64 } },
+        { 2 * partition, 1024, { 1000, 1, 700, 1024, 300 } },
+    };
 
-        const auto run = runTail (tail, input, lengths);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "from " << c.tailStart << ", blocks of up to " << c.maxBlock);
+        ConvolutionTail tail;
+        tail.prepare (response, c.tailStart, partition, c.maxBlock, 2);
+        ASSERT_TRUE (tail.isActive());
+        EXPECT_EQ (tail.getPartitionSize(), partition);
+
+        const auto run = runTail (tail, input, c.lengths);
         const auto& output = run.output;
         EXPECT_EQ (run.allocations, 0u);
 
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto expected = testhelpers::directConvolution (input.getReadPointer (ch), input.getNumSamples(),
-                                              response.getReadPointer (ch), response.getNumSamples(), tailStart);
+                                              response.getReadPointer (ch), response.getNumSamples(), c.tailStart);
 
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_NEAR (output.getSample (ch, i), expected[(size_t) i], 2.0e-5) << "channel " << ch << ", sample " << i;

@@ -5,6 +5,8 @@
 #include "framework/dsp/UniformConvolution.h"
 
 #include <functional>
+#include <set>
+#include <random>
 
 namespace
 {
@@ -61,6 +63,144 @@ TEST (UniformConvolution, MatchesThePlainConvolutionForEveryResponseAndBlockLeng
                     ASSERT_NEAR (output.getSample (ch, i), expected[(size_t) i], 2.0e-5) << "channel " << ch << ", sample " << i;
             }
         }
+}
+
+TEST (UniformConvolution, MatchesThePlainBlendForCallsOfAnyLengthWithGlidesAndMonoCalls)
+{
+    // Two responses played as a blend whose weights glide across every few calls; calls of
+    // random lengths from 1 to the prepared maximum, a stretch of tiny calls and one of whole
+    // maximum blocks, so the partition moves; with two channels some calls are mono (the
+    // second channel hears silence there and gives nothing).
+    const auto a = testhelpers::whiteNoise (2, 700, 11, 0.2f), b = testhelpers::whiteNoise (2, 1115, 12, 0.2f);
+    constexpr int length = 24000;
+
+    for (int maxBlock : { 64, 512 })
+        for (int numChannels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << "prepared for " << maxBlock << ", " << numChannels << " channels");
+            const auto input = testhelpers::whiteNoise (numChannels, length, 13, 0.5f);
+
+            UniformConvolution convolution;
+            convolution.prepare (maxBlock, numChannels, 1115);
+            convolution.setResponse (0, a);
+            convolution.setResponse (1, b);
+            convolution.setWeights (0.8f, 0.3f);
+            convolution.snapToWeights();
+
+            std::mt19937 random ((unsigned) (maxBlock + numChannels));
+            std::uniform_real_distribution<float> weight (-0.5f, 1.5f);
+            std::vector<double> weightA ((size_t) length), weightB ((size_t) length);
+            std::vector<bool> secondHeard ((size_t) length, true);
+            std::set<int> partitions;
+            float wa = 0.8f, wb = 0.3f;
+
+            auto output = input;
+            auto heard = input;
+            std::size_t allocations = 0;
+
+            for (int start = 0, call = 0; start < length; ++call)
+            {
+                auto n = std::uniform_int_distribution<int> (1, maxBlock) (random);
+                if (start >= 6000 && start < 9000)
+                    n = std::uniform_int_distribution<int> (1, 4) (random);
+                else if (start >= 12000 && start < 16000)
+                    n = maxBlock;
+                n = juce::jmin (n, length - start);
+
+                const auto glide = call % 7 == 3;
+                const auto mono = numChannels == 2 && call % 11 == 5;
+                const auto oldA = wa, oldB = wb;
+
+                if (glide)
+                {
+                    wa = weight (random);
+                    wb = weight (random);
+                    convolution.setWeights (wa, wb);
+                }
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto t = glide ? (double) i / n : 1.0;
+                    weightA[(size_t) (start + i)] = oldA + t * (wa - oldA);
+                    weightB[(size_t) (start + i)] = oldB + t * (wb - oldB);
+
+                    if (mono)
+                    {
+                        secondHeard[(size_t) (start + i)] = false;
+                        heard.setSample (1, start + i, 0.0f);
+                    }
+                }
+
+                auto block = juce::dsp::AudioBlock<float> (output).getSubBlock ((size_t) start, (size_t) n);
+                if (mono)
+                    block = block.getSingleChannelBlock (0);
+
+                AllocationCounter counter;
+                convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+                allocations += counter.count();
+                partitions.insert (convolution.getPartitionSize());
+                start += n;
+            }
+
+            EXPECT_EQ (allocations, 0u);
+            // Prepared for 64, one partition costs least for every call length.
+            EXPECT_GE (partitions.size(), maxBlock == 512 ? 3u : 1u) << "the partition followed the calls";
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto* x = heard.getReadPointer (ch);
+                const auto yA = testhelpers::directConvolution (x, length, a.getReadPointer (ch), a.getNumSamples());
+                const auto yB = testhelpers::directConvolution (x, length, b.getReadPointer (ch), b.getNumSamples());
+
+                for (int i = 0; i < length; ++i)
+                {
+                    if (ch == 1 && ! secondHeard[(size_t) i])
+                        continue;
+
+                    ASSERT_NEAR (output.getSample (ch, i), weightA[(size_t) i] * yA[(size_t) i] + weightB[(size_t) i] * yB[(size_t) i], 4.0e-5)
+                        << "channel " << ch << ", sample " << i;
+                }
+            }
+        }
+}
+
+TEST (UniformConvolution, TransformsOncePerPartitionWhateverTheAnnouncedMaximumAndTheCallLength)
+{
+    // However the host cuts its blocks, the partition settles near the call length (between
+    // the smallest and the largest the convolution has) and a partition's worth of input costs
+    // at most one forward and one inverse transform: calls smaller than the partition do not
+    // each transform a whole one.
+    const auto response = testhelpers::whiteNoise (1, 1115, 14, 0.2f);
+    const struct { int announced, call; } cases[] = { { 512, 1 }, { 512, 4 }, { 512, 16 }, { 512, 100 }, { 512, 512 },
+                                                      { 128, 128 }, { 2048, 128 }, { 8192, 128 }, { 8192, 8192 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "announced " << c.announced << ", calls of " << c.call);
+        UniformConvolution convolution;
+        convolution.prepare (c.announced, 1, response.getNumSamples());
+        convolution.setResponse (0, response);
+
+        // Time to settle (32 calls, or more for short calls), then a stretch of whole calls.
+        const auto settle = juce::jmax (32, 8192 / c.call) * c.call;
+        const auto measured = juce::jmax (8, 16384 / c.call) * c.call;
+        auto signal = testhelpers::whiteNoise (1, settle + measured, 15, 0.5f);
+        juce::AudioBuffer<float> warmUp (signal.getArrayOfWritePointers(), 1, 0, settle);
+        juce::AudioBuffer<float> stretch (signal.getArrayOfWritePointers(), 1, settle, measured);
+
+        runInBlocks (convolution, warmUp, { c.call });
+        const auto partition = convolution.getPartitionSize();
+        const auto transformsBefore = convolution.getNumTransforms();
+        runInBlocks (convolution, stretch, { c.call });
+
+        auto expected = convolution.getSmallestPartitionSize();
+        while (expected * 2 <= juce::jmin (c.call, convolution.getLargestPartitionSize()))
+            expected *= 2;
+
+        EXPECT_EQ (partition, expected);
+        EXPECT_EQ (convolution.getPartitionSize(), partition) << "it stays";
+        EXPECT_LE (convolution.getNumTransforms() - transformsBefore, 2 * (stretch.getNumSamples() / partition + 1));
+    }
 }
 
 TEST (UniformConvolution, PlaysTheWeightedBlendAndGlidesToNewWeightsAcrossOneBlock)

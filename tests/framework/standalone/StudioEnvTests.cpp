@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 #include "framework/standalone/StudioEnv.h"
 
@@ -13,17 +14,20 @@ namespace
     const float plus5dB = std::pow (10.0f, 0.25f);
 
     /** The room's response to a unit impulse on every channel at sample 0, as a studio
-        environment prepared for this rate and block size plays it. */
-    juce::AudioBuffer<float> impulseResponseOf (StudioEnv& room, double rate, int channels, int blockSize, int length)
+        environment prepared for this rate and block size plays it, in blocks of that size or
+        of lengths cycling through callLengths. */
+    juce::AudioBuffer<float> impulseResponseOf (StudioEnv& room, double rate, int channels, int blockSize, int length,
+                                                const std::vector<int>& callLengths = {})
     {
         room.prepareWithVanticSpec ({ rate, (juce::uint32) blockSize, (juce::uint32) channels });
 
         juce::AudioBuffer<float> out (channels, length);
         juce::AudioBuffer<float> block (channels, blockSize);
 
-        for (int start = 0; start < length; start += blockSize)
+        for (int start = 0, call = 0; start < length; ++call)
         {
-            const auto n = juce::jmin (blockSize, length - start);
+            const auto wanted = callLengths.empty() ? blockSize : callLengths[(size_t) call % callLengths.size()];
+            const auto n = juce::jmin (wanted, length - start);
             juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, n);
             view.clear();
 
@@ -35,6 +39,8 @@ namespace
 
             for (int ch = 0; ch < channels; ++ch)
                 out.copyFrom (ch, start, view, ch, 0, n);
+
+            start += n;
         }
 
         return out;
@@ -69,26 +75,33 @@ namespace
     }
 }
 
-TEST (StudioEnv, AnImpulseComesOutAsTheRoomAtPlus5dB)
+TEST (StudioEnv, AnImpulseComesOutAsTheRoomAtPlus5dBWhateverTheHostsBlocks)
 {
     const auto room = roomFile();
     ASSERT_EQ (room.getNumChannels(), 2);
     ASSERT_GT (room.getNumSamples(), 44100);
 
-    StudioEnv studio;
-    const auto out = impulseResponseOf (studio, 44100.0, 2, 512, room.getNumSamples() + 1024);
+    // Blocks of the announced size; small and ragged blocks under a large announced maximum.
+    const struct { int announced; std::vector<int> calls; } cases[] = { { 512, {} }, { 8192, { 1, 7, 128, 33, 64, 2 } } };
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (ch);
+        SCOPED_TRACE (c.announced);
+        StudioEnv studio;
+        const auto out = impulseResponseOf (studio, 44100.0, 2, c.announced, room.getNumSamples() + 1024, c.calls);
 
-        // Fully wet: the direct sound is the room's, not the dry impulse added to it.
-        EXPECT_NEAR (out.getSample (ch, 0), room.getSample (ch, 0) * plus5dB, 1.0e-5f);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE (ch);
 
-        for (int i = 0; i < room.getNumSamples(); ++i)
-            ASSERT_NEAR (out.getSample (ch, i), room.getSample (ch, i) * plus5dB, 2.0e-5f) << i;
+            // Fully wet: the direct sound is the room's, not the dry impulse added to it.
+            EXPECT_NEAR (out.getSample (ch, 0), room.getSample (ch, 0) * plus5dB, 1.0e-5f);
 
-        EXPECT_LT (out.getMagnitude (ch, room.getNumSamples(), 1024), 1.0e-5f) << "nothing after the room's end";
+            for (int i = 0; i < room.getNumSamples(); ++i)
+                ASSERT_NEAR (out.getSample (ch, i), room.getSample (ch, i) * plus5dB, 2.0e-5f) << i;
+
+            EXPECT_LT (out.getMagnitude (ch, room.getNumSamples(), 1024), 1.0e-5f) << "nothing after the room's end";
+        }
     }
 
     // Each ear has its own tail, so the comparison above also tells the channels apart.
@@ -183,4 +196,45 @@ TEST (StudioEnv, SplittingTheRoomLeavesItsSoundAsOneConvolutionMakesItWithoutAll
     EXPECT_LT (largest, 1.0e-4f);
     EXPECT_EQ (allocations, 0u);
     std::cout << "room split: largest difference " << largest << ", error-to-signal ratio " << error / signal << std::endl;
+}
+
+TEST (StudioEnv, ALargeAnnouncedMaximumSplitsTheRoomNoLater)
+{
+    // The head and the tail's partitions follow the blocks up to the head's largest
+    // partition, no further: a host that announces a large maximum (and may well send small
+    // blocks) gets the room split as for blocks of that partition, not a head of seconds.
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        const auto length = loadResponseAsConvolutionDoes (BinaryData::STUDIO_ENV_wav, (size_t) BinaryData::STUDIO_ENV_wavSize, rate).getNumSamples();
+        const auto split = StudioEnv::partitionSizeFor (UniformConvolution::largestPartition, length);
+
+        for (int announced : { 2048, 8192 })
+            EXPECT_EQ (StudioEnv::partitionSizeFor (announced, length), split) << rate << " Hz, announced " << announced;
+    }
+}
+
+TEST (StudioEnv, ResetSilencesTheRoomAtOnce)
+{
+    StudioEnv studio;
+    studio.prepareWithVanticSpec ({ 48000.0, 128, 2 });
+
+    auto noise = testhelpers::whiteNoise (2, 48000, 9, 0.5f);
+    for (int start = 0; start < noise.getNumSamples(); start += 128)
+    {
+        juce::AudioBuffer<float> view (noise.getArrayOfWritePointers(), 2, start, 128);
+        studio.processBuffer (view);
+    }
+
+    ASSERT_GT (noise.getMagnitude (0, 47872, 128), 0.01f) << "the room rings";
+    studio.reset();
+
+    juce::AudioBuffer<float> silence (2, 4096);
+    silence.clear();
+    for (int start = 0; start < silence.getNumSamples(); start += 128)
+    {
+        juce::AudioBuffer<float> view (silence.getArrayOfWritePointers(), 2, start, 128);
+        studio.processBuffer (view);
+    }
+
+    EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
 }
