@@ -65,6 +65,13 @@ public:
 
     bool isStandaloneWrapper() const noexcept { return wrapperType == wrapperType_Standalone; }
 
+    /** Sets every input sample that is no audio (not a number, or beyond
+        SampleGuard::inputCeiling) to 0 in the first numChannels channels: the block road does
+        this before anything with memory (the tuner's feed, the gate, any filter) hears the
+        block, so one bad sample from the host cannot poison the sound that follows. One
+        vectorised pass per channel; a channel is rewritten only when it holds a bad sample. */
+    static void cleanInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+
     /** True once prepareToPlay has run; until then a block comes back silent. */
     bool isPrepared() const noexcept { return prepared.load(); }
 

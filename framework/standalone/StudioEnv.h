@@ -24,8 +24,13 @@ public:
         tail. */
     void prepareWithVanticSpec (const VanticSpec& spec);
 
-    /** Audio thread: replaces the block by the room's response to it, +5 dB. */
+    /** Audio thread: replaces the block by the room's response to it, +5 dB. A block that
+        comes out bad (a sample that is no number taken in) is made finite and the room
+        forgets what it heard. */
     void processBuffer (juce::AudioBuffer<float>& buffer);
+
+    /** Audio thread: forgets everything heard so far (head and tail); allocates nothing. */
+    void resetRoom() noexcept;
 
     /** The length of a tail partition for blocks of up to maxBlockSize samples and a response
         of responseLength: at least 4096 and eight blocks, so each block does a small share of

@@ -1,5 +1,7 @@
 #include "product/input/Transposer.h"
 
+#include "framework/dsp/SampleGuard.h"
+
 namespace
 {
     constexpr double crossfadeSeconds = 0.01;
@@ -220,6 +222,15 @@ void Transposer::processBuffer (VanticBuffer& buffer)
 
     for (int start = 0; start < numSamples; start += maximumBlockSize)
         processSlice (block.getSubBlock ((size_t) start, (size_t) juce::jmin (maximumBlockSize, numSamples - start)));
+
+    // A shifter or filter state gone bad (it took in a sample that is no number, or one so
+    // large that it overflowed) would stay bad: the block is made finite and the shifter
+    // starts afresh from the next block, dry until its output is there again.
+    if (SampleGuard::repair (block))
+    {
+        reset();
+        return;
+    }
 
     if (semitones == 0 && wetGain <= 0.0f)
         shifterRunning = false;
