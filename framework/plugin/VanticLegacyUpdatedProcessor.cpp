@@ -97,8 +97,19 @@ void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<flo
     if (recorder.isRecording())
         recorder.addSamples (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
 
-    if (studioEnvOn != nullptr && studioEnvOn->load() > 0.5f)
+    const auto roomOn = studioEnvOn != nullptr && studioEnvOn->load() > 0.5f;
+
+    if (roomOn)
+    {
+        // The room is not fed while it is off: switched on again, it starts empty rather than
+        // play what it held from before.
+        if (! roomWasOn)
+            studioEnvironment.resetRoom();
+
         studioEnvironment.processBuffer (buffer);
+    }
+
+    roomWasOn = roomOn;
 
     metronome.process (buffer);
 

@@ -125,7 +125,8 @@ protected:
     void prepareStandaloneTools (double sampleRate, int samplesPerBlock);
 
     /** Stand-alone application only, at the end of a block: records the output, puts it in the
-        studio room while "studioEnv" is on, adds the metronome and reports a tempo change. */
+        studio room while "studioEnv" is on (emptied first when it was off in the last block),
+        adds the metronome and reports a tempo change. */
     void processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */
@@ -136,6 +137,7 @@ protected:
 
 private:
     std::atomic<float>* studioEnvOn = nullptr; // only in the stand-alone application's layout
+    bool roomWasOn = false;                     // audio thread: "studioEnv" in the last block
 
     std::function<void()> monoAvailableEditorUpdate = [] {};
     juce::CriticalSection monoCallbackLock;
