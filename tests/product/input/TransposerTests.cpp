@@ -2,6 +2,7 @@
 
 #include "product/input/Transposer.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestHelpers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -687,6 +688,30 @@ TEST (Transposer, SwitchingOnAndOffLeavesNoGapAndNoClick)
         std::printf ("%.0f Hz: latency %d samples, longest quiet stretch %d samples, largest step %.4f (steady %.4f)\n",
                      sampleRate, latency, quiet, step, steadyStep);
     }
+}
+
+TEST (Transposer, WhileNotTransposingTheBackgroundWorkerSleeps)
+{
+    // The worker promises an idle process no wake-ups. A transposer at 0 semitones (the
+    // default) wants nothing from it: once prepared, the worker sleeps with no time set to
+    // wake, and a thousand blocks of the audio thread at 0 wake it no more.
+    juce::SharedResourcePointer<BackgroundWorker> worker;
+    Transposer t;
+    t.prepareWithVanticSpec (makeSpec (2, 128));
+    ASSERT_TRUE (worker->waitUntilAsleep (testhelpers::eventCapMs)) << "the worker keeps waking itself";
+    const auto wakes = worker->getWakeCount();
+
+    VanticBuffer block (2, 128);
+
+    for (int b = 0; b < 1000; ++b)
+    {
+        testhelpers::fillSine (block, 220.0, rate, 0.5f, b * 128);
+        t.setSemitones (0);
+        t.processBuffer (block);
+    }
+
+    EXPECT_TRUE (worker->waitUntilAsleep (testhelpers::eventCapMs));
+    EXPECT_EQ (worker->getWakeCount(), wakes);
 }
 
 TEST (Transposer, PreparesWithoutTheShifterAndPassesTheDrySignalUntilItIsThere)
