@@ -119,10 +119,11 @@ TEST (ProcessorBadSamples, OneBadInputNeitherSilencesNorPoisonsTheOutput)
     // that are no number, or beyond +60 dBFS, become 0), so every state of the chain hears
     // exactly the clean signal and nothing may differ at all. The one legitimate difference
     // between two instances is the denoiser's dither (seeds drawn per instance, below one unit
-    // in the last place of the input), which the amp's gain can raise to about 1e-5 of a
-    // signal near full scale: hence 1e-3. A stage that had to clear its state instead would
-    // miss far more 200 ms later: the room rings for 4.4 s, the gate's adaptive release runs
-    // to 5 s and the amp's compressor releases over 150 ms, each of the order of the signal.
+    // in the last place of the input; about 2e-7 at the output with the gate on), which the
+    // amp's gain would raise: hence a bound of 1e-3. A stage that had to clear its state
+    // instead would miss far more 200 ms later: the room rings for 4.4 s, the gate's adaptive
+    // release runs to 5 s and the amp's compressor releases over 150 ms, each of the order of
+    // the signal.
     const Setting settings[] {
         { "defaults", juce::AudioProcessor::wrapperType_VST3, [] (Processor&) {} },
         { "gate on, amp off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p)
