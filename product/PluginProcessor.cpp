@@ -119,6 +119,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         for (auto channel = ins; channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
             buffer.clear (channel, 0, numSamples);
 
+    // Samples that are no audio become 0 here, before the tuner, the gate or any state hears them.
+    cleanInput (buffer, ins);
+
     // MIDI learn and mapped actions, once for the whole block before any slicing; the
     // events stay in the buffer, so the host gets them all on the MIDI output.
     midiMessageProcessor.handleMidiBuffer (midi);

@@ -73,6 +73,9 @@ namespace Dynamics
 
         SampleType& memoryOf (int channel) noexcept { return previous[(size_t) channel]; }
 
+        /** False once a memory has overflowed or taken in a value that is no number. */
+        bool hasFiniteState() const noexcept { return std::isfinite (previous[0]) && std::isfinite (previous[1]); }
+
     private:
         double sampleRate = 44100.0;
         SampleType attackMs = 1, releaseMs = 100, attack = 0, release = 0;
@@ -99,6 +102,10 @@ namespace Dynamics
         void setRelease (float milliseconds) noexcept { releaseMs = milliseconds; update(); }
 
         float getThreshold() const noexcept { return thresholdDb; }
+
+        /** False once the detector's memory has overflowed (a finite but huge input can drive it
+            to infinity, where it would hold the gain at 0) or taken in a value that is no number. */
+        bool hasFiniteState() const noexcept { return envelope.hasFiniteState(); }
 
         /** Compresses up to two channels in place. Both go through one loop, so the two
             detector recursions overlap instead of running one after the other. */

@@ -1,5 +1,7 @@
 #include "framework/dsp/FilteredNoiseGate.h"
 
+#include "framework/dsp/SampleGuard.h"
+
 template <typename SampleType>
 FilteredNoiseGate<SampleType>::FilteredNoiseGate()
 {
@@ -262,6 +264,33 @@ void FilteredNoiseGate<SampleType>::processEnvelope (const juce::dsp::ProcessCon
         rmsFilter.memoryOf (channel) = rmsMemory;
         envelopeFilter.memoryOf (channel) = envelopeMemory;
     }
+
+    // The band filters feed the RMS memories, so these few values tell whether any state has
+    // gone bad; then the detector starts afresh and this block's gains are 0.
+    if (! detectorIsFinite (channels))
+        restartDetector();
+}
+
+template <typename SampleType>
+bool FilteredNoiseGate<SampleType>::detectorIsFinite (int channels) noexcept
+{
+    for (int channel = 0; channel < channels; ++channel)
+        if (! SampleGuard::areFinite (rmsFilter.memoryOf (channel), envelopeFilter.memoryOf (channel), fastRmsFilter.memoryOf (channel),
+                                      slowRmsFilter.memoryOf (channel), smoothedVariability[channel]))
+            return false;
+
+    return true;
+}
+
+template <typename SampleType>
+void FilteredNoiseGate<SampleType>::restartDetector()
+{
+    reset();
+
+    // The release may have been made from a variability that was no number.
+    const auto release = adaptiveReleaseOn ? calculateAdaptiveRelease (0.0f) : (float) releaseMs;
+    envelopeFilter.setReleaseTime ((SampleType) release);
+    currentReleaseMs.store (release);
 }
 
 template <typename SampleType>

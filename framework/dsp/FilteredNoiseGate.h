@@ -37,7 +37,7 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears the detector state and the gains; the variability memory stays. */
+    /** Clears the detector state, the variability memory and the gains. */
     void reset();
 
     /** Computes the block's gains. The context's audio is only read. A block longer than the
@@ -73,6 +73,13 @@ private:
 
     /** The fast/slow RMS comparison for one sample, without touching the release. */
     void advanceVariability (int channel, SampleType sample) noexcept;
+
+    /** False once a detector memory has overflowed (the RMS of a huge but finite sample) or
+        taken in a value that is no number; such a state would stay bad. */
+    bool detectorIsFinite (int channels) noexcept;
+
+    /** reset(), and the release back to what a fresh detector has. */
+    void restartDetector();
 
     /** The adaptive release from the variabilities after an update of channel. */
     void applyAdaptiveRelease (int channel);

@@ -3,6 +3,7 @@
 
 #include "framework/processor/DecibelGain.h"
 #include "framework/dsp/ImpulseResponseLoading.h"
+#include "framework/dsp/SampleGuard.h"
 
 namespace
 {
@@ -208,4 +209,8 @@ void VanticDoubleIRConvolution::processSafe (const juce::dsp::ProcessContextRepl
 
     blendedConvolution.process (context);
     currentWeights = targetWeights;
+
+    // An overlap gone bad would stay bad: the block is made finite and the convolution forgets.
+    if (SampleGuard::repair (context.getOutputBlock()))
+        blendedConvolution.reset();
 }

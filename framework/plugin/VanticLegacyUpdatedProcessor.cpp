@@ -1,5 +1,7 @@
 #include "framework/plugin/VanticLegacyUpdatedProcessor.h"
 
+#include "framework/dsp/SampleGuard.h"
+
 
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
@@ -95,8 +97,19 @@ void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<flo
     if (recorder.isRecording())
         recorder.addSamples (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
 
-    if (studioEnvOn != nullptr && studioEnvOn->load() > 0.5f)
+    const auto roomOn = studioEnvOn != nullptr && studioEnvOn->load() > 0.5f;
+
+    if (roomOn)
+    {
+        // The room is not fed while it is off: switched on again, it starts empty rather than
+        // play what it held from before.
+        if (! roomWasOn)
+            studioEnvironment.reset();
+
         studioEnvironment.processBuffer (buffer);
+    }
+
+    roomWasOn = roomOn;
 
     metronome.process (buffer);
 
@@ -147,6 +160,12 @@ void VanticLegacyUpdatedProcessor::setupMainBufferWithMonoCheck (juce::AudioBuff
     }
 }
 
+void VanticLegacyUpdatedProcessor::cleanInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    SampleGuard::repair (buffer.getArrayOfWritePointers(), juce::jmin (numChannels, buffer.getNumChannels()),
+                         buffer.getNumSamples(), SampleGuard::inputCeiling);
+}
+
 void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -168,6 +187,8 @@ void VanticLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
     if (ins < outs && ! buffer.hasBeenCleared())
         for (auto channel = ins; channel < outs; ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    cleanInput (buffer, ins);
 
     // MIDI learn and mapped actions; the events stay in the buffer for the MIDI output.
     midiMessageProcessor.handleMidiBuffer (midi);

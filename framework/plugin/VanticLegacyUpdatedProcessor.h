@@ -65,6 +65,13 @@ public:
 
     bool isStandaloneWrapper() const noexcept { return wrapperType == wrapperType_Standalone; }
 
+    /** Sets every input sample that is no audio (not a number, or beyond
+        SampleGuard::inputCeiling) to 0 in the first numChannels channels: the block road does
+        this before anything with memory (the tuner's feed, the gate, any filter) hears the
+        block, so one bad sample from the host cannot poison the sound that follows. One
+        vectorised pass per channel; a channel is rewritten only when it holds a bad sample. */
+    static void cleanInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+
     /** True once prepareToPlay has run; until then a block comes back silent. */
     bool isPrepared() const noexcept { return prepared.load(); }
 
@@ -118,7 +125,8 @@ protected:
     void prepareStandaloneTools (double sampleRate, int samplesPerBlock);
 
     /** Stand-alone application only, at the end of a block: records the output, puts it in the
-        studio room while "studioEnv" is on, adds the metronome and reports a tempo change. */
+        studio room while "studioEnv" is on (emptied first when it was off in the last block),
+        adds the metronome and reports a tempo change. */
     void processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Lets the working buffers grow to the prepared size once, so blocks up to that size never allocate. */
@@ -129,6 +137,7 @@ protected:
 
 private:
     std::atomic<float>* studioEnvOn = nullptr; // only in the stand-alone application's layout
+    bool roomWasOn = false;                     // audio thread: "studioEnv" in the last block
 
     std::function<void()> monoAvailableEditorUpdate = [] {};
     juce::CriticalSection monoCallbackLock;

@@ -14,7 +14,7 @@ BackgroundWorker::~BackgroundWorker()
         stopping = true;
     }
 
-    wake.notify_one();
+    signal();
     thread.join();
 }
 
@@ -25,7 +25,7 @@ void BackgroundWorker::post (std::function<void()> job)
         jobs.push_back (std::move (job));
     }
 
-    wake.notify_one();
+    signal();
 }
 
 void BackgroundWorker::watch (std::function<bool()> check)
@@ -35,20 +35,72 @@ void BackgroundWorker::watch (std::function<bool()> check)
         watches.push_back (std::move (check));
     }
 
-    wake.notify_one();
+    nudge();
+}
+
+void BackgroundWorker::nudge() noexcept
+{
+    // A release is an atomic add and, when the thread sleeps, one futex wake: no lock.
+    if (! nudged.exchange (true))
+        signal();
+}
+
+void BackgroundWorker::signal() noexcept
+{
+    outstanding.fetch_add (1);
+    pending.release();
+}
+
+bool BackgroundWorker::waitUntilAsleep (int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    return asleepChanged.wait_for (guard, std::chrono::milliseconds (timeoutMs),
+                                   [this] { return asleep && outstanding.load() == 0; });
 }
 
 void BackgroundWorker::run()
 {
     juce::Thread::setCurrentThreadName ("Background worker");
 
-    using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::milliseconds (watchIntervalMs);
-    auto nextWatch = Clock::now() + interval;
-    std::unique_lock<std::mutex> guard (lock);
-
-    while (! stopping)
+    for (;;)
     {
+        if (! pending.try_acquire())
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                asleep = true;
+            }
+
+            asleepChanged.notify_all();
+            pending.acquire();
+            ++wakeCount;
+
+            const std::lock_guard<std::mutex> guard (lock);
+            asleep = false;
+        }
+
+        outstanding.fetch_sub (1);
+        std::unique_lock<std::mutex> guard (lock);
+
+        if (stopping)
+            break;
+
+        // One thing per release: the watches when a nudge raised the flag, else the next job.
+        if (nudged.exchange (false))
+        {
+            // The checks run off the lock (they may post); new watches wait for the next nudge.
+            auto checking = std::move (watches);
+            watches.clear();
+            guard.unlock();
+
+            for (auto it = checking.begin(); it != checking.end();)
+                it = (*it)() ? std::next (it) : checking.erase (it);
+
+            guard.lock();
+            watches.insert (watches.end(), std::make_move_iterator (checking.begin()), std::make_move_iterator (checking.end()));
+            continue;
+        }
+
         if (! jobs.empty())
         {
             auto job = std::move (jobs.front());
@@ -56,34 +108,7 @@ void BackgroundWorker::run()
             guard.unlock();
             job();
             job = nullptr; // whatever the job owned goes here, off the lock
-            guard.lock();
-            continue;
         }
-
-        if (watches.empty())
-        {
-            wake.wait (guard, [this] { return stopping || ! jobs.empty() || ! watches.empty(); });
-            nextWatch = Clock::now() + interval;
-            continue;
-        }
-
-        if (Clock::now() < nextWatch)
-        {
-            wake.wait_until (guard, nextWatch, [this] { return stopping || ! jobs.empty(); });
-            continue;
-        }
-
-        // The checks run off the lock (they may post); new watches wait for the next round.
-        auto checking = std::move (watches);
-        watches.clear();
-        guard.unlock();
-
-        for (auto it = checking.begin(); it != checking.end();)
-            it = (*it)() ? std::next (it) : checking.erase (it);
-
-        guard.lock();
-        watches.insert (watches.end(), std::make_move_iterator (checking.begin()), std::make_move_iterator (checking.end()));
-        nextWatch = Clock::now() + interval;
     }
 
     // Jobs and watches left over are destroyed with the worker, unrun.

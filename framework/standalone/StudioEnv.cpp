@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "framework/dsp/ImpulseResponseLoading.h"
+#include "framework/dsp/SampleGuard.h"
 #include "framework/processor/DecibelGain.h"
 
 int StudioEnv::partitionSizeFor (int maxBlockSize, int responseLength) noexcept
@@ -60,4 +61,7 @@ void StudioEnv::processBuffer (juce::AudioBuffer<float>& buffer)
 
     if (buffer.getNumChannels() > 0)
         buffer.applyGain (DecibelGain::toFactor (roomGainDb));
+
+    if (SampleGuard::repair (buffer))
+        reset();
 }

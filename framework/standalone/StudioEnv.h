@@ -23,10 +23,13 @@ public:
         convolution and the tail with it (the room is current at once). */
     void prepareWithVanticSpec (const VanticSpec& spec);
 
-    /** Audio thread: replaces the block by the room's response to it, +5 dB. */
+    /** Audio thread: replaces the block by the room's response to it, +5 dB. A block that
+        comes out bad (a sample that is no number taken in) is made finite and the room
+        forgets what it heard. */
     void processBuffer (juce::AudioBuffer<float>& buffer);
 
-    /** Audio thread: forgets the input heard so far (the room falls silent at once). */
+    /** Audio thread: forgets the input heard so far, head and tail (the room falls silent at
+        once); allocates nothing. */
     void reset() noexcept;
 
     /** The length of a tail partition for blocks of up to maxBlockSize samples and a response

@@ -1,5 +1,7 @@
 #include "product/input/Denoiser.h"
 
+#include "framework/dsp/SampleGuard.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -48,17 +50,22 @@ std::uint32_t Denoiser::drawDitherSeed()
     return seed;
 }
 
+void Denoiser::clearChannel (int channel) noexcept
+{
+    samples[channel] = {};
+
+    for (auto& difference : differences[channel])
+        difference = 0.0;
+
+    envelope[channel] = 1.0;
+    hold[channel] = holdStart;
+}
+
 void Denoiser::reset()
 {
     for (int channel = 0; channel < maxChannels; ++channel)
     {
-        samples[channel] = {};
-
-        for (auto& difference : differences[channel])
-            difference = 0.0;
-
-        envelope[channel] = 1.0;
-        hold[channel] = holdStart;
+        clearChannel (channel);
         ditherState[channel] = drawDitherSeed();
     }
 }
@@ -73,7 +80,14 @@ void Denoiser::process (juce::AudioBuffer<float>& buffer)
     const auto threshold = std::pow ((double) thresholdParameter, 9.0);
 
     for (int channel = 0; channel < channels; ++channel)
-        processChannel (channel, buffer.getWritePointer (channel), buffer.getNumSamples(), threshold);
+    {
+        auto* data = buffer.getWritePointer (channel);
+        processChannel (channel, data, buffer.getNumSamples(), threshold);
+
+        // A state gone bad (a sample that is no number taken in) would stay bad: cleared here.
+        if (SampleGuard::repair (data, buffer.getNumSamples()))
+            clearChannel (channel);
+    }
 }
 
 void Denoiser::processChannel (int channel, float* data, int numSamples, double threshold)

@@ -41,5 +41,9 @@ struct Denoiser
 
 private:
     static std::uint32_t drawDitherSeed();
+
+    /** Clears a channel's state, keeping its dither sequence (drawing a seed takes a lock). */
+    void clearChannel (int channel) noexcept;
+
     void processChannel (int channel, float* data, int numSamples, double threshold);
 };

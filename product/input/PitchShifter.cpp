@@ -1,5 +1,7 @@
 #include "product/input/PitchShifter.h"
 
+#include "framework/dsp/SampleGuard.h"
+
 #include <rubberband/RubberBandStretcher.h>
 
 #include <array>
@@ -27,6 +29,21 @@ namespace
 
     // Headroom on each planned latency, for the rounding of the stretcher's hops.
     constexpr double latencyHeadroomSeconds = 0.0003;
+
+    /** Every stretcher gets this logger: without one it writes what it finds odd (a sample that
+        is no number, say, thousands of times a second) to standard error, from the audio thread. */
+    struct SilentLogger : RubberBandStretcher::Logger
+    {
+        void log (const char*) override {}
+        void log (const char*, double) override {}
+        void log (const char*, double, double) override {}
+    };
+
+    std::shared_ptr<RubberBandStretcher::Logger> silentLogger()
+    {
+        static const auto logger = std::make_shared<SilentLogger>();
+        return logger;
+    }
 
     double ratioFor (int semitone) { return std::pow (2.0, semitone / 12.0); }
 
@@ -158,7 +175,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
         for (auto& engine : lanes[i]->engines)
         {
             engine.reducer.prepare (halvings, maximumBlockSize);
-            engine.stretcher = std::make_unique<RubberBandStretcher> (stretcherRate, 1, settings.options, 1.0, 1.0);
+            engine.stretcher = std::make_unique<RubberBandStretcher> (stretcherRate, 1, silentLogger(), settings.options, 1.0, 1.0);
         }
     }
 
@@ -253,7 +270,7 @@ void PitchShifter::planShifts (double reducedRate)
         {
             // On a stretcher of its own: the engines' stretchers all go through the same
             // warm-up and nothing else, so that shifters built alike sound alike.
-            RubberBandStretcher stretcher (stretcherRate, 1, settings.options, 1.0, 1.0);
+            RubberBandStretcher stretcher (stretcherRate, 1, silentLogger(), settings.options, 1.0, 1.0);
             stretcher.setMaxProcessSize ((size_t) maxChunk);
 
             for (int s = 0; s < numShifts; ++s)
@@ -579,6 +596,10 @@ void PitchShifter::process (const juce::dsp::AudioBlock<float>& block)
         block.clear();
         return;
     }
+
+    // A sample that is no number would stay in the stretcher's state, and its median filters
+    // report each one on standard error, bypassing any logger: it goes in as silence.
+    SampleGuard::repair (block);
 
     // A new pitch starts a splice; one that comes while the new engines are still filling
     // restarts them (or calls the splice off); one that comes while they fade in waits.

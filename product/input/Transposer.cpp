@@ -1,5 +1,7 @@
 #include "product/input/Transposer.h"
 
+#include "framework/dsp/SampleGuard.h"
+
 namespace
 {
     constexpr double crossfadeSeconds = 0.01;
@@ -23,8 +25,9 @@ struct Transposer::ShifterSlot
     const VanticSpec spec;
     const float initialRatio;
 
-    // Raised from idle to wanted by the audio thread; the builder takes it from wanted to
-    // building and, once `shifter` is set, to ready.
+    // Raised from idle to wanted by the audio thread or the worker's watch (for a request
+    // from elsewhere); the builder takes it from wanted to building and, once `shifter` is
+    // set, to ready.
     std::atomic<int> state { idle };
     std::atomic<bool> abandoned { false };
     std::unique_ptr<PitchShifter> shifter;
@@ -94,11 +97,19 @@ void Transposer::prepareWithVanticSpec (const VanticSpec& spec)
         release();
         slot = std::make_shared<ShifterSlot> (spec, pitchRatio);
 
-        // Until the shifter is wanted, the worker looks for the audio thread's request.
-        worker->watch ([s = slot]
+        // Until the shifter is wanted, each nudge of the worker has it look for a request:
+        // raised by the audio thread on the slot, or by any thread through wantShifter.
+        worker->watch ([s = slot, wanted = shifterWanted]
         {
             if (s->abandoned.load())
                 return false;
+
+            if (wanted->load())
+            {
+                auto expected = (int) ShifterSlot::idle;
+                s->state.compare_exchange_strong (expected, ShifterSlot::wanted);
+                wanted->store (false);
+            }
 
             if (s->state.load() == ShifterSlot::idle)
                 return true;
@@ -127,11 +138,15 @@ void Transposer::requestShifter (bool onAudioThread)
     if (slot == nullptr)
         return;
 
-    // The audio thread only raises the flag: the worker's watch sees it. Elsewhere the build
-    // is posted at once.
+    // The audio thread only raises the flag and nudges the worker, whose watch sees it (it
+    // nudges again in every block until the shifter is there; the worker counts that as one).
+    // Elsewhere the build is posted at once.
     auto expected = (int) ShifterSlot::idle;
+    const auto raised = slot->state.compare_exchange_strong (expected, ShifterSlot::wanted);
 
-    if (slot->state.compare_exchange_strong (expected, ShifterSlot::wanted) && ! onAudioThread && ! nonRealtime)
+    if (onAudioThread)
+        worker->nudge();
+    else if (raised && ! nonRealtime)
         worker->post ([s = slot] { build (*s); });
 
     if (nonRealtime && slot->state.load() != ShifterSlot::ready)
@@ -143,6 +158,12 @@ void Transposer::requestShifter (bool onAudioThread)
 
     if (slot->state.load (std::memory_order_acquire) == ShifterSlot::ready)
         shifter = slot->shifter.get();
+}
+
+void Transposer::wantShifter() noexcept
+{
+    shifterWanted->store (true);
+    worker->nudge();
 }
 
 void Transposer::reset()
@@ -181,7 +202,7 @@ int Transposer::getLatencySamples() const noexcept
 
 bool Transposer::waitForShifter()
 {
-    if (slot == nullptr || slot->state.load() == ShifterSlot::idle)
+    if (slot == nullptr || (slot->state.load() == ShifterSlot::idle && ! shifterWanted->load()))
         return false;
 
     // A generous bound, only so that a fault cannot hang a test run for ever.
@@ -220,6 +241,15 @@ void Transposer::processBuffer (VanticBuffer& buffer)
 
     for (int start = 0; start < numSamples; start += maximumBlockSize)
         processSlice (block.getSubBlock ((size_t) start, (size_t) juce::jmin (maximumBlockSize, numSamples - start)));
+
+    // A shifter or filter state gone bad (it took in a sample that is no number, or one so
+    // large that it overflowed) would stay bad: the block is made finite and the shifter
+    // starts afresh from the next block, dry until its output is there again.
+    if (SampleGuard::repair (block))
+    {
+        reset();
+        return;
+    }
 
     if (semitones == 0 && wetGain <= 0.0f)
         shifterRunning = false;

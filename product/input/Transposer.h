@@ -16,10 +16,12 @@
     runs and a fourth-order 30 Hz high-pass (two second-order sections) cleans its output.
 
     The shifter takes a good part of a second to build and warm up, so prepare does not build
-    it: the first time transposition is wanted (at prepare, or when the audio thread first
-    sees a non-zero count) the process's background worker builds it, and the dry signal
-    passes meanwhile. Offline (a host rendering faster than real time) it is built on the
-    spot instead, so a render never depends on the worker's timing.
+    it: the first time transposition is wanted (at prepare, as soon as any thread sets a
+    non-zero count through wantShifter, or when the audio thread first sees one) the process's
+    background worker builds it, and the dry signal passes meanwhile. So a session loaded with
+    transposition on has it built before playback starts. Offline (a host rendering faster
+    than real time) it is built on the spot instead, so a render never depends on the
+    worker's timing. While nothing is wanted the worker is never woken.
 
     Switching the transposition on starts the shifter afresh and keeps the dry signal until
     the shifted one is there (the shifter's latency), then crossfades; switching it off
@@ -54,7 +56,13 @@ public:
     void setSemitones (int newSemitones) noexcept;
 
     /** Offline, a wanted shifter is built on the calling thread rather than waited for. */
-    void setNonRealtime (bool isNonRealtime) noexcept { nonRealtime = isNonRealtime; }
+    void setNonRealtime (bool isNonRealtime) noexcept { nonRealtime.store (isNonRealtime); }
+
+    /** Any thread, the audio thread too (no allocation, no lock): asks the worker to build the
+        shifter now, for a non-zero count that was just set (a loaded state, a preset, the
+        editor, automation), so that it is there by the time the audio thread wants it. A
+        request made before the first prepare is served by it. */
+    void wantShifter() noexcept;
 
     void processBuffer (VanticBuffer& buffer);
 
@@ -80,6 +88,10 @@ private:
     struct ShifterSlot;
 
     void requestShifter (bool onAudioThread);
+
+    // Raised by wantShifter on any thread; the worker's watch of the current slot takes it.
+    // Shared with the watches, and never replaced, so no thread ever sees it change under it.
+    const std::shared_ptr<std::atomic<bool>> shifterWanted = std::make_shared<std::atomic<bool>> (false);
     void processSlice (juce::dsp::AudioBlock<float> block);
     static void build (ShifterSlot& slot);
 
@@ -98,7 +110,9 @@ private:
     PitchShifter* shifter = nullptr;
     bool shifterRunning = false;
     int drySamplesLeft = 0;
-    bool nonRealtime = false;
+
+    // Written by the host's thread, read by the audio thread.
+    std::atomic<bool> nonRealtime { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Transposer)
 };

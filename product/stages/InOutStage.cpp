@@ -5,6 +5,26 @@
 InOutStage::InOutStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
 {
     connectAllParameters();
+
+    // The parameter's own listener: called on whatever thread sets the value, without the
+    // allocation the tree's listener list makes on its first call.
+    transposeParameter = apvts.getParameter (INPUT_TRANSPOSE_ID);
+    jassert (transposeParameter != nullptr);
+
+    if (transposeParameter != nullptr)
+        transposeParameter->addListener (this);
+}
+
+InOutStage::~InOutStage()
+{
+    if (transposeParameter != nullptr)
+        transposeParameter->removeListener (this);
+}
+
+void InOutStage::parameterValueChanged (int, float newValue)
+{
+    if ((int) transposeParameter->convertFrom0to1 (newValue) != 0)
+        transposer.wantShifter();
 }
 
 void InOutStage::connectAllParameters()

@@ -14,10 +14,12 @@
     -100 dB, so the first block after construction fades in from silence. The processor runs
     the gate, the denoiser and the transposer itself at their places in the block road.
 */
-class InOutStage : public ParameterConnectedProcessor
+class InOutStage : public ParameterConnectedProcessor,
+                   private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit InOutStage (juce::AudioProcessorValueTreeState& tree);
+    ~InOutStage() override;
 
     /** Only applies changed parameters; the block road never calls it. */
     void process (const juce::dsp::ProcessContextReplacing<float>&) override;
@@ -47,6 +49,14 @@ public:
 
 private:
     void applyTranspose (float value);
+
+    /** Any thread that sets a non-zero transpose (a loaded state, a preset, the editor, the
+        host's automation) has the shifter built at once, not when the audio thread first
+        wants it. */
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::RangedAudioParameter* transposeParameter = nullptr;
 
     CachedParameter gateThreshold;
     CachedParameter transpose;

@@ -3,6 +3,7 @@
 
 #include "BinaryData.h"
 #include "framework/dsp/ImpulseResponseLoading.h"
+#include "framework/dsp/SampleGuard.h"
 #include "framework/processor/DecibelGain.h"
 #include "framework/processor/ParameterIds.h"
 #include "framework/processor/VanticBuffer.h"
@@ -154,12 +155,24 @@ void MorvaldenStage::processBuffer (VanticBuffer& buffer)
         buffer.applyGainRamp (0, buffer.getNumSamples(), DecibelGain::toFactor (previousVolumeDb), DecibelGain::toFactor (volumeDb));
 
     previousVolumeDb = volumeDb;
+
+    // A state gone bad (a sample that is no number taken in, or one that overflowed the
+    // compressor's detector) would stay bad: the block is made finite and the section starts
+    // afresh.
+    if (SampleGuard::repair (buffer) || ! distortion.compressor.hasFiniteState())
+    {
+        distortion.reset();
+        toneStack.reset();
+    }
 }
 
 void MorvaldenStage::processCorrectionEQ (VanticBuffer& buffer)
 {
     juce::dsp::AudioBlock<float> block (buffer);
     correctionEQ.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if (SampleGuard::repair (block))
+        correctionEQ.reset();
 }
 
 void MorvaldenStage::reset()

@@ -1,5 +1,6 @@
 #include "product/stages/PowerampStage.h"
 
+#include "framework/dsp/SampleGuard.h"
 #include "framework/processor/DecibelGain.h"
 #include "framework/processor/ParameterIds.h"
 #include "framework/processor/VanticBuffer.h"
@@ -76,7 +77,12 @@ void PowerampStage::processBuffer (VanticBuffer& buffer)
     if (powerAmpOn->load() < 0.5f || stompOn->load() < 0.5f)
         return;
 
-    shelves.process (juce::dsp::AudioBlock<float> (buffer));
+    const juce::dsp::AudioBlock<float> block (buffer);
+    shelves.process (block);
+
+    // A filter state gone bad would stay bad: the block is made finite and the shelves start afresh.
+    if (SampleGuard::repair (block))
+        shelves.reset();
 }
 
 void PowerampStage::reset()

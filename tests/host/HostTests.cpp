@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <random>
@@ -396,6 +397,26 @@ TEST_F (HostTest, ProcessesAtEveryRateAndBlockSizeWithCleanOutput)
     playAtEveryRateAndBlockSize (*plugin, 7, 0.25,
                                  [] (double t) { return std::pair { (float) (0.4 * std::sin (2.0 * M_PI * 110.0 * t)),
                                                                     (float) (0.4 * std::sin (2.0 * M_PI * 165.0 * t)) }; },
+                                 [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
+}
+
+TEST_F (HostTest, ABadSampleFromTheHostLeavesTheSoundClean)
+{
+    // A host (or a plug-in before this one) glitches: one NaN, then one infinity, on the left
+    // input. Every output block stays free of NaN and infinities, and the sound goes on.
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+
+    // One sample at every rate up to 96 kHz falls in each of these windows.
+    const auto at = [] (double t, double when) { return t >= when && t < when + 1.0e-5; };
+
+    playAtEveryRateAndBlockSize (*plugin, 13, 0.3,
+                                 [&] (double t)
+                                 {
+                                     const auto x = (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t));
+                                     const auto left = at (t, 0.1) ? std::numeric_limits<float>::quiet_NaN()
+                                                     : at (t, 0.15) ? std::numeric_limits<float>::infinity() : x;
+                                     return std::pair { left, x };
+                                 },
                                  [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/SignalMeasures.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using testhelpers::setParameter;
@@ -113,5 +114,41 @@ TEST (TransposeRoad, NothingHeardBeforeComesBack)
             loudest = juce::jmax (loudest, std::abs (x));
 
         EXPECT_LT (loudest, 1.0e-6f);
+    }
+}
+
+TEST (TransposeRoad, ANonZeroTransposeSetOutsideTheAudioThreadHasTheShifterBuiltBeforePlayback)
+{
+    // A session or preset that loads with transposition on must not play dry while the
+    // shifter is built after playback starts: the shifter is asked for as soon as a non-zero
+    // count is set, from whatever thread sets it. No block is processed here.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Processor&)> set;
+    };
+
+    const Case cases[] {
+        { "state load", [] (Processor& p)
+          {
+              Processor saved;
+              setParameter (saved, INPUT_TRANSPOSE_ID, 5.0f);
+              juce::MemoryBlock state;
+              saved.getStateInformation (state);
+              p.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+        { "host or editor", [] (Processor& p) { setParameter (p, INPUT_TRANSPOSE_ID, -3.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor p;
+        setUp (p, 0.0f);
+        EXPECT_EQ (p.inOutStage.transposer.getShifter(), nullptr) << c.name;
+
+        c.set (p);
+        EXPECT_NE ((int) p.apvts.getRawParameterValue (INPUT_TRANSPOSE_ID)->load(), 0) << c.name;
+        EXPECT_TRUE (p.inOutStage.transposer.waitForShifter()) << c.name;
+        EXPECT_NE (p.inOutStage.transposer.getShifter(), nullptr) << c.name;
     }
 }

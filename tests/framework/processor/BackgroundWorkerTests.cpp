@@ -60,18 +60,19 @@ TEST (BackgroundWorker, RunsJobsInOrderOnOneSharedThread)
     }
 }
 
-TEST (BackgroundWorker, AWatchRunsUntilItReturnsFalse)
+TEST (BackgroundWorker, AWatchRunsOnEveryNudgeUntilItReturnsFalse)
 {
-    // A watch is checked again and again, between jobs, until it says it is done; after that
-    // it is never called again.
+    // A watch is checked once when it is registered and again after each nudge, until it says
+    // it is done; after that it is never called again. Between nudges the worker sleeps.
     juce::SharedResourcePointer<BackgroundWorker> worker;
     std::atomic<int> calls { 0 };
     std::atomic<bool> flag { false };
-    juce::WaitableEvent seen, afterwards;
+    juce::WaitableEvent checked, seen;
 
     worker->watch ([&]
     {
         ++calls;
+        checked.signal();
 
         if (! flag.load())
             return true;
@@ -80,23 +81,21 @@ TEST (BackgroundWorker, AWatchRunsUntilItReturnsFalse)
         return false;
     });
 
-    // The flag is raised as the audio thread would raise it: an atomic store, nothing else.
+    ASSERT_TRUE (checked.wait (60000));
+    ASSERT_TRUE (worker->waitUntilAsleep (60000));
+    EXPECT_EQ (calls.load(), 1);
+
+    worker->nudge();
+    ASSERT_TRUE (checked.wait (60000));
+
+    // The flag is raised as the audio thread would raise it: an atomic store and a nudge.
     flag.store (true);
+    worker->nudge();
     ASSERT_TRUE (seen.wait (60000));
     const auto callsWhenDone = calls.load();
 
-    // Two watch rounds later (a second watch that counts itself), the first was not called.
-    std::atomic<int> rounds { 0 };
-    worker->watch ([&]
-    {
-        if (++rounds < 3)
-            return true;
-
-        afterwards.signal();
-        return false;
-    });
-
-    ASSERT_TRUE (afterwards.wait (60000));
+    worker->nudge();
+    ASSERT_TRUE (worker->waitUntilAsleep (60000));
     EXPECT_EQ (calls.load(), callsWhenDone);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 #include "tests/support/TestHelpers.h"
 
+#include <algorithm>
 #include <numeric>
 
 using namespace standalonetest;
@@ -247,6 +248,31 @@ TEST (StandaloneRoad, SwitchingTheStudioRoomOffRemovesItAtOnce)
 
     for (size_t i = 0; i < out[0].size(); ++i)
         ASSERT_NEAR (out[0][i], recorded.samples.getSample (0, (int) i), sixteenBitStep) << i;
+}
+
+TEST (StandaloneRoad, SwitchingTheStudioRoomBackOnReplaysNothingOfBefore)
+{
+    // The room is not fed while it is off. Switched on again it starts empty: what it held
+    // from before it was switched off must not come back (it did, louder than the live room).
+    auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    p->prepareToPlay (48000.0, 512);
+    setParameter (*p, STUDIO_ENV_ID, 1.0f);
+    const auto withRoom = runBlocks (*p, std::vector<int> (94, 512), true);    // 1 s of the tone
+    ASSERT_GT (*std::max_element (withRoom[0].begin(), withRoom[0].end()), 0.1f) << "the room plays the tone";
+
+    // Off while the chain's own tail dies away.
+    setParameter (*p, STUDIO_ENV_ID, 0.0f);
+    runBlocks (*p, std::vector<int> (47, 512), false);
+
+    setParameter (*p, STUDIO_ENV_ID, 1.0f);
+    const auto out = runBlocks (*p, randomSizes (200, 512), false);
+
+    auto peak = 0.0f;
+    for (const auto& channel : out)
+        for (auto x : channel)
+            peak = juce::jmax (peak, std::abs (x));
+
+    EXPECT_LT (peak, juce::Decibels::decibelsToGain (-60.0f));
 }
 
 TEST (StandaloneRoad, TheProcessorFollowsTheMetronomesTempo)

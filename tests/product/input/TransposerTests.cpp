@@ -3,9 +3,16 @@
 #include "product/input/Transposer.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/SignalMeasures.h"
+#include "tests/support/TestHelpers.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <limits>
 #include <random>
+#include <unistd.h>
 
 namespace
 {
@@ -242,6 +249,65 @@ TEST (PitchShifter, OutputDoesNotDependOnTheBlockSizes)
         else
             EXPECT_EQ (out, first) << blockSize;
     }
+}
+
+TEST (PitchShifter, WritesNothingToStandardErrorWhateverItHears)
+{
+    // The stretcher reports what it finds odd (a sample that is no number, say); it runs on
+    // the audio thread, where nothing may be written to the console. Bad, silent and
+    // full-scale input, at shifts down and up: standard error stays empty.
+    PitchShifter shifter;
+    shifter.setPitch (std::pow (2.0f, 5.0f / 12.0f));
+    shifter.prepare ({ rate, 512u, 1u });
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const std::function<float (int)> inputs[] {
+        [=] (int i) { return i % 4096 == 100 ? nan : 0.5f * std::sin (0.03f * (float) i); },
+        [=] (int i) { return i % 2048 < 512 ? nan : 0.0f; },
+        [=] (int i) { return i % 3000 == 7 ? (i % 2 == 0 ? inf : -inf) : 0.25f * std::sin (0.01f * (float) i); },
+        [] (int i) { return i % 5000 == 3 ? 1.0e30f : 0.0f; },
+        [] (int) { return 0.0f; },
+        [] (int i) { return (i / 50) % 2 == 0 ? 1.0f : -1.0f; },
+    };
+
+    const auto log = juce::File::createTempFile (".stderr");
+    std::fflush (stderr);
+    const auto saved = ::dup (2);
+    const auto file = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE (saved, 0);
+    ASSERT_GE (file, 0);
+    ::dup2 (file, 2);
+    ::close (file);
+
+    std::vector<float> block (512);
+    int position = 0;
+
+    for (auto semitones : { 5, -12, 12 })
+    {
+        shifter.setPitch (std::pow (2.0f, (float) semitones / 12.0f));
+        shifter.reset();
+
+        for (const auto& input : inputs)
+            for (int b = 0; b < (int) (2.0 * rate) / 512; ++b)
+            {
+                for (auto& x : block)
+                    x = input (position++);
+
+                float* channels[] { block.data() };
+                juce::AudioBuffer<float> view (channels, 1, (int) block.size());
+                shifter.process (view);
+            }
+    }
+
+    std::fflush (stderr);
+    std::cerr.flush();
+    ::dup2 (saved, 2);
+    ::close (saved);
+
+    const auto written = log.loadFileAsString();
+    log.deleteFile();
+    EXPECT_TRUE (written.isEmpty()) << written.length() << " characters, beginning: " << written.substring (0, 200);
 }
 
 TEST (Transposer, PitchChangesBetweenBlocksDoNotClick)
@@ -593,6 +659,30 @@ TEST (Transposer, SwitchingOnAndOffLeavesNoGapAndNoClick)
         std::printf ("%.0f Hz: latency %d samples, longest quiet stretch %d samples, largest step %.4f (steady %.4f)\n",
                      sampleRate, latency, quiet, step, steadyStep);
     }
+}
+
+TEST (Transposer, WhileNotTransposingTheBackgroundWorkerSleeps)
+{
+    // The worker promises an idle process no wake-ups. A transposer at 0 semitones (the
+    // default) wants nothing from it: once prepared, the worker sleeps with no time set to
+    // wake, and a thousand blocks of the audio thread at 0 wake it no more.
+    juce::SharedResourcePointer<BackgroundWorker> worker;
+    Transposer t;
+    t.prepareWithVanticSpec (makeSpec (2, 128));
+    ASSERT_TRUE (worker->waitUntilAsleep (testhelpers::eventCapMs)) << "the worker keeps waking itself";
+    const auto wakes = worker->getWakeCount();
+
+    VanticBuffer block (2, 128);
+
+    for (int b = 0; b < 1000; ++b)
+    {
+        testhelpers::fillSine (block, 220.0, rate, 0.5f, b * 128);
+        t.setSemitones (0);
+        t.processBuffer (block);
+    }
+
+    EXPECT_TRUE (worker->waitUntilAsleep (testhelpers::eventCapMs));
+    EXPECT_EQ (worker->getWakeCount(), wakes);
 }
 
 TEST (Transposer, PreparesWithoutTheShifterAndPassesTheDrySignalUntilItIsThere)
