@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tests/support/ParameterHolder.h"
+#include "tests/support/TestHelpers.h"
 
 namespace guitest
 {
@@ -78,8 +79,8 @@ namespace guitest
     }
 
     /** Runs the message loop in short slices until condition holds; the cap only keeps a
-        broken build from hanging. */
-    inline bool runUntil (const std::function<bool()>& condition, int capMilliseconds = 10000)
+        broken build from hanging (a loaded machine may take long, so only a failure waits it). */
+    inline bool runUntil (const std::function<bool()>& condition, int capMilliseconds = testhelpers::eventCapMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMilliseconds;
 

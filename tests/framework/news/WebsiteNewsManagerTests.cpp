@@ -32,11 +32,11 @@ namespace
         until the collection has ended; the cap only keeps a broken fetch from hanging. */
     void finishCollection (WebsiteNewsManager& manager)
     {
-        for (int i = 0; i < 2000 && manager.isCollecting(); ++i)
+        guitest::runUntil ([&manager]
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
             manager.timerCallback();
-        }
+            return ! manager.isCollecting();
+        });
 
         ASSERT_FALSE (manager.isCollecting());
     }
