@@ -5,6 +5,9 @@
 
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 
+// X11 last: its macros would trip over JUCE's headers.
+#include "tests/support/XTestDisplay.h"
+
 namespace
 {
     /** The stand-alone tools' way of finding the shell: the first top-level component of the
@@ -113,4 +116,63 @@ TEST (VanticStandaloneFilterWindow, CloseStopsTheRecordingAndWritesTheSettings)
     auto restored = standalonetest::makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     restored->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_NEAR (restored->apvts.getParameter (OUTPUT_GAIN_ID)->getValue(), outputGain->getValue(), 1e-6f);
+}
+
+TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensAndWhenItIsActivatedAgain)
+{
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen());
+
+    shelltest::ShellWindow shell;
+    auto& window = *shell.window;
+    auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (window.getEditor());
+    ASSERT_NE (editor, nullptr);
+
+    const auto focusedName = []
+    {
+        auto* c = juce::Component::getCurrentlyFocusedComponent();
+        return c != nullptr ? juce::String (typeid (*c).name()) + " " + c->getName() : juce::String ("nobody");
+    };
+
+    // Opened as the app opens it; the display gives it the keyboard as a window manager does.
+    window.setVisible (true);
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    const auto windowId = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    display.focus (windowId);
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); })) << focusedName();
+
+    // The user turns to another window, then back to this one.
+    juce::DocumentWindow other ("other", juce::Colours::grey, juce::DocumentWindow::closeButton);
+    other.setBounds (0, 0, 200, 100);
+    other.setVisible (true);
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return other.isShowing(); }));
+    const auto otherId = (::Window) (juce::pointer_sized_uint) other.getPeer()->getNativeHandle();
+
+    const auto switchAwayAndBack = [&]
+    {
+        display.focus (otherId);
+        EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return ! window.hasKeyboardFocus (true); })) << focusedName();
+        display.focus (windowId);
+        EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.hasKeyboardFocus (true); })) << focusedName();
+    };
+
+    // The window alone had the keys (nothing inside it had taken them): the editor gets them.
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); })) << focusedName();
+    switchAwayAndBack();
+    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << focusedName();
+
+    // The mute notice's button and the Options button leave the keys with the editor.
+    EXPECT_FALSE (window.getMuteNotificationBar().settingsButton.getWantsKeyboardFocus());
+    EXPECT_FALSE (window.getOptionsButton().getWantsKeyboardFocus());
+
+    // An open popup's field keeps the keys across the switch.
+    editor->recorderControls.startRecording();
+    editor->recorderControls.stopRecording();
+    auto& field = editor->recordingPopup.fileNameEditor;
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); })) << focusedName();
+
+    switchAwayAndBack();
+    EXPECT_TRUE (field.hasKeyboardFocus (false)) << focusedName();
+    editor->recordingPopup.closeWindow();
 }
