@@ -498,3 +498,68 @@ TEST (RecordingPopupControls, SnapshotsShowTheSavePopupThenTheConfirmationOverIt
         EXPECT_TRUE (rgbNear (image.getPixelAt (probe.x, probe.y), slotColour (146))) << button->getName();
     }
 }
+
+TEST (RecordingPopupControls, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodNameSaves)
+{
+    RecordingEditor e;
+    e.recordTake (3);
+    auto& popup = e.recordingPopup;
+    const auto& line = popup.refusalLine;
+    EXPECT_FALSE (line.isVisible());
+
+    struct Case { const char* name; const char* line; };
+    constexpr const char* separators = "A name may not contain / \\ : or *";
+    constexpr const char* leadingDotOrTilde = "A name may not begin with . or ~";
+    constexpr const char* blanks = "A name may not begin or end with a blank";
+    constexpr const char* invisible = "A name may not contain control or invisible characters";
+
+    // Typed, or pasted where the keyboard cannot type them (control and format characters).
+    for (const auto& c : { Case { "a/b", separators }, Case { "a\\b", separators }, Case { "a:b", separators },
+                           Case { "a*b", separators }, Case { ".hidden", leadingDotOrTilde }, Case { "~home", leadingDotOrTilde },
+                           Case { " lead", blanks }, Case { "lead ", blanks }, Case { "tab\there", invisible },
+                           Case { "bell\x07", invisible }, Case { "rtl\xe2\x80\xaeoverride", invisible } })
+    {
+        popup.fileNameEditor.setText (juce::String::fromUTF8 (c.name), true);
+        drainMessages();
+        EXPECT_FALSE (line.isVisible()) << c.name;
+
+        e.clickOn (popup.saveButton);
+
+        ASSERT_TRUE (isIn (e, PopupState::naming)) << c.name;
+        EXPECT_TRUE (line.isShowing()) << c.name;
+        EXPECT_EQ (line.getText(), c.line) << c.name;
+
+        // One line between the field and the buttons, in the popup's text colour and font.
+        const auto bounds = line.getBoundsInParent();
+        EXPECT_GE (bounds.getY(), popup.fileNameEditor.getBoundsInParent().getBottom() - 1) << c.name;
+        EXPECT_LE (bounds.getBottom(), popup.saveButton.getBoundsInParent().getY() + 1) << c.name;
+        EXPECT_EQ (line.findColour (juce::Label::textColourId), slotColour (151)) << c.name;
+        EXPECT_EQ (line.getFont().getTypefaceName(), popup.fileNameEditor.getFont().getTypefaceName()) << c.name;
+
+        // Its ink: pixels far brighter than the popup's dark face.
+        const auto image = snapshot (popup);
+        bool inked = false;
+        for (int y = bounds.getY(); y < bounds.getBottom() && ! inked; ++y)
+            for (int x = bounds.getX(); x < bounds.getRight() && ! inked; ++x)
+                inked = image.getPixelAt (x, y).getBrightness() > 0.5f * slotColour (151).getBrightness();
+        EXPECT_TRUE (inked) << c.name;
+
+        // The next key takes it away; the selected name is replaced.
+        e.type ("x");
+        EXPECT_FALSE (line.isVisible()) << c.name;
+        EXPECT_EQ (popup.fileNameEditor.getText(), "x") << c.name;
+    }
+
+    EXPECT_TRUE (e.recordings().empty());
+
+    // A good name saves and closes with no line; the next opening starts without one.
+    e.clearFieldByKeyboard();
+    e.type ("Default");
+    EXPECT_FALSE (line.isVisible());
+    e.pressReturn();
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Default.wav" }));
+
+    e.recordTake (1);
+    EXPECT_FALSE (line.isVisible());
+}
