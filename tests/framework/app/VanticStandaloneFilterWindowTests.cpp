@@ -167,12 +167,12 @@ TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensAndWhen
     EXPECT_FALSE (window.getOptionsButton().getWantsKeyboardFocus());
 
     // An open popup's field keeps the keys across the switch.
-    editor->recorderControls.startRecording();
-    editor->recorderControls.stopRecording();
-    auto& field = editor->recordingPopup.fileNameEditor;
+    editor->standaloneTools.recorderControls.startRecording();
+    editor->standaloneTools.recorderControls.stopRecording();
+    auto& field = editor->standaloneTools.recordingPopup.fileNameEditor;
     ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); })) << focusedName();
 
     switchAwayAndBack();
     EXPECT_TRUE (field.hasKeyboardFocus (false)) << focusedName();
-    editor->recordingPopup.closeWindow();
+    editor->standaloneTools.recordingPopup.closeWindow();
 }
