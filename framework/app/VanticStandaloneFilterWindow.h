@@ -17,7 +17,8 @@ namespace juce
     What it changes in JUCE's window:
     - the keys: whenever the window itself would take the keyboard (when it opens, or is
       activated again with nothing inside it to give the keys back to), the editor takes
-      them, so R, M and T act at once, without a click into the editor first;
+      them, and a key that reaches the window meanwhile is the editor's, so R, M and T act at
+      once, without a click into the editor first;
     - the device settings: the product's settings window is the only one. The Options menu's
       "Audio/MIDI Settings..." and the input-mute notice's "Settings..." button open it
       (openDeviceSettings), as the editor's own settings button does. JUCE's Options button
@@ -136,8 +137,12 @@ public:
         else if (result != 0)
             handleMenuResult (result);
 
-        // A reset builds the content anew, with a new notice bar of JUCE's to cover.
+        // A reset builds the content anew, with a new notice bar of JUCE's to cover and a new
+        // editor to hand the keys to.
         coverMuteNotification();
+
+        if (auto* editor = getEditor(); editor != nullptr && hasKeyboardFocus (true) && ! editor->hasKeyboardFocus (true))
+            handKeysToEditor();
     }
 
     /** The Options menu: JUCE's items, in JUCE's order. */
@@ -178,10 +183,22 @@ public:
     void focusGained (FocusChangeType cause) override
     {
         StandaloneFilterWindow::focusGained (cause);
+        handKeysToEditor();
+    }
 
-        if (auto* editor = getEditor())
-            if (editor->isShowing() && editor->getWantsKeyboardFocus())
-                editor->grabKeyboardFocus();
+    /** A key that reaches the window while nothing in the editor holds the keys (one that came
+        while the window was still taking the keyboard at its opening, say) is the editor's:
+        the editor answers it and takes the keys. Keys that came through the editor are not
+        handed to it again. */
+    bool keyPressed (const KeyPress& key) override
+    {
+        if (auto* editor = getEditor(); editor != nullptr && editor->isShowing() && ! editor->hasKeyboardFocus (true))
+        {
+            handKeysToEditor();
+            return editor->keyPressed (key);
+        }
+
+        return StandaloneFilterWindow::keyPressed (key);
     }
 
     /** A height factor for the notification that tells the input is muted. It is kept for
@@ -193,6 +210,13 @@ public:
 
 private:
     static constexpr int audioSettingsItem = 1;
+
+    void handKeysToEditor()
+    {
+        if (auto* editor = getEditor())
+            if (editor->isShowing() && editor->getWantsKeyboardFocus())
+                editor->grabKeyboardFocus();
+    }
 
     /** Hides JUCE's Options button (a private member of the base, found among the children)
         and shows ours in its place. Ours takes no keyboard focus. */

@@ -107,6 +107,19 @@ namespace shelltest
             ::XFlush (display);
         }
 
+        /** The window that has the keyboard, if any. */
+        std::optional<::Window> focusedWindow() const
+        {
+            ::Window focused {};
+            int revertTo = 0;
+            ::XGetInputFocus (display, &focused, &revertTo);
+
+            if (focused == None || focused == PointerRoot)
+                return std::nullopt;
+
+            return focused;
+        }
+
         /** Presses and releases one key, without modifiers, through the test extension, so that
             it reaches the window that has the keyboard as a user's key does. */
         void typeKey (::KeySym key) const

@@ -187,9 +187,12 @@ namespace
         /** A point of the editor, in window coordinates. */
         juce::Point<int> inEditor (juce::Point<float> p) const { return editorOrigin + p.roundToInt(); }
 
+        /** The colour at a point of the window, wherever the window is now (it may still move
+            to its place after it has taken its size). */
         juce::Colour colourAt (juce::Point<int> windowPoint) const
         {
-            return shelltest::captureScreen ({ area[0] + windowPoint.x, area[1] + windowPoint.y, 1, 1 }).getPixelAt (0, 0);
+            const auto now = display.getScreenArea (window).value_or (area);
+            return shelltest::captureScreen ({ now[0] + windowPoint.x, now[1] + windowPoint.y, 1, 1 }).getPixelAt (0, 0);
         }
 
         /** Waits until seen() holds; meanwhile the hand on the mouse moves a pixel to and fro
@@ -337,8 +340,14 @@ TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
     OpenedApp app ("app-keys");
     ASSERT_NO_FATAL_FAILURE (app.open());
 
-    // The window gets the keyboard as it appears; no click anywhere before the keys.
-    app.display.focus (app.window);
+    // The window gets the keyboard as it appears, as a window manager gives it (asked again
+    // until the server has given it: a window that has only just been mapped may refuse it);
+    // no click anywhere before the keys.
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        app.display.focus (app.window);
+        return app.display.focusedWindow() == app.window;
+    }, std::chrono::seconds (20))) << "the window never had the keyboard";
 
     const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
     const auto beatDot = app.inEditor (StandaloneToolLayout::metronomeGroup (W, H).metronomeIndicator.getCentre());
@@ -350,12 +359,13 @@ TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
     EXPECT_TRUE (app.waitUntil ([&] { return guitest::rgbNear (app.colourAt (beatDot), juce::Colours::darkblue); }, std::chrono::seconds (20)))
         << "beat dot " << app.colourAt (beatDot).toDisplayString (false) << "; the app said:\n" << app.log();
 
-    // R starts a recording: the recording dot blinks in red and dark red.
+    // R starts a recording: the recording dot blinks in red and dark red (either, or a blend
+    // caught while it repaints).
     app.display.typeKey (XK_r);
     const auto isRed = [&]
     {
         const auto c = app.colourAt (recordingDot);
-        return guitest::rgbNear (c, juce::Colours::red) || guitest::rgbNear (c, juce::Colours::darkred);
+        return c.getRed() > 0x60 && c.getGreen() < 0x30 && c.getBlue() < 0x30;
     };
     EXPECT_TRUE (app.waitUntil (isRed, std::chrono::seconds (20)))
         << "recording dot " << app.colourAt (recordingDot).toDisplayString (false) << "; the app said:\n" << app.log();

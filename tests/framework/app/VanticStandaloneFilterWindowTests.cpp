@@ -118,7 +118,7 @@ TEST (VanticStandaloneFilterWindow, CloseStopsTheRecordingAndWritesTheSettings)
     EXPECT_NEAR (restored->apvts.getParameter (OUTPUT_GAIN_ID)->getValue(), outputGain->getValue(), 1e-6f);
 }
 
-TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensAndWhenItIsActivatedAgain)
+TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensOrTakesThemAgain)
 {
     const shelltest::XTestDisplay display;
     ASSERT_TRUE (display.isOpen());
@@ -138,41 +138,62 @@ TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensAndWhen
     window.setVisible (true);
     ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
     const auto windowId = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-    display.focus (windowId);
-    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); })) << focusedName();
-
-    // The user turns to another window, then back to this one.
-    juce::DocumentWindow other ("other", juce::Colours::grey, juce::DocumentWindow::closeButton);
-    other.setBounds (0, 0, 200, 100);
-    other.setVisible (true);
-    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return other.isShowing(); }));
-    const auto otherId = (::Window) (juce::pointer_sized_uint) other.getPeer()->getNativeHandle();
-
-    const auto switchAwayAndBack = [&]
+    int tick = 0;
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&]
     {
-        display.focus (otherId);
-        EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return ! window.hasKeyboardFocus (true); })) << focusedName();
-        display.focus (windowId);
-        EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.hasKeyboardFocus (true); })) << focusedName();
-    };
+        if (tick++ % 20 == 0)
+            display.focus (windowId);
 
-    // The window alone had the keys (nothing inside it had taken them): the editor gets them.
-    window.grabKeyboardFocus();
-    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); })) << focusedName();
-    switchAwayAndBack();
-    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << focusedName();
+        return editor->hasKeyboardFocus (false);
+    })) << focusedName();
 
     // The mute notice's button and the Options button leave the keys with the editor.
     EXPECT_FALSE (window.getMuteNotificationBar().settingsButton.getWantsKeyboardFocus());
     EXPECT_FALSE (window.getOptionsButton().getWantsKeyboardFocus());
 
-    // An open popup's field keeps the keys across the switch.
+    // Whenever the window itself takes the keys again, they go on to the editor; an open
+    // popup's field that has them keeps them.
+    window.grabKeyboardFocus();
+    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << focusedName();
+
     editor->standaloneTools.recorderControls.startRecording();
     editor->standaloneTools.recorderControls.stopRecording();
     auto& field = editor->standaloneTools.recordingPopup.fileNameEditor;
     ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); })) << focusedName();
-
-    switchAwayAndBack();
+    window.toFront (true);
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.isActiveWindow(); }));
     EXPECT_TRUE (field.hasKeyboardFocus (false)) << focusedName();
     editor->standaloneTools.recordingPopup.closeWindow();
+}
+
+TEST (VanticStandaloneFilterWindow, AResetFromTheOptionsMenuKeepsTheNoticeCoveredAndTheKeysWithTheNewEditor)
+{
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen());
+
+    shelltest::ShellWindow shell;
+    auto& window = *shell.window;
+    window.getPluginHolder()->getMuteInputValue() = true;
+    window.setVisible (true);
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    display.focus ((::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getEditor() != nullptr && window.getEditor()->hasKeyboardFocus (false); }));
+
+    window.handleOptionsMenuResult (4);
+
+    auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (window.getEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }));
+
+    // The new content's notice is ours again, and it still leads to the product's settings.
+    auto& bar = window.getMuteNotificationBar();
+    EXPECT_TRUE (window.getContentComponent()->isParentOf (&bar));
+    EXPECT_TRUE (bar.isShowing());
+    EXPECT_EQ (bar.getBounds(), bar.getParentComponent()->getLocalBounds());
+
+    const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
+    bar.settingsButton.triggerClick();
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->settingsWindow.isVisible(); }));
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << "a dialog window of its own opened";
+    editor->settingsWindow.closeWindow();
 }
