@@ -173,6 +173,27 @@ namespace
                     break;
             }
 
+            // Then it settles: the same window at the same place for half a second (a user's
+            // first key or click comes later than that).
+            for (auto [deadline, stableSince] = std::pair { Clock::now() + std::chrono::seconds (30), Clock::now() };
+                 Clock::now() < deadline && Clock::now() - stableSince < std::chrono::milliseconds (500);
+                 std::this_thread::sleep_for (std::chrono::milliseconds (20)))
+            {
+                const auto current = display.findWindowOf (app->getPid());
+                const auto currentArea = current.has_value() ? display.getScreenArea (*current) : std::nullopt;
+
+                if (! current.has_value() || ! currentArea.has_value() || *current != window || *currentArea != area)
+                {
+                    stableSince = Clock::now();
+
+                    if (current.has_value() && currentArea.has_value())
+                    {
+                        window = *current;
+                        area = *currentArea;
+                    }
+                }
+            }
+
             const auto [left, top, width, height] = area;
             const auto border = (width - editorWidth) / 2;
 
