@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "framework/gui/editor/VanticLegacyUpdatedEditor.h"
+#include "framework/gui/standalone/VanticMuteNotificationBar.h"
 #include "framework/plugin/VanticLegacyUpdatedProcessor.h"
 #include "framework/state/StateFiles.h"
 
@@ -11,6 +13,18 @@ namespace juce
 
 /** The stand-alone app's main window: JUCE's stand-alone filter window, which owns the
     plug-in holder and shows the processor's editor.
+
+    What it changes in JUCE's window:
+    - the keys: whenever the window itself would take the keyboard (when it opens, or is
+      activated again with nothing inside it to give the keys back to), the editor takes
+      them, and a key that reaches the window meanwhile is the editor's, so R, M and T act at
+      once, without a click into the editor first;
+    - the device settings: the product's settings window is the only one. The Options menu's
+      "Audio/MIDI Settings..." and the input-mute notice's "Settings..." button open it
+      (openDeviceSettings), as the editor's own settings button does. JUCE's Options button
+      and its notice bar, whose buttons would open JUCE's own dialog, are covered: its Options
+      button is hidden behind one of ours with the same menu, and its notice bar carries a
+      VanticMuteNotificationBar over its whole area.
 
     The editor's stand-alone tools find this window among the desktop's top-level components
     by its class and take from its holder (getPluginHolder(), virtual, from the base) the
@@ -29,6 +43,8 @@ public:
                                   std::unique_ptr<StandalonePluginHolder> holder)
         : StandaloneFilterWindow (title, backgroundColour, std::move (holder))
     {
+        coverOptionsButton();
+        coverMuteNotification();
     }
 
     /** Where the shell keeps its settings (the device set-up, the input mute, the
@@ -102,6 +118,89 @@ public:
             saveStateForQuit();
     }
 
+    /** Opens the product's settings window in the editor. Without a framework editor (never
+        in this product) JUCE's own dialog is the only way to the devices. */
+    void openDeviceSettings()
+    {
+        if (auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (getEditor()))
+            editor->openStandaloneSettings();
+        else
+            pluginHolder->showAudioSettingsDialog();
+    }
+
+    /** What an item of the Options menu does; "Audio/MIDI Settings..." (1) opens the product's
+        settings window, the others do what JUCE's window does. */
+    void handleOptionsMenuResult (int result)
+    {
+        if (result == audioSettingsItem)
+            openDeviceSettings();
+        else if (result != 0)
+            handleMenuResult (result);
+
+        // A reset builds the content anew, with a new notice bar of JUCE's to cover and a new
+        // editor to hand the keys to.
+        coverMuteNotification();
+
+        if (auto* editor = getEditor(); editor != nullptr && hasKeyboardFocus (true) && ! editor->hasKeyboardFocus (true))
+            handKeysToEditor();
+    }
+
+    /** The Options menu: JUCE's items, in JUCE's order. */
+    static PopupMenu makeOptionsMenu()
+    {
+        PopupMenu m;
+        m.addItem (audioSettingsItem, TRANS ("Audio/MIDI Settings..."));
+        m.addSeparator();
+        m.addItem (2, TRANS ("Save current state..."));
+        m.addItem (3, TRANS ("Load a saved state..."));
+        m.addSeparator();
+        m.addItem (4, TRANS ("Reset to default state"));
+        return m;
+    }
+
+    /** The editor shown in the window, if any. */
+    AudioProcessorEditor* getEditor() const
+    {
+        if (auto* processor = getAudioProcessor())
+            return processor->getActiveEditor();
+
+        return nullptr;
+    }
+
+    /** The window's Options button (ours) and the bar over the input-mute notice. */
+    TextButton& getOptionsButton() noexcept                     { return optionsButton; }
+    VanticMuteNotificationBar& getMuteNotificationBar() noexcept { return muteNotificationBar; }
+
+    void resized() override
+    {
+        StandaloneFilterWindow::resized();
+        optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+    }
+
+    /** The window takes the keyboard when it opens, and when it is activated again with
+        nothing inside it that held the keys (JUCE gives them back to what held them, an open
+        popup's field say, without passing through here); the editor takes them from it. */
+    void focusGained (FocusChangeType cause) override
+    {
+        StandaloneFilterWindow::focusGained (cause);
+        handKeysToEditor();
+    }
+
+    /** A key that reaches the window while nothing in the editor holds the keys (one that came
+        while the window was still taking the keyboard at its opening, say) is the editor's:
+        the editor answers it and takes the keys. Keys that came through the editor are not
+        handed to it again. */
+    bool keyPressed (const KeyPress& key) override
+    {
+        if (auto* editor = getEditor(); editor != nullptr && editor->isShowing() && ! editor->hasKeyboardFocus (true))
+        {
+            handKeysToEditor();
+            return editor->keyPressed (key);
+        }
+
+        return StandaloneFilterWindow::keyPressed (key);
+    }
+
     /** A height factor for the notification that tells the input is muted. It is kept for
         whoever lays the window out; JUCE's own notification bar has a fixed height inside
         its private content component, which a derived window cannot reach, so the factor
@@ -110,6 +209,61 @@ public:
     float getMuteNotificationHeightMultiplier() const noexcept               { return muteNotificationHeightMultiplier; }
 
 private:
+    static constexpr int audioSettingsItem = 1;
+
+    void handKeysToEditor()
+    {
+        if (auto* editor = getEditor())
+            if (editor->isShowing() && editor->getWantsKeyboardFocus())
+                editor->grabKeyboardFocus();
+    }
+
+    /** Hides JUCE's Options button (a private member of the base, found among the children)
+        and shows ours in its place. Ours takes no keyboard focus. */
+    void coverOptionsButton()
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<TextButton*> (child))
+                if (button != &optionsButton && button->getButtonText() == "Options")
+                    button->setVisible (false);
+
+        optionsButton.setWantsKeyboardFocus (false);
+        optionsButton.setTriggeredOnMouseDown (true);
+        optionsButton.onClick = [this]
+        {
+            makeOptionsMenu().showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),
+                                             [safe = SafePointer<VanticStandaloneFilterWindow> (this)] (int result)
+                                             {
+                                                 if (safe != nullptr)
+                                                     safe->handleOptionsMenuResult (result);
+                                             });
+        };
+        Component::addAndMakeVisible (optionsButton);
+        resized();
+    }
+
+    /** Lays our notice bar over JUCE's: the child of the content component that is not the
+        editor. JUCE shows and hides its bar with the input mute and gives it its place; ours
+        fills it. */
+    void coverMuteNotification()
+    {
+        muteNotificationBar.onSettingsClicked = [this] { openDeviceSettings(); };
+        auto* content = getContentComponent();
+
+        if (content != nullptr && content->isParentOf (&muteNotificationBar))
+            return;
+
+        if (content != nullptr)
+            for (auto* child : content->getChildren())
+                if (dynamic_cast<AudioProcessorEditor*> (child) == nullptr)
+                {
+                    child->addAndMakeVisible (muteNotificationBar);
+                    break;
+                }
+    }
+
+    TextButton optionsButton { "Options" };
+    VanticMuteNotificationBar muteNotificationBar;
     float muteNotificationHeightMultiplier = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticStandaloneFilterWindow)

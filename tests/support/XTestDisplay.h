@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // X11 last, after JUCE's and GoogleTest's headers too: it defines macros (None, Bool, Status)
 // that theirs would trip over.
@@ -13,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace shelltest
 {
@@ -31,32 +33,16 @@ namespace shelltest
 
         bool isOpen() const noexcept { return display != nullptr; }
 
-        /** The viewable top-level window that the process pid has made, if there is one. */
+        /** The viewable top-level window that the process pid has made, if there is one (the
+            first, when it has several). */
         std::optional<::Window> findWindowOf (pid_t pid) const
         {
-            ::Window root {}, parent {};
-            ::Window* children = nullptr;
-            unsigned int numChildren = 0;
+            const auto windows = findWindowsOf (pid);
 
-            if (::XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &numChildren) == 0)
+            if (windows.empty())
                 return std::nullopt;
 
-            std::optional<::Window> found;
-
-            for (unsigned int i = 0; i < numChildren && ! found; ++i)
-            {
-                ::XWindowAttributes attributes {};
-
-                if (getPid (children[i]) == pid
-                     && ::XGetWindowAttributes (display, children[i], &attributes) != 0
-                     && attributes.map_state == IsViewable)
-                    found = children[i];
-            }
-
-            if (children != nullptr)
-                ::XFree (children);
-
-            return found;
+            return windows.front();
         }
 
         std::string getClassName (::Window window) const
@@ -107,13 +93,77 @@ namespace shelltest
             the button goes down and up. */
         void click (::Window window, int x, int y) const
         {
+            movePointer (window, x, y);
+            ::XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+            ::XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+            ::XFlush (display);
+        }
+
+        /** Gives a window the keyboard, as a window manager does with a window that has just
+            appeared (the test display has no window manager). */
+        void focus (::Window window) const
+        {
+            ::XSetInputFocus (display, window, RevertToParent, CurrentTime);
+            ::XFlush (display);
+        }
+
+        /** The window that has the keyboard, if any. */
+        std::optional<::Window> focusedWindow() const
+        {
+            ::Window focused {};
+            int revertTo = 0;
+            ::XGetInputFocus (display, &focused, &revertTo);
+
+            if (focused == None || focused == PointerRoot)
+                return std::nullopt;
+
+            return focused;
+        }
+
+        /** Presses and releases one key, without modifiers, through the test extension, so that
+            it reaches the window that has the keyboard as a user's key does. */
+        void typeKey (::KeySym key) const
+        {
+            const auto code = ::XKeysymToKeycode (display, key);
+            ::XTestFakeKeyEvent (display, code, True, CurrentTime);
+            ::XTestFakeKeyEvent (display, code, False, CurrentTime);
+            ::XFlush (display);
+        }
+
+        /** Every viewable top-level window that the process pid has made. */
+        std::vector<::Window> findWindowsOf (pid_t pid) const
+        {
+            ::Window root {}, parent {};
+            ::Window* children = nullptr;
+            unsigned int numChildren = 0;
+            std::vector<::Window> found;
+
+            if (::XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &numChildren) == 0)
+                return found;
+
+            for (unsigned int i = 0; i < numChildren; ++i)
+            {
+                ::XWindowAttributes attributes {};
+
+                if (getPid (children[i]) == pid
+                     && ::XGetWindowAttributes (display, children[i], &attributes) != 0
+                     && attributes.map_state == IsViewable)
+                    found.push_back (children[i]);
+            }
+
+            if (children != nullptr)
+                ::XFree (children);
+
+            return found;
+        }
+
+        /** Moves the pointer to a point of a window (window coordinates). */
+        void movePointer (::Window window, int x, int y) const
+        {
             int rootX = 0, rootY = 0;
             ::Window child {};
             ::XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
-
             ::XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
-            ::XTestFakeButtonEvent (display, Button1, True, CurrentTime);
-            ::XTestFakeButtonEvent (display, Button1, False, CurrentTime);
             ::XFlush (display);
         }
 

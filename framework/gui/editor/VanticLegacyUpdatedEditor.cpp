@@ -38,14 +38,7 @@ VanticLegacyUpdatedEditor::VanticLegacyUpdatedEditor (VanticLegacyUpdatedProcess
         setWantsKeyboardFocus (true);
 
     if (isStandalone)
-        recordingManager.setup (&processor.recorder);
-
-    if (isStandalone)
-        metronomeManager.setup (&processor.metronome);
-
-    if (isStandalone)
-        studioEnvAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, STUDIO_ENV_ID,
-                                                                                                     studioEnvButton);
+        standaloneTools.link (processor.recorder, processor.metronome, apvts);
 }
 
 VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
@@ -55,9 +48,9 @@ VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
     processor.setMonoAvailableEditorUpdate ([] {});
     processor.editorIsOpen.exchange (false);
 
-    // A take still running ends before any member goes: the recording manager deletes the
-    // temporary file, and no writer may be left filling a file without a name.
-    recordingManager.stopRecording();
+    // A take still running ends before any member goes (the tools would end it themselves,
+    // but only once the members after them have gone).
+    standaloneTools.recordingManager.stopRecording();
 
     // The attachment goes before the button it listens to.
     monoAttachment.reset();
@@ -341,7 +334,7 @@ void VanticLegacyUpdatedEditor::onVeilClicked()
 
     // The discard confirmation, then the save popup: the take is not saved.
     if (isStandalone)
-        recordingPopupControls.closeOnVeilClick();
+        standaloneTools.recordingPopupControls.closeOnVeilClick();
 
     onVeilClickedAdditional();
 
@@ -723,7 +716,7 @@ bool VanticLegacyUpdatedEditor::keyPressed (const juce::KeyPress& key)
     juce::Component::keyPressed (key);
 
     // Stand-alone app: bare R, M and T click the record (or stop), metronome and tap-tempo buttons.
-    if (isStandalone && (recorderControls.keyPressed (key) || metronomeControls.keyPressed (key)))
+    if (isStandalone && standaloneTools.keyPressed (key))
         return true;
 
     // Undo and redo go to the preset bar's buttons while they are enabled; the key counts as

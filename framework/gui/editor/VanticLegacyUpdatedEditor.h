@@ -6,8 +6,7 @@
 #include "framework/gui/editor/EditorSizeRule.h"
 #include "framework/gui/editor/MidiEditorManager.h"
 #include "framework/gui/presets/PresetManagerComponent.h"
-#include "framework/gui/standalone/RecordingPopupControls.h"
-#include "framework/gui/standalone/StandaloneToolControls.h"
+#include "framework/gui/standalone/StandaloneTools.h"
 #include "framework/gui/overlays/TunerManager.h"
 #include "framework/gui/overlays/TunerWindow.h"
 #include "framework/gui/overlays/VanticAboutWindow.h"
@@ -240,40 +239,10 @@ private:
 public:
     std::unique_ptr<PresetManagerComponent> presetBar;
 
-    // The stand-alone app's tools. Every editor builds them; only the stand-alone app links
-    // the managers to the processor and adds, wires and lays out the controls and popups.
-    RecordingManager recordingManager;
-    RecordingPopupWindow recordingPopup;
-    ConfirmDeleteRecordingPopupWindow deleteRecordingPopup;
-    RecordingIndicator recordingIndicator;
-    VanticTolveTopIconButton startRecordingButton { "start_recording" };
-    VanticTolveTooltipButton stopRecordingButton { "stop_recording", "REC" };
-    RecordingFolderButton recordingFolderButton;
-    VanticTooltipPopup recordingTooltip { "recording tooltip" };
-    VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
-    MetronomeManager metronomeManager;
-    MetronomeIndicator metronomeIndicator;
-    VanticTolveTopToggleIconButton metronomeButton { "metronome" };
-    MetronomeBPMSlider bpmSlider;
-    MetronomeTapTempoButton tapTempoButton;
-    MetronomeGainSlider metronomeGainSlider;
-    VanticTooltipPopup metronomeTooltip { "metronome tooltip" };
-    VanticTooltipPopup metronomeTempoTooltip { "metronome tempo tooltip" };
-    VanticTooltipPopup tapTempoTooltip { "metronome tap tempo tooltip" };
-    VanticTooltipPopup metronomeGainTooltip { "metronome gain tooltip" };
-    StudioEnvButton2 studioEnvButton;
-    VanticTooltipPopup studioEnvTooltip { "studio environment tooltip" };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> studioEnvAttachment;
-
-    // How the tools' groups and popups behave; they go before the widgets they work on.
-    RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
-                                        recordingFolderButton, recordingTooltip, recordingFolderTooltip };
-    MetronomeControls metronomeControls { metronomeManager, metronomeIndicator, metronomeButton, bpmSlider,
-                                          tapTempoButton, metronomeGainSlider, metronomeTooltip,
-                                          metronomeTempoTooltip, tapTempoTooltip, metronomeGainTooltip };
-    StudioEnvControls studioEnvControls { studioEnvButton, studioEnvTooltip };
-    RecordingPopupControls recordingPopupControls { recordingPopup, deleteRecordingPopup, recordingManager,
-                                                    recorderControls };
+    // The stand-alone app's tools: their widgets, managers and control groups. Every editor
+    // builds them; only the stand-alone app links the managers to the processor and adds and
+    // lays out the controls and popups.
+    StandaloneTools standaloneTools;
 
     float siteInfoPopupHeightMultiplier = 0.05f;
     std::shared_ptr<WebsiteNewsManager> newsManager { std::make_shared<WebsiteNewsManager> (&processor.websiteNewsGetter) };

@@ -9,8 +9,7 @@ void VanticLegacyUpdatedEditor::addRecorderComponents()
     if (! isStandalone)
         return;
 
-    recorderControls.addTo (*this);
-    recordingFolderButton.onClick = [this] { openRecordingFolder(); };
+    standaloneTools.recorderControls.addTo (*this);
 }
 
 void VanticLegacyUpdatedEditor::addMetronomeComponents()
@@ -18,7 +17,7 @@ void VanticLegacyUpdatedEditor::addMetronomeComponents()
     if (! isStandalone)
         return;
 
-    metronomeControls.addTo (*this);
+    standaloneTools.metronomeControls.addTo (*this);
 }
 
 void VanticLegacyUpdatedEditor::addStudioEnvComponents()
@@ -26,7 +25,7 @@ void VanticLegacyUpdatedEditor::addStudioEnvComponents()
     if (! isStandalone)
         return;
 
-    studioEnvControls.addTo (*this);
+    standaloneTools.studioEnvControls.addTo (*this);
     bottomSection.studioLabel.setVisible (true);
 }
 
@@ -35,7 +34,7 @@ void VanticLegacyUpdatedEditor::addRecorderPopupWindow()
     if (! isStandalone)
         return;
 
-    recordingPopupControls.addTo (
+    standaloneTools.recordingPopupControls.addTo (
         *this,
         [this]
         {
@@ -49,25 +48,25 @@ void VanticLegacyUpdatedEditor::addRecorderPopupWindow()
 void VanticLegacyUpdatedEditor::placeRecordingButtons()
 {
     if (isStandalone)
-        recorderControls.place ((float) getWidth(), (float) getHeight());
+        standaloneTools.recorderControls.place ((float) getWidth(), (float) getHeight());
 }
 
 void VanticLegacyUpdatedEditor::placeMetronomeButtons()
 {
     if (isStandalone)
-        metronomeControls.place ((float) getWidth(), (float) getHeight());
+        standaloneTools.metronomeControls.place ((float) getWidth(), (float) getHeight());
 }
 
 void VanticLegacyUpdatedEditor::placeStudioEnvButtons()
 {
     if (isStandalone)
-        studioEnvControls.place ((float) getWidth(), (float) getHeight());
+        standaloneTools.studioEnvControls.place ((float) getWidth(), (float) getHeight());
 }
 
 void VanticLegacyUpdatedEditor::placeRecordingPopup()
 {
     if (isStandalone)
-        recordingPopupControls.place ((float) getWidth(), (float) getHeight());
+        standaloneTools.recordingPopupControls.place ((float) getWidth(), (float) getHeight());
 }
 
 //==============================================================================
@@ -90,5 +89,5 @@ void VanticLegacyUpdatedEditor::setupStandaloneSettingWindow()
 void VanticLegacyUpdatedEditor::openRecordingFolder()
 {
     if (isStandalone)
-        recordingManager.openRecordingsFolder();
+        standaloneTools.recordingManager.openRecordingsFolder();
 }

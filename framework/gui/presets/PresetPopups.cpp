@@ -3,8 +3,9 @@
 namespace
 {
     /** Runs an owner's callback, then destroys the popup unless the callback destroyed it
-        already or left it in the editor. Nothing of the popup is touched after it is gone. */
-    void runActionThenFinish (VanticPopupWindow& popup, const std::function<void()>& callback)
+        already or left it in the editor. Nothing of the popup is touched after it is gone.
+        True when the popup is still there: left in the editor, open. */
+    bool runActionThenFinish (VanticPopupWindow& popup, const std::function<void()>& callback)
     {
         const auto action = callback; // the callback may replace itself while it runs
         juce::Component::SafePointer<VanticPopupWindow> self (&popup);
@@ -13,6 +14,8 @@ namespace
 
         if (self != nullptr && self->getParentComponent() == nullptr)
             delete self.getComponent();
+
+        return self != nullptr;
     }
 
     /** S, the smaller side of the editor the popup is shown on, or its own height without one. */
@@ -43,18 +46,45 @@ SaveComponent::SaveComponent()
     nameEditor.setJustification (juce::Justification::centred);
     nameEditor.setTextToShowWhenEmpty ("Preset Name", vanticColors->slot (12));
 
+    addChildComponent (refusalLine);
+
     updateSaveButton();
-    nameEditor.onTextChange = [this] { updateSaveButton(); };
+    nameEditor.onTextChange = [this]
+    {
+        updateSaveButton();
+        refusalLine.clearRefusal();
+    };
 
     // Return with an empty field does nothing: there is nothing to save yet.
     nameEditor.onReturnKey = [this]
     {
         if (nameEditor.getText().isNotEmpty())
-            runActionThenFinish (*this, saveButtonCallback);
+            save();
     };
 
-    saveButton.onClick = [this] { runActionThenFinish (*this, saveButtonCallback); };
+    saveButton.onClick = [this] { save(); };
     cancelButton.onClick = [this] { runActionThenFinish (*this, cancelButtonCallback); };
+}
+
+void SaveComponent::save()
+{
+    const auto typed = nameEditor.getText();
+
+    if (runActionThenFinish (*this, saveButtonCallback))
+        refusalLine.showRefusal (describeRefusal (typed));
+}
+
+juce::String SaveComponent::describeRefusal (const juce::String& typed) const
+{
+    const auto name = typed.trim().isEmpty() ? typed : typed.trim();
+
+    if (const auto reason = VanticRefusalLine::reasonForFileName (name); reason.isNotEmpty())
+        return reason;
+
+    if (reservedNames.contains (name))
+        return "The name " + name + " is reserved";
+
+    return VanticRefusalLine::otherwiseRefused;
 }
 
 void SaveComponent::updateSaveButton()
@@ -91,6 +121,8 @@ void SaveComponent::placeComponentsStandard()
     const auto font = vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.55f * fieldHeight);
     nameEditor.setFont (font);
     nameEditor.applyFontToAllText (font);
+
+    refusalLine.placeIn ({ fx, fy, w, h });
 }
 
 void SaveComponent::paint (juce::Graphics& g)

@@ -66,6 +66,8 @@ void RecordingPopupControls::saveUnder (juce::StringRef name)
     // characters saves nothing; the user corrects it or cancels.
     if (! RecordingManager::isValidRecordingName (name))
     {
+        const auto reason = VanticRefusalLine::reasonForFileName (name);
+        recordingPopup.showRefusal (reason.isNotEmpty() ? reason : juce::String (VanticRefusalLine::otherwiseRefused));
         recordingPopup.focusFileName();
         return;
     }

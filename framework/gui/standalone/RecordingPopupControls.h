@@ -17,7 +17,8 @@
 
     SAVE (or Return) with a plain file name saves the take and closes; a name that cannot be
     a file name (RecordingManager::isValidRecordingName) saves nothing and keeps the popup
-    open with the name selected for correction. CANCEL opens the confirmation; its CANCEL
+    open with the name selected for correction, and a line under the field says what a name
+    may not be. CANCEL opens the confirmation; its CANCEL
     returns to naming, DELETE closes both and leaves the take in the temporary file for the
     next recording to replace. */
 class RecordingPopupControls

@@ -44,6 +44,7 @@ void RecordingPopupWindow::addComponents()
     addAndMakeVisible (fileNameEditor);
     addAndMakeVisible (saveButton);
     addAndMakeVisible (cancelButton);
+    addChildComponent (refusalLine);
 }
 
 void RecordingPopupWindow::setLambdas()
@@ -71,6 +72,12 @@ void RecordingPopupWindow::saveIfShown()
 void RecordingPopupWindow::fileNameTextUpdate()
 {
     saveButton.setEnabled (fileNameEditor.getText().isNotEmpty());
+    refusalLine.clearRefusal();
+}
+
+void RecordingPopupWindow::showRefusal (const juce::String& reason)
+{
+    refusalLine.showRefusal (reason);
 }
 
 void RecordingPopupWindow::createDefaultFileName()
@@ -124,6 +131,8 @@ void RecordingPopupWindow::placeComponents()
     const auto bh = (portrait ? 0.14f : 0.12f) * h;
     saveButton.setBoundsFloat (x0 + 0.1f * w, y0 + 0.7f * h, 4.0f * bh, bh);
     cancelButton.setBoundsFloat (x0 + 0.9f * w - 4.0f * bh, y0 + 0.7f * h, 4.0f * bh, bh);
+
+    refusalLine.placeIn ({ x0, y0, w, h });
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "framework/gui/widgets/VanticLabels.h"
 #include "framework/gui/widgets/VanticPopupFormWidgets.h"
 #include "framework/gui/widgets/VanticPopupWindow.h"
+#include "framework/gui/widgets/VanticRefusalLine.h"
 
 #include <ctime>
 #include <functional>
@@ -30,8 +31,12 @@ public:
     /** Writes the name made from currentTime into the field; SAVE is enabled at once. */
     void createDefaultFileName();
 
-    /** SAVE is enabled exactly when the field holds at least one character. */
+    /** SAVE is enabled exactly when the field holds at least one character; a refusal line
+        goes. */
     void fileNameTextUpdate();
+
+    /** Says under the field why the name was refused, until the text changes. */
+    void showRefusal (const juce::String& reason);
 
     /** The field takes the keyboard focus with its whole text selected, so that typing
         replaces the name. */
@@ -46,6 +51,7 @@ public:
     VanticBackgroundVeil innerVeil;
     VanticCentredLabel title { "save recording title", "Save Recording" };
     VanticTextEditor fileNameEditor { "file name text editor", false };
+    VanticRefusalLine refusalLine;
     TolveSavePresetWindowLookAndFeel editorLookAndFeel;
     VanticTolvePopupWindowButton saveButton { "SAVE", "S A V E" };
     VanticTolvePopupWindowButton cancelButton { "CANCEL", "C A N C E L" };

@@ -2,6 +2,8 @@
 
 #include "tests/framework/app/ShellTestSupport.h"
 #include "framework/gui/style/VanticColors.h"
+#include "framework/gui/standalone/StandaloneToolLayout.h"
+#include "framework/gui/standalone/VanticMuteNotificationBar.h"
 #include "framework/gui/standalone/VanticStandaloneSettingsWindow.h"
 
 // X11 last (through these): its macros would trip over JUCE's headers.
@@ -131,6 +133,141 @@ namespace
         ASSERT_TRUE (seed.save());
     }
 
+    /** The built app started for a new user who chose no audio device, with its window shown
+        and the framework editor laid out in it at its first size: 1250 x 706, at the bottom of
+        the window inside its border; above it are the title bar and the input-mute notice (a
+        new user's input is muted). A window of another shape is a failure: it means the
+        editor is not where a user finds it. */
+    class OpenedApp
+    {
+    public:
+        static constexpr int editorWidth = 1250, editorHeight = 706;
+
+        explicit OpenedApp (const char* homeName)
+            : home (juce::File ("~").getChildFile (homeName))
+        {
+        }
+
+        /** Starts the app and waits for its window to take the editor's size. */
+        void open()
+        {
+            ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
+            seedNoDeviceSettings (home);
+
+            app = std::make_unique<AppProcess> (home);
+            ASSERT_TRUE (app->started());
+
+            const auto found = waitForWindow (display, *app, std::chrono::seconds (120));
+            ASSERT_TRUE (found.has_value()) << "no window appeared; the app said:\n" << app->getLog();
+            window = *found;
+
+            // The window is mapped before it takes the size of its content.
+            for (const auto deadline = Clock::now() + std::chrono::seconds (30); Clock::now() < deadline;
+                 std::this_thread::sleep_for (std::chrono::milliseconds (20)))
+            {
+                const auto current = display.getScreenArea (window);
+                ASSERT_TRUE (current.has_value()) << app->getLog();
+                area = *current;
+
+                if (area[2] >= editorWidth && area[3] >= editorHeight)
+                    break;
+            }
+
+            // Then it settles: the same window at the same place for half a second (a user's
+            // first key or click comes later than that).
+            for (auto [deadline, stableSince] = std::pair { Clock::now() + std::chrono::seconds (30), Clock::now() };
+                 Clock::now() < deadline && Clock::now() - stableSince < std::chrono::milliseconds (500);
+                 std::this_thread::sleep_for (std::chrono::milliseconds (20)))
+            {
+                const auto current = display.findWindowOf (app->getPid());
+                const auto currentArea = current.has_value() ? display.getScreenArea (*current) : std::nullopt;
+
+                if (! current.has_value() || ! currentArea.has_value() || *current != window || *currentArea != area)
+                {
+                    stableSince = Clock::now();
+
+                    if (current.has_value() && currentArea.has_value())
+                    {
+                        window = *current;
+                        area = *currentArea;
+                    }
+                }
+            }
+
+            const auto [left, top, width, height] = area;
+            const auto border = (width - editorWidth) / 2;
+
+            ASSERT_TRUE (width >= editorWidth && border <= 8 && (width - editorWidth) % 2 == 0
+                         && height >= editorHeight + 2 * border)
+                << "the app's window (" << width << " x " << height << ") does not show the framework editor at "
+                << editorWidth << " x " << editorHeight << "; the app said:\n" << app->getLog();
+
+            editorOrigin = { border, height - border - editorHeight };
+        }
+
+        /** A point of the editor, in window coordinates. */
+        juce::Point<int> inEditor (juce::Point<float> p) const { return editorOrigin + p.roundToInt(); }
+
+        /** The colour at a point of the window, wherever the window is now (it may still move
+            to its place after it has taken its size). */
+        juce::Colour colourAt (juce::Point<int> windowPoint) const
+        {
+            const auto now = display.getScreenArea (window).value_or (area);
+            return shelltest::captureScreen ({ now[0] + windowPoint.x, now[1] + windowPoint.y, 1, 1 }).getPixelAt (0, 0);
+        }
+
+        /** Waits until seen() holds; meanwhile the hand on the mouse moves a pixel to and fro
+            (an app may hold X events read but not handled until the connection has news). */
+        template <typename Condition>
+        bool waitUntil (Condition seen, std::chrono::seconds limit = std::chrono::seconds (60)) const
+        {
+            for (auto [deadline, step] = std::pair { Clock::now() + limit, 1 }; Clock::now() < deadline; step = -step)
+            {
+                if (seen())
+                    return true;
+
+                display.nudgePointer (step, 0);
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+
+            return seen();
+        }
+
+        /** Whether the product's settings window is open: its background beside the device
+            panel, and the face of the mute switch, which reads "M U T E D". */
+        bool settingsWindowIsOpen() const
+        {
+            const auto W = (float) editorWidth, H = (float) editorHeight;
+            const auto r = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
+            const auto a = 0.85f * H, rowHeight = 0.045f * a;
+            const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
+
+            return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), colours->slot (111))
+                && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
+                                     colours->slot (51));
+        }
+
+        /** Asks the app to end and expects a clean end. */
+        void endCleanly()
+        {
+            ::kill (app->getPid(), SIGTERM);
+            const auto status = app->waitForExit (std::chrono::seconds (60));
+            ASSERT_TRUE (status.has_value()) << app->getLog();
+            ASSERT_TRUE (WIFEXITED (*status)) << app->getLog();
+            EXPECT_EQ (WEXITSTATUS (*status), 0) << app->getLog();
+        }
+
+        juce::String log() const { return app != nullptr ? app->getLog() : juce::String(); }
+
+        const shelltest::XTestDisplay display;
+        juce::File home;
+        std::unique_ptr<AppProcess> app;
+        ::Window window {};
+        std::array<int, 4> area {};
+        juce::Point<int> editorOrigin;
+    };
+
+
     struct EndingRequest
     {
         const char* name;
@@ -204,91 +341,113 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
 
 TEST (StandaloneApp, SettingsButtonOpensTheSettingsWindow)
 {
-    const shelltest::XTestDisplay display;
-    ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
-
-    const auto home = juce::File ("~").getChildFile ("app-settings-window");
-    seedNoDeviceSettings (home);
-
-    AppProcess app (home);
-    ASSERT_TRUE (app.started());
-
-    const auto window = waitForWindow (display, app, std::chrono::seconds (120));
-    ASSERT_TRUE (window.has_value()) << "no window appeared; the app said:\n" << app.getLog();
-
-    // The framework editor opens at 1250 x 706 (the first size of a new user), at the bottom of
-    // the window inside its border; above it are the title bar and the input-mute notice. The
-    // window is mapped before it takes the size of its content.
-    constexpr int editorWidth = 1250, editorHeight = 706;
-    std::array<int, 4> area {};
-
-    for (const auto deadline = Clock::now() + std::chrono::seconds (30); Clock::now() < deadline; std::this_thread::sleep_for (std::chrono::milliseconds (50)))
-    {
-        const auto current = display.getScreenArea (*window);
-        ASSERT_TRUE (current.has_value()) << app.getLog();
-        area = *current;
-
-        if (area[2] >= editorWidth && area[3] >= editorHeight)
-            break;
-    }
-
-    const auto [left, top, width, height] = area;
-    const auto border = (width - editorWidth) / 2;
-
-    if (width < editorWidth || border > 8 || (width - editorWidth) % 2 != 0 || height < editorHeight + 2 * border)
-        GTEST_SKIP() << "the app's window (" << width << " x " << height << ") does not show the framework editor";
-
-    const juce::Point<int> editorOrigin (border, height - border - editorHeight);
-    const auto W = (float) editorWidth, H = (float) editorHeight;
+    OpenedApp app ("app-settings-window");
+    ASSERT_NO_FATAL_FAILURE (app.open());
 
     // The settings button, third from the left in the top bar.
+    const auto H = (float) OpenedApp::editorHeight;
     const auto g = 0.023f * H, s = 0.029f * H;
-    const auto button = editorOrigin + juce::Point<float> (3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s).roundToInt();
+    const auto button = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
 
-    // Two points of the open window: its background beside the device panel, and the face of
-    // the mute switch, which reads "M U T E D" (a new user's input is muted).
-    const auto r = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
-    const auto a = 0.85f * H, rowHeight = 0.045f * a;
-    const auto background = editorOrigin + juce::Point<float> (r.getX() + 0.02f * r.getWidth(), r.getCentreY()).roundToInt();
-    const auto muteFace = editorOrigin + juce::Point<float> (r.getX() + 0.27f * r.getWidth(),
-                                                             r.getY() + 0.02f * a + 0.5f * rowHeight).roundToInt();
-
-    const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
-    const auto colourAt = [&] (juce::Point<int> p)
-    {
-        return shelltest::captureScreen ({ left + p.x, top + p.y, 1, 1 }).getPixelAt (0, 0);
-    };
-    const auto isOpen = [&]
-    {
-        return guitest::rgbNear (colourAt (background), colours->slot (111))
-            && guitest::rgbNear (colourAt (muteFace), colours->slot (51));
-    };
-
-    // While it waits, the hand on the mouse moves a pixel to and fro over the button.
-    const auto waitUntilOpen = [&] (std::chrono::seconds limit)
-    {
-        for (auto [deadline, step] = std::pair { Clock::now() + limit, 1 }; Clock::now() < deadline; step = -step)
-        {
-            if (isOpen())
-                return true;
-
-            display.nudgePointer (step, 0);
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
-
-        return false;
-    };
-
-    display.click (*window, button.x, button.y);
-
-    EXPECT_TRUE (waitUntilOpen (std::chrono::seconds (60)))
-        << "background " << colourAt (background).toDisplayString (false) << ", mute switch "
-        << colourAt (muteFace).toDisplayString (false) << "; the app said:\n" << app.getLog();
+    app.display.click (app.window, button.x, button.y);
+    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n" << app.log();
 
     // The app still ends cleanly with the window open.
-    ::kill (app.getPid(), SIGTERM);
-    const auto status = app.waitForExit (std::chrono::seconds (60));
-    ASSERT_TRUE (status.has_value()) << app.getLog();
-    ASSERT_TRUE (WIFEXITED (*status)) << app.getLog();
-    EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
+    app.endCleanly();
+}
+
+TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
+{
+    OpenedApp app ("app-keys");
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // The window gets the keyboard as it appears, as a window manager gives it (asked again
+    // until the server has given it: a window that has only just been mapped may refuse it);
+    // no click anywhere before the keys.
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        app.display.focus (app.window);
+        return app.display.focusedWindow() == app.window;
+    }, std::chrono::seconds (20))) << "the window never had the keyboard";
+
+    const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
+    const auto beatDot = app.inEditor (StandaloneToolLayout::metronomeGroup (W, H).metronomeIndicator.getCentre());
+    const auto recordingDot = app.inEditor (StandaloneToolLayout::recorderGroup (W, H).recordingIndicator.getCentre());
+
+    // M starts the metronome: its beat dot shows, dark blue until the first click (no audio
+    // device runs, so it stays so).
+    app.display.typeKey (XK_m);
+    EXPECT_TRUE (app.waitUntil ([&] { return guitest::rgbNear (app.colourAt (beatDot), juce::Colours::darkblue); }, std::chrono::seconds (20)))
+        << "beat dot " << app.colourAt (beatDot).toDisplayString (false) << "; the app said:\n" << app.log();
+
+    // R starts a recording: the recording dot blinks in red and dark red (either, or a blend
+    // caught while it repaints).
+    app.display.typeKey (XK_r);
+    const auto isRed = [&]
+    {
+        const auto c = app.colourAt (recordingDot);
+        return c.getRed() > 0x60 && c.getGreen() < 0x30 && c.getBlue() < 0x30;
+    };
+    EXPECT_TRUE (app.waitUntil (isRed, std::chrono::seconds (20)))
+        << "recording dot " << app.colourAt (recordingDot).toDisplayString (false) << "; the app said:\n" << app.log();
+
+    app.endCleanly();
+}
+
+TEST (StandaloneApp, TheMuteNoticeIsTheProductsAndItsButtonOpensTheSettingsWindow)
+{
+    OpenedApp app ("app-mute-notice");
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // The notice lies right above the editor, the editor's width and 30 pixels high, on the
+    // popups' face, not on JUCE's yellow.
+    constexpr int noticeHeight = 30;
+    const auto noticeTop = app.editorOrigin.y - noticeHeight;
+    const juce::SharedResourcePointer<VanticColors> colours;
+    const juce::Point<int> noticeFace { app.editorOrigin.x + 3, noticeTop + 4 };
+    EXPECT_TRUE (app.waitUntil ([&] { return guitest::rgbNear (app.colourAt (noticeFace), colours->slot (111)); }, std::chrono::seconds (20)))
+        << "the notice's face is " << app.colourAt (noticeFace).toDisplayString (false);
+
+    const auto button = VanticMuteNotificationBar::getSettingsButtonBounds ((float) OpenedApp::editorWidth, (float) noticeHeight)
+                            .getCentre().roundToInt() + juce::Point<int> (app.editorOrigin.x, noticeTop);
+    app.display.click (app.window, button.x, button.y);
+
+    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n" << app.log();
+
+    // No window of JUCE's own settings dialog beside the app's.
+    EXPECT_EQ (app.display.findWindowsOf (app.app->getPid()).size(), 1u);
+    app.endCleanly();
+}
+
+TEST (StandaloneApp, TheOptionsMenusAudioSettingsOpenTheSettingsWindow)
+{
+    OpenedApp app ("app-options-menu");
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // The Options button at the left end of the title bar opens its menu under it.
+    app.display.click (app.window, 8 + 30, 6 + 8);
+
+    std::optional<::Window> menu;
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        for (auto w : app.display.findWindowsOf (app.app->getPid()))
+            if (w != app.window)
+                menu = w;
+
+        return menu.has_value();
+    }, std::chrono::seconds (20))) << "no menu appeared; the app said:\n" << app.log();
+
+    // Its first item, "Audio/MIDI Settings...", chosen as a hand does: the pointer goes there
+    // and rests a moment, then clicks (a menu ignores a release that follows its opening at
+    // once, which no hand achieves).
+    const auto menuArea = app.display.getScreenArea (*menu);
+    ASSERT_TRUE (menuArea.has_value());
+    app.display.movePointer (*menu, (*menuArea)[2] / 2, 12);
+    std::this_thread::sleep_for (std::chrono::milliseconds (600));
+    app.display.click (*menu, (*menuArea)[2] / 2, 12);
+
+    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n" << app.log();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.display.findWindowsOf (app.app->getPid()).size() == 1u; }, std::chrono::seconds (10)))
+        << "a window beside the app's is open";
+    app.endCleanly();
 }

@@ -5,6 +5,9 @@
 
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 
+// X11 last: its macros would trip over JUCE's headers.
+#include "tests/support/XTestDisplay.h"
+
 namespace
 {
     /** The stand-alone tools' way of finding the shell: the first top-level component of the
@@ -113,4 +116,84 @@ TEST (VanticStandaloneFilterWindow, CloseStopsTheRecordingAndWritesTheSettings)
     auto restored = standalonetest::makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     restored->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_NEAR (restored->apvts.getParameter (OUTPUT_GAIN_ID)->getValue(), outputGain->getValue(), 1e-6f);
+}
+
+TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensOrTakesThemAgain)
+{
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen());
+
+    shelltest::ShellWindow shell;
+    auto& window = *shell.window;
+    auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (window.getEditor());
+    ASSERT_NE (editor, nullptr);
+
+    const auto focusedName = []
+    {
+        auto* c = juce::Component::getCurrentlyFocusedComponent();
+        return c != nullptr ? juce::String (typeid (*c).name()) + " " + c->getName() : juce::String ("nobody");
+    };
+
+    // Opened as the app opens it; the display gives it the keyboard as a window manager does.
+    window.setVisible (true);
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    const auto windowId = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    int tick = 0;
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&]
+    {
+        if (tick++ % 20 == 0)
+            display.focus (windowId);
+
+        return editor->hasKeyboardFocus (false);
+    })) << focusedName();
+
+    // The mute notice's button and the Options button leave the keys with the editor.
+    EXPECT_FALSE (window.getMuteNotificationBar().settingsButton.getWantsKeyboardFocus());
+    EXPECT_FALSE (window.getOptionsButton().getWantsKeyboardFocus());
+
+    // Whenever the window itself takes the keys again, they go on to the editor; an open
+    // popup's field that has them keeps them.
+    window.grabKeyboardFocus();
+    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << focusedName();
+
+    editor->standaloneTools.recorderControls.startRecording();
+    editor->standaloneTools.recorderControls.stopRecording();
+    auto& field = editor->standaloneTools.recordingPopup.fileNameEditor;
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); })) << focusedName();
+    window.toFront (true);
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.isActiveWindow(); }));
+    EXPECT_TRUE (field.hasKeyboardFocus (false)) << focusedName();
+    editor->standaloneTools.recordingPopup.closeWindow();
+}
+
+TEST (VanticStandaloneFilterWindow, AResetFromTheOptionsMenuKeepsTheNoticeCoveredAndTheKeysWithTheNewEditor)
+{
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen());
+
+    shelltest::ShellWindow shell;
+    auto& window = *shell.window;
+    window.getPluginHolder()->getMuteInputValue() = true;
+    window.setVisible (true);
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    display.focus ((::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+    ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getEditor() != nullptr && window.getEditor()->hasKeyboardFocus (false); }));
+
+    window.handleOptionsMenuResult (4);
+
+    auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (window.getEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }));
+
+    // The new content's notice is ours again, and it still leads to the product's settings.
+    auto& bar = window.getMuteNotificationBar();
+    EXPECT_TRUE (window.getContentComponent()->isParentOf (&bar));
+    EXPECT_TRUE (bar.isShowing());
+    EXPECT_EQ (bar.getBounds(), bar.getParentComponent()->getLocalBounds());
+
+    const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
+    bar.settingsButton.triggerClick();
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->settingsWindow.isVisible(); }));
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << "a dialog window of its own opened";
+    editor->settingsWindow.closeWindow();
 }

@@ -118,7 +118,7 @@ namespace
         processor.prepareToPlay (44100.0, 441);
         Player player (processor);
         makePresets (processor);
-        editor.metronomeManager.stopTimer(); // its clicks are shown by the ticks below
+        editor.standaloneTools.metronomeManager.stopTimer(); // its clicks are shown by the ticks below
 
         for (const auto width : { 1250, 1600 })
         {
@@ -179,17 +179,17 @@ namespace
 
             // The tools: recording (the dot lit), the metronome running (the beat dot sky
             // blue after a click), the studio environment on.
-            guitest::click (editor.startRecordingButton, guitest::leftButton);
-            guitest::click (editor.metronomeButton, guitest::leftButton);
-            guitest::click (editor.studioEnvButton, guitest::leftButton);
+            guitest::click (editor.standaloneTools.startRecordingButton, guitest::leftButton);
+            guitest::click (editor.standaloneTools.metronomeButton, guitest::leftButton);
+            guitest::click (editor.standaloneTools.studioEnvButton, guitest::leftButton);
             player.play (110.0, 0.2f, 441);
-            editor.metronomeManager.timerCallback();
+            editor.standaloneTools.metronomeManager.timerCallback();
             shoot ("tools");
 
-            guitest::click (editor.metronomeButton, guitest::leftButton);
-            guitest::click (editor.studioEnvButton, guitest::leftButton);
-            guitest::click (editor.stopRecordingButton, guitest::leftButton); // opens the save popup
-            editor.recordingPopup.closeWindow();
+            guitest::click (editor.standaloneTools.metronomeButton, guitest::leftButton);
+            guitest::click (editor.standaloneTools.studioEnvButton, guitest::leftButton);
+            guitest::click (editor.standaloneTools.stopRecordingButton, guitest::leftButton); // opens the save popup
+            editor.standaloneTools.recordingPopup.closeWindow();
 
             // The settings window over the veil, opened by its button.
             guitest::click (editor.settingsButton, guitest::leftButton);

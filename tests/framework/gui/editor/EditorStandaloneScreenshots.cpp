@@ -32,7 +32,7 @@ int main (int argc, char** argv)
 
         auto& editor = shell.editor();
         auto& processor = shell.processor();
-        editor.metronomeManager.stopTimer();
+        editor.standaloneTools.metronomeManager.stopTimer();
 
         // The test display has no sound card: the processor is driven here as a device would.
         processor.prepareToPlay (44100.0, 441);
@@ -52,32 +52,32 @@ int main (int argc, char** argv)
 
         // 1250 × 706: recording (the dot lit), the metronome playing (the beat dot sky blue),
         // the studio environment on, the tap-tempo tooltip shown.
-        guitest::click (editor.startRecordingButton, guitest::leftButton);
-        guitest::click (editor.metronomeButton, guitest::leftButton);
-        guitest::click (editor.studioEnvButton, guitest::leftButton);
+        guitest::click (editor.standaloneTools.startRecordingButton, guitest::leftButton);
+        guitest::click (editor.standaloneTools.metronomeButton, guitest::leftButton);
+        guitest::click (editor.standaloneTools.studioEnvButton, guitest::leftButton);
         runBlocks (1);
-        editor.metronomeManager.timerCallback();
-        editor.tapTempoButton.timerCallback();
+        editor.standaloneTools.metronomeManager.timerCallback();
+        editor.standaloneTools.tapTempoButton.timerCallback();
         shoot ("editor_standalone_1250x706.png");
 
         // 1600 × 904: idle again, the metronome stopped, the gain slider's tooltip shown.
-        editor.tapTempoButton.hideTooltip();
-        guitest::click (editor.metronomeButton, guitest::leftButton);
+        editor.standaloneTools.tapTempoButton.hideTooltip();
+        guitest::click (editor.standaloneTools.metronomeButton, guitest::leftButton);
         editor.setSize (1600, 904);
-        guitest::click (editor.stopRecordingButton, guitest::leftButton); // the save popup opens
-        editor.recordingPopup.closeWindow();
-        editor.metronomeGainSlider.timerCallback();
+        guitest::click (editor.standaloneTools.stopRecordingButton, guitest::leftButton); // the save popup opens
+        editor.standaloneTools.recordingPopup.closeWindow();
+        editor.standaloneTools.metronomeGainSlider.timerCallback();
         shoot ("editor_standalone_1600x904.png");
 
         // The save popup after a take, at the same size.
-        editor.metronomeGainSlider.hideTooltip();
-        guitest::click (editor.startRecordingButton, guitest::leftButton);
+        editor.standaloneTools.metronomeGainSlider.hideTooltip();
+        guitest::click (editor.standaloneTools.startRecordingButton, guitest::leftButton);
         runBlocks (20);
-        guitest::click (editor.stopRecordingButton, guitest::leftButton);
+        guitest::click (editor.standaloneTools.stopRecordingButton, guitest::leftButton);
         shoot ("editor_standalone_save_1600x904.png");
 
         // The settings window over the veil at 1250 × 706, opened by its button.
-        editor.recordingPopup.closeWindow();
+        editor.standaloneTools.recordingPopup.closeWindow();
         editor.setSize (1250, 706);
         guitest::click (editor.settingsButton, guitest::leftButton);
         shoot ("editor_standalone_settings_1250x706.png");

@@ -96,12 +96,12 @@ namespace editortest
     /** Every control and popup an editor has only in the stand-alone app. */
     inline std::vector<juce::Component*> standaloneOnly (VanticLegacyUpdatedEditor& e)
     {
-        return { &e.settingsButton, &e.settingsTooltip, &e.settingsWindow, &e.recordingPopup, &e.deleteRecordingPopup,
-                 &e.recordingIndicator, &e.startRecordingButton, &e.stopRecordingButton, &e.recordingFolderButton,
-                 &e.recordingTooltip, &e.recordingFolderTooltip, &e.metronomeIndicator, &e.metronomeButton,
-                 &e.bpmSlider, &e.tapTempoButton, &e.metronomeGainSlider, &e.metronomeTooltip,
-                 &e.metronomeTempoTooltip, &e.tapTempoTooltip, &e.metronomeGainTooltip, &e.studioEnvButton,
-                 &e.studioEnvTooltip };
+        return { &e.settingsButton, &e.settingsTooltip, &e.settingsWindow, &e.standaloneTools.recordingPopup, &e.standaloneTools.deleteRecordingPopup,
+                 &e.standaloneTools.recordingIndicator, &e.standaloneTools.startRecordingButton, &e.standaloneTools.stopRecordingButton, &e.standaloneTools.recordingFolderButton,
+                 &e.standaloneTools.recordingTooltip, &e.standaloneTools.recordingFolderTooltip, &e.standaloneTools.metronomeIndicator, &e.standaloneTools.metronomeButton,
+                 &e.standaloneTools.bpmSlider, &e.standaloneTools.tapTempoButton, &e.standaloneTools.metronomeGainSlider, &e.standaloneTools.metronomeTooltip,
+                 &e.standaloneTools.metronomeTempoTooltip, &e.standaloneTools.tapTempoTooltip, &e.standaloneTools.metronomeGainTooltip, &e.standaloneTools.studioEnvButton,
+                 &e.standaloneTools.studioEnvTooltip };
     }
 
     inline void useInputs (juce::AudioProcessor& p, const juce::AudioChannelSet& in)

@@ -41,8 +41,8 @@ namespace
             processor->prepareToPlay (sampleRate, blockSize);
             editor = openEditor (*processor);
             editor->setVisible (true);
-            editor->metronomeManager.stopTimer();
-            editor->recordingPopup.currentTime = [] { return takeTime(); };
+            editor->standaloneTools.metronomeManager.stopTimer();
+            editor->standaloneTools.recordingPopup.currentTime = [] { return takeTime(); };
 
             recordings().deleteRecursively();
             recordings().createDirectory();
@@ -69,7 +69,7 @@ namespace
         void runThenTick (int blocks)
         {
             runBlocks (blocks);
-            editor->metronomeManager.timerCallback();
+            editor->standaloneTools.metronomeManager.timerCallback();
         }
 
         void clickOn (juce::Component& c)
@@ -85,8 +85,8 @@ namespace
             return used;
         }
 
-        juce::File recordings() const { return editor->recordingManager.recordingsFolder; }
-        juce::File temporaryFile() const { return editor->recordingManager.temporaryFile; }
+        juce::File recordings() const { return editor->standaloneTools.recordingManager.recordingsFolder; }
+        juce::File temporaryFile() const { return editor->standaloneTools.recordingManager.temporaryFile; }
 
         std::vector<std::string> savedTakes() const
         {
@@ -101,13 +101,13 @@ namespace
 
         juce::Colour recordingDotColour()
         {
-            const auto image = snapshot (editor->recordingIndicator);
+            const auto image = snapshot (editor->standaloneTools.recordingIndicator);
             return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
         }
 
         juce::Colour beatDotColour()
         {
-            const auto image = snapshot (editor->metronomeIndicator);
+            const auto image = snapshot (editor->standaloneTools.metronomeIndicator);
             return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
         }
 
@@ -131,10 +131,10 @@ namespace
     {
         auto& e = *s.editor;
         const RecorderRow actual { row.name,
-                                   e.startRecordingButton.isVisible(), e.startRecordingButton.isEnabled(),
-                                   e.stopRecordingButton.isVisible(), e.stopRecordingButton.isEnabled(),
-                                   e.recordingIndicator.isVisible() && e.recordingIndicator.isTimerRunning(),
-                                   e.recordingFolderButton.isEnabled(), e.recordingPopup.isVisible(), e.veil.isVisible() };
+                                   e.standaloneTools.startRecordingButton.isVisible(), e.standaloneTools.startRecordingButton.isEnabled(),
+                                   e.standaloneTools.stopRecordingButton.isVisible(), e.standaloneTools.stopRecordingButton.isEnabled(),
+                                   e.standaloneTools.recordingIndicator.isVisible() && e.standaloneTools.recordingIndicator.isTimerRunning(),
+                                   e.standaloneTools.recordingFolderButton.isEnabled(), e.standaloneTools.recordingPopup.isVisible(), e.veil.isVisible() };
 
         const auto flags = [] (const RecorderRow& r)
         {
@@ -146,8 +146,8 @@ namespace
         if (flags (actual) != flags (row))
             return testing::AssertionFailure() << flags (actual) << " instead of " << flags (row) << " (" << row.name << ")";
 
-        if (e.recordingManager.isRecording() != (&row == &recording))
-            return testing::AssertionFailure() << "the recorder is " << (e.recordingManager.isRecording() ? "on" : "off")
+        if (e.standaloneTools.recordingManager.isRecording() != (&row == &recording))
+            return testing::AssertionFailure() << "the recorder is " << (e.standaloneTools.recordingManager.isRecording() ? "on" : "off")
                                                << " (" << row.name << ")";
 
         return testing::AssertionSuccess();
@@ -161,31 +161,31 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderWalksItsTableByClicksAndSaves
     auto& e = *s.editor;
     EXPECT_TRUE (isInRow (s, idle));
 
-    s.clickOn (e.startRecordingButton);
+    s.clickOn (e.standaloneTools.startRecordingButton);
     EXPECT_TRUE (isInRow (s, recording));
-    EXPECT_EQ (e.recordingIndicator.getTimerInterval(), 800);
+    EXPECT_EQ (e.standaloneTools.recordingIndicator.getTimerInterval(), 800);
     s.runBlocks (30);
 
     // The dot blinks red and dark red; its timer is ticked here, every 800 ms in the app.
     for (int i = 0; i < 2; ++i)
     {
-        const auto wasOn = e.recordingIndicator.blinkOn;
+        const auto wasOn = e.standaloneTools.recordingIndicator.blinkOn;
         EXPECT_TRUE (rgbNear (s.recordingDotColour(), wasOn ? juce::Colours::red : juce::Colours::darkred));
-        e.recordingIndicator.timerCallback();
-        EXPECT_NE (e.recordingIndicator.blinkOn, wasOn);
+        e.standaloneTools.recordingIndicator.timerCallback();
+        EXPECT_NE (e.standaloneTools.recordingIndicator.blinkOn, wasOn);
         EXPECT_TRUE (rgbNear (s.recordingDotColour(), wasOn ? juce::Colours::darkred : juce::Colours::red));
     }
 
     // A click on the blinking dot reaches the transparent stop button beneath it.
-    const auto dotCentre = e.recordingIndicator.getBounds().getCentre();
-    ASSERT_EQ (e.getComponentAt (dotCentre), &e.stopRecordingButton);
+    const auto dotCentre = e.standaloneTools.recordingIndicator.getBounds().getCentre();
+    ASSERT_EQ (e.getComponentAt (dotCentre), &e.standaloneTools.stopRecordingButton);
     s.clickOn (*e.getComponentAt (dotCentre));
 
     // The save popup opens over the veil, proposing the time of the take.
     EXPECT_TRUE (isInRow (s, saving));
-    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "2024_03_05_02-07PM");
+    EXPECT_EQ (e.standaloneTools.recordingPopup.fileNameEditor.getText(), "2024_03_05_02-07PM");
 
-    s.clickOn (e.recordingPopup.saveButton);
+    s.clickOn (e.standaloneTools.recordingPopup.saveButton);
     EXPECT_TRUE (isInRow (s, idle));
 
     const auto saved = s.recordings().getChildFile ("2024_03_05_02-07PM.wav");
@@ -198,10 +198,10 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderWalksItsTableByClicksAndSaves
     EXPECT_EQ (reader->lengthInSamples, 30 * blockSize);
 
     // The same name again keeps both takes.
-    s.clickOn (e.startRecordingButton);
+    s.clickOn (e.standaloneTools.startRecordingButton);
     s.runBlocks (5);
-    s.clickOn (e.stopRecordingButton);
-    s.clickOn (e.recordingPopup.saveButton);
+    s.clickOn (e.standaloneTools.stopRecordingButton);
+    s.clickOn (e.standaloneTools.recordingPopup.saveButton);
     EXPECT_EQ (s.savedTakes(), (std::vector<std::string> { "2024_03_05_02-07PM.wav", "2024_03_05_02-07PM_1.wav" }));
 }
 
@@ -219,26 +219,26 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesAndDiscards
     // R while the save popup is open does nothing: the record button is shown but disabled.
     EXPECT_TRUE (s.key (juce::KeyPress ('r')));
     EXPECT_TRUE (isInRow (s, saving));
-    EXPECT_FALSE (e.recordingManager.isRecording());
+    EXPECT_FALSE (e.standaloneTools.recordingManager.isRecording());
 
     // A name that cannot be a file name writes nothing and keeps the popup open.
     for (const auto* name : { "../take", "a/b", ".hidden" })
     {
-        e.recordingPopup.fileNameEditor.setText (name, true);
-        s.clickOn (e.recordingPopup.saveButton);
+        e.standaloneTools.recordingPopup.fileNameEditor.setText (name, true);
+        s.clickOn (e.standaloneTools.recordingPopup.saveButton);
         EXPECT_TRUE (isInRow (s, saving)) << name;
     }
 
     EXPECT_TRUE (s.savedTakes().empty());
 
     // CANCEL asks; DELETE closes both and keeps the take where it was.
-    s.clickOn (e.recordingPopup.cancelButton);
-    EXPECT_TRUE (e.deleteRecordingPopup.isVisible());
-    EXPECT_EQ (e.deleteRecordingPopup.getBounds(), e.recordingPopup.getBounds());
-    s.clickOn (e.deleteRecordingPopup.deleteButton);
+    s.clickOn (e.standaloneTools.recordingPopup.cancelButton);
+    EXPECT_TRUE (e.standaloneTools.deleteRecordingPopup.isVisible());
+    EXPECT_EQ (e.standaloneTools.deleteRecordingPopup.getBounds(), e.standaloneTools.recordingPopup.getBounds());
+    s.clickOn (e.standaloneTools.deleteRecordingPopup.deleteButton);
 
     EXPECT_TRUE (isInRow (s, idle));
-    EXPECT_FALSE (e.deleteRecordingPopup.isVisible());
+    EXPECT_FALSE (e.standaloneTools.deleteRecordingPopup.isVisible());
     EXPECT_TRUE (s.temporaryFile().existsAsFile());
     EXPECT_EQ (s.temporaryFile().getFileName(), "TmpRec.wav");
     EXPECT_TRUE (s.savedTakes().empty());
@@ -246,12 +246,12 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesAndDiscards
     // A press on the veil closes the confirmation and the save popup: nothing is saved.
     s.key (juce::KeyPress ('r'));
     s.key (juce::KeyPress ('r'));
-    s.clickOn (e.recordingPopup.cancelButton);
-    ASSERT_TRUE (e.deleteRecordingPopup.isVisible());
+    s.clickOn (e.standaloneTools.recordingPopup.cancelButton);
+    ASSERT_TRUE (e.standaloneTools.deleteRecordingPopup.isVisible());
     s.clickOn (e.veil);
 
     EXPECT_TRUE (isInRow (s, idle));
-    EXPECT_FALSE (e.deleteRecordingPopup.isVisible());
+    EXPECT_FALSE (e.standaloneTools.deleteRecordingPopup.isVisible());
     EXPECT_TRUE (s.savedTakes().empty());
 }
 
@@ -279,11 +279,11 @@ TEST (VanticLegacyUpdatedEditor, StandaloneMetronomeByKeysFlipsTheBeatDotAndTaps
     StandaloneEditor s;
     auto& e = *s.editor;
     auto& metronome = s.processor->metronome;
-    EXPECT_EQ (e.bpmSlider.getValue(), 120.0);
+    EXPECT_EQ (e.standaloneTools.bpmSlider.getValue(), 120.0);
 
     EXPECT_TRUE (s.key (juce::KeyPress ('m')));
     EXPECT_TRUE (metronome.getIsPlaying());
-    EXPECT_TRUE (e.metronomeIndicator.isVisible());
+    EXPECT_TRUE (e.standaloneTools.metronomeIndicator.isVisible());
     EXPECT_TRUE (rgbNear (s.beatDotColour(), juce::Colours::darkblue));
 
     // 120 BPM: a click ends the first block, then one every 50 blocks of 10 ms.
@@ -295,19 +295,19 @@ TEST (VanticLegacyUpdatedEditor, StandaloneMetronomeByKeysFlipsTheBeatDotAndTaps
     }
 
     // Two taps half a second of audio apart: the field reads 120 at the next tick.
-    e.bpmSlider.setValue (90.0, juce::sendNotificationSync);
+    e.standaloneTools.bpmSlider.setValue (90.0, juce::sendNotificationSync);
     ASSERT_EQ (metronome.getBpm(), 90);
     EXPECT_TRUE (s.key (juce::KeyPress ('t')));
     s.runThenTick (50);
-    EXPECT_EQ (e.bpmSlider.getValue(), 90.0);
+    EXPECT_EQ (e.standaloneTools.bpmSlider.getValue(), 90.0);
     EXPECT_TRUE (s.key (juce::KeyPress ('t')));
     s.runThenTick (1);
-    EXPECT_EQ (e.bpmSlider.getValue(), 120.0);
+    EXPECT_EQ (e.standaloneTools.bpmSlider.getValue(), 120.0);
     EXPECT_EQ (metronome.getBpm(), 120);
 
     EXPECT_TRUE (s.key (juce::KeyPress ('m')));
     EXPECT_FALSE (metronome.getIsPlaying());
-    EXPECT_FALSE (e.metronomeIndicator.isVisible());
+    EXPECT_FALSE (e.standaloneTools.metronomeIndicator.isVisible());
 
     // With a modifier the letters are other keys.
     using M = juce::ModifierKeys;
@@ -316,7 +316,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneMetronomeByKeysFlipsTheBeatDotAndTaps
         {
             EXPECT_FALSE (s.key (juce::KeyPress (letter, mods, 0))) << letter << " " << mods;
             EXPECT_FALSE (metronome.getIsPlaying());
-            EXPECT_FALSE (e.recordingManager.isRecording());
+            EXPECT_FALSE (e.standaloneTools.recordingManager.isRecording());
         }
 }
 
@@ -331,8 +331,8 @@ TEST (VanticLegacyUpdatedEditor, StandaloneToolsAreChildrenOnlyInTheStandaloneAp
             EXPECT_EQ (c->getParentComponent(), nullptr) << c->getName();
 
         EXPECT_FALSE (e.bottomSection.studioLabel.isVisible());
-        EXPECT_EQ (e.studioEnvAttachment, nullptr);
-        EXPECT_EQ (e.recordingManager.recorder, nullptr);
+        EXPECT_EQ (e.standaloneTools.studioEnvAttachment, nullptr);
+        EXPECT_EQ (e.standaloneTools.recordingManager.recorder, nullptr);
 
         // R, M and T are left to the host; the settings window does not open.
         for (const auto letter : { 'r', 'm', 't' })
@@ -356,7 +356,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneToolsAreChildrenOnlyInTheStandaloneAp
 
         // The popups lie above the veil.
         const auto veilAt = e.getIndexOfChildComponent (&e.veil);
-        for (auto* popup : std::initializer_list<juce::Component*> { &e.recordingPopup, &e.deleteRecordingPopup, &e.settingsWindow })
+        for (auto* popup : std::initializer_list<juce::Component*> { &e.standaloneTools.recordingPopup, &e.standaloneTools.deleteRecordingPopup, &e.settingsWindow })
             EXPECT_GT (e.getIndexOfChildComponent (popup), veilAt) << popup->getName();
 
         EXPECT_TRUE (e.bottomSection.studioLabel.isVisible());
@@ -364,15 +364,15 @@ TEST (VanticLegacyUpdatedEditor, StandaloneToolsAreChildrenOnlyInTheStandaloneAp
 
         // The folder button opens the recordings folder through the manager's opener.
         std::vector<juce::File> opened;
-        e.recordingManager.openFolder = [&] (const juce::File& f) { opened.push_back (f); };
-        s.clickOn (e.recordingFolderButton);
+        e.standaloneTools.recordingManager.openFolder = [&] (const juce::File& f) { opened.push_back (f); };
+        s.clickOn (e.standaloneTools.recordingFolderButton);
         EXPECT_EQ (opened, std::vector<juce::File> { s.recordings() });
 
         // The studio toggle switches "studioEnv".
         auto& studioEnv = *s.processor->apvts.getRawParameterValue (STUDIO_ENV_ID);
-        s.clickOn (e.studioEnvButton);
+        s.clickOn (e.standaloneTools.studioEnvButton);
         EXPECT_EQ (studioEnv.load(), 1.0f);
-        s.clickOn (e.studioEnvButton);
+        s.clickOn (e.standaloneTools.studioEnvButton);
         EXPECT_EQ (studioEnv.load(), 0.0f);
     }
 }
@@ -404,25 +404,25 @@ TEST (VanticLegacyUpdatedEditor, StandaloneControlsAndPopupsArePlacedByTheirTabl
 
         struct Row { juce::Component* c; FloatPrecision* f; juce::Rectangle<float> expected; };
         const Row rows[] = {
-            { &e.startRecordingButton, &e.startRecordingButton, { R, top, s, s } },
-            { &e.stopRecordingButton, &e.stopRecordingButton, { R, top, s, s } },
-            { &e.recordingIndicator, &e.recordingIndicator, { R + 0.31f * s, top + 0.31f * s, 0.38f * s, 0.38f * s } },
-            { &e.recordingFolderButton, &e.recordingFolderButton, { R + 1.1f * s, cy - 0.345f * s, folderW, 0.65f * s } },
-            { &e.recordingTooltip, &e.recordingTooltip, { R + 0.75f * s, ty, 10.5f * u, u } },
-            { &e.recordingFolderTooltip, &e.recordingFolderTooltip, { R + 1.1f * s + 0.75f * folderW, ty, 10.5f * u, u } },
-            { &e.metronomeButton, &e.metronomeButton, { M, top, s, s } },
-            { &e.metronomeIndicator, &e.metronomeIndicator, { M - 0.42f * s, cy - 0.15f * s, 0.3f * s, 0.3f * s } },
-            { &e.bpmSlider, &e.bpmSlider, { Xb, top, 1.5f * s, s } },
-            { &e.tapTempoButton, &e.tapTempoButton, { Xt, cy - 0.45f * s, 0.9f * s, 0.9f * s } },
-            { &e.metronomeGainSlider, &e.metronomeGainSlider, { Xg, cy - 0.35f * s, 2.45f * s, 0.7f * s } },
-            { &e.metronomeTooltip, &e.metronomeTooltip, { M + 0.75f * s, ty, 11.0f * u, u } },
-            { &e.metronomeTempoTooltip, &e.metronomeTempoTooltip, { Xb + 1.125f * s, ty, 5.7f * u, u } },
-            { &e.tapTempoTooltip, &e.tapTempoTooltip, { Xt + 0.675f * s, ty, 5.9f * u, u } },
-            { &e.metronomeGainTooltip, &e.metronomeGainTooltip, { Xg + 1.8375f * s, ty, 7.5f * u, u } },
-            { &e.studioEnvButton, &e.studioEnvButton, { 0.9f * W - 0.5f * b, 0.93f * H - 0.5f * b, b, b } },
-            { &e.studioEnvTooltip, &e.studioEnvTooltip, { 0.9f * W - 0.1f * b - 9.0f * u, 0.93f * H - u - 0.2f * b, 9.0f * u, u } },
-            { &e.recordingPopup, &e.recordingPopup, { 0.5f * (W - 0.595f * H), 0.325f * H, 0.595f * H, 0.35f * H } },
-            { &e.deleteRecordingPopup, &e.deleteRecordingPopup, { 0.5f * (W - 0.595f * H), 0.325f * H, 0.595f * H, 0.35f * H } },
+            { &e.standaloneTools.startRecordingButton, &e.standaloneTools.startRecordingButton, { R, top, s, s } },
+            { &e.standaloneTools.stopRecordingButton, &e.standaloneTools.stopRecordingButton, { R, top, s, s } },
+            { &e.standaloneTools.recordingIndicator, &e.standaloneTools.recordingIndicator, { R + 0.31f * s, top + 0.31f * s, 0.38f * s, 0.38f * s } },
+            { &e.standaloneTools.recordingFolderButton, &e.standaloneTools.recordingFolderButton, { R + 1.1f * s, cy - 0.345f * s, folderW, 0.65f * s } },
+            { &e.standaloneTools.recordingTooltip, &e.standaloneTools.recordingTooltip, { R + 0.75f * s, ty, 10.5f * u, u } },
+            { &e.standaloneTools.recordingFolderTooltip, &e.standaloneTools.recordingFolderTooltip, { R + 1.1f * s + 0.75f * folderW, ty, 10.5f * u, u } },
+            { &e.standaloneTools.metronomeButton, &e.standaloneTools.metronomeButton, { M, top, s, s } },
+            { &e.standaloneTools.metronomeIndicator, &e.standaloneTools.metronomeIndicator, { M - 0.42f * s, cy - 0.15f * s, 0.3f * s, 0.3f * s } },
+            { &e.standaloneTools.bpmSlider, &e.standaloneTools.bpmSlider, { Xb, top, 1.5f * s, s } },
+            { &e.standaloneTools.tapTempoButton, &e.standaloneTools.tapTempoButton, { Xt, cy - 0.45f * s, 0.9f * s, 0.9f * s } },
+            { &e.standaloneTools.metronomeGainSlider, &e.standaloneTools.metronomeGainSlider, { Xg, cy - 0.35f * s, 2.45f * s, 0.7f * s } },
+            { &e.standaloneTools.metronomeTooltip, &e.standaloneTools.metronomeTooltip, { M + 0.75f * s, ty, 11.0f * u, u } },
+            { &e.standaloneTools.metronomeTempoTooltip, &e.standaloneTools.metronomeTempoTooltip, { Xb + 1.125f * s, ty, 5.7f * u, u } },
+            { &e.standaloneTools.tapTempoTooltip, &e.standaloneTools.tapTempoTooltip, { Xt + 0.675f * s, ty, 5.9f * u, u } },
+            { &e.standaloneTools.metronomeGainTooltip, &e.standaloneTools.metronomeGainTooltip, { Xg + 1.8375f * s, ty, 7.5f * u, u } },
+            { &e.standaloneTools.studioEnvButton, &e.standaloneTools.studioEnvButton, { 0.9f * W - 0.5f * b, 0.93f * H - 0.5f * b, b, b } },
+            { &e.standaloneTools.studioEnvTooltip, &e.standaloneTools.studioEnvTooltip, { 0.9f * W - 0.1f * b - 9.0f * u, 0.93f * H - u - 0.2f * b, 9.0f * u, u } },
+            { &e.standaloneTools.recordingPopup, &e.standaloneTools.recordingPopup, { 0.5f * (W - 0.595f * H), 0.325f * H, 0.595f * H, 0.35f * H } },
+            { &e.standaloneTools.deleteRecordingPopup, &e.standaloneTools.deleteRecordingPopup, { 0.5f * (W - 0.595f * H), 0.325f * H, 0.595f * H, 0.35f * H } },
             { &e.settingsWindow, &e.settingsWindow, { 0.5f * (W - 0.95f * H), 0.075f * H, 0.95f * H, 0.85f * H } },
         };
 
@@ -431,13 +431,13 @@ TEST (VanticLegacyUpdatedEditor, StandaloneControlsAndPopupsArePlacedByTheirTabl
     }
 
     struct Caption { VanticTooltipPopup* tooltip; const char* text; };
-    for (const auto& c : { Caption { &e.recordingTooltip, "START/STOP RECORDING [R]" },
-                           Caption { &e.recordingFolderTooltip, "OPEN RECORDING FOLDER" },
-                           Caption { &e.metronomeTooltip, "START/STOP METRONOME [M]" },
-                           Caption { &e.metronomeTempoTooltip, "TEMPO (BPM)" },
-                           Caption { &e.tapTempoTooltip, "TAP TEMPO [T]" },
-                           Caption { &e.metronomeGainTooltip, "METRONOME GAIN" },
-                           Caption { &e.studioEnvTooltip, "STUDIO ENVIRONMENT" } })
+    for (const auto& c : { Caption { &e.standaloneTools.recordingTooltip, "START/STOP RECORDING [R]" },
+                           Caption { &e.standaloneTools.recordingFolderTooltip, "OPEN RECORDING FOLDER" },
+                           Caption { &e.standaloneTools.metronomeTooltip, "START/STOP METRONOME [M]" },
+                           Caption { &e.standaloneTools.metronomeTempoTooltip, "TEMPO (BPM)" },
+                           Caption { &e.standaloneTools.tapTempoTooltip, "TAP TEMPO [T]" },
+                           Caption { &e.standaloneTools.metronomeGainTooltip, "METRONOME GAIN" },
+                           Caption { &e.standaloneTools.studioEnvTooltip, "STUDIO ENVIRONMENT" } })
         EXPECT_EQ (c.tooltip->caption, c.text);
 
     // A press on the veil closes the settings window.
@@ -521,7 +521,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneKeysFromTheShellWindowReachTheEditorW
     TestShellWindow shell;
     ASSERT_TRUE (runUntil ([&] { return shell.window->isShowing(); }));
     auto& e = shell.editor();
-    e.metronomeManager.stopTimer();
+    e.standaloneTools.metronomeManager.stopTimer();
     auto* peer = shell.window->getPeer();
     ASSERT_NE (peer, nullptr);
 
@@ -537,15 +537,15 @@ TEST (VanticLegacyUpdatedEditor, StandaloneKeysFromTheShellWindowReachTheEditorW
     ASSERT_TRUE (runUntil ([&] { e.grabKeyboardFocus(); return e.hasKeyboardFocus (false); }));
 
     EXPECT_TRUE (press (juce::KeyPress ('r')));
-    EXPECT_TRUE (e.stopRecordingButton.isVisible());
+    EXPECT_TRUE (e.standaloneTools.stopRecordingButton.isVisible());
     EXPECT_TRUE (press (juce::KeyPress ('r')));
-    ASSERT_TRUE (e.recordingPopup.isVisible());
-    EXPECT_TRUE (e.recordingPopup.fileNameEditor.hasKeyboardFocus (false));
+    ASSERT_TRUE (e.standaloneTools.recordingPopup.isVisible());
+    EXPECT_TRUE (e.standaloneTools.recordingPopup.fileNameEditor.hasKeyboardFocus (false));
 
     // Return saves under the proposed name; the focus goes back to the editor.
     press (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_FALSE (e.recordingPopup.isVisible());
-    EXPECT_TRUE (e.startRecordingButton.isEnabled());
+    EXPECT_FALSE (e.standaloneTools.recordingPopup.isVisible());
+    EXPECT_TRUE (e.standaloneTools.startRecordingButton.isEnabled());
     EXPECT_TRUE (e.hasKeyboardFocus (false));
 
     EXPECT_TRUE (press (juce::KeyPress ('m')));

@@ -1,4 +1,5 @@
 #include "tests/framework/gui/presets/PresetUiTestSupport.h"
+#include "framework/state/StateFiles.h"
 
 using namespace presettest;
 using namespace guitest;
@@ -157,4 +158,107 @@ TEST (DeleteComponent, PaintsTheCutCornerBackground)
     EXPECT_TRUE (rgbNear (image.getPixelAt (20, 20), slotColour (111)));
     EXPECT_EQ (image.getPixelAt (386, 188).getAlpha(), 0);
     delete popup;
+}
+
+//==============================================================================
+namespace
+{
+    /** The lines a refused name brings. */
+    constexpr const char* separators = "A name may not contain / \\ : or *";
+    constexpr const char* leadingDotOrTilde = "A name may not begin with . or ~";
+    constexpr const char* blanks = "A name may not begin or end with a blank";
+    constexpr const char* invisible = "A name may not contain control or invisible characters";
+
+    /** Whether some pixel of the area is at least half as bright as the colour: the line's ink
+        on the popup's dark face, not just its flag. */
+    bool inkOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f * colour.getBrightness())
+                    return true;
+
+        return false;
+    }
+
+    class SaveComponentRefusal : public statetest::PresetFolderTest {};
+}
+
+TEST (VanticRefusalLine, NamesTheFirstRuleAFileNameBreaksAndNothingForAGoodName)
+{
+    struct Case { const char* name; const char* line; };
+
+    for (const auto& c : { Case { "a/b", separators }, Case { "a\\b", separators }, Case { "a:b", separators },
+                           Case { "a*b", separators }, Case { ".hidden", leadingDotOrTilde }, Case { "~home", leadingDotOrTilde },
+                           Case { " lead", blanks }, Case { "lead ", blanks }, Case { "tab\there", invisible },
+                           Case { "bell\x07", invisible }, Case { "rtl\xe2\x80\xaeoverride", invisible },
+                           Case { "Lead", "" }, Case { "2024 take", "" }, Case { "Default", "" } })
+    {
+        const auto name = juce::String::fromUTF8 (c.name);
+        EXPECT_EQ (VanticRefusalLine::reasonForFileName (name), juce::String (c.line)) << c.name;
+        EXPECT_EQ (StateFiles::isSafeFileStem (name), juce::String (c.line).isEmpty()) << c.name;
+    }
+}
+
+TEST_F (SaveComponentRefusal, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodNameSaves)
+{
+    Processor processor;
+    TestEditor editor (processor);
+    editor.openBar();
+    settle();
+    auto& bar = *editor.bar;
+
+    // A changed sound, so SAVE in the bar is enabled; its popup opens over the editor.
+    auto& gain = statetest::parameter (processor, "output-gain");
+    gain.setValueNotifyingHost (gain.convertTo0to1 (9.0f));
+    settle();
+    click (bar.saveButton, leftButton);
+    settle();
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    auto& popup = *bar.savePopup;
+    EXPECT_FALSE (popup.refusalLine.isVisible());
+
+    struct Case { const char* name; const char* line; };
+
+    // Typed or pasted (control characters cannot be typed); outer blanks are dropped by the bar.
+    for (const auto& c : { Case { "a/b", separators }, Case { "a\\b", separators }, Case { "a:b", separators },
+                           Case { "a*b", separators }, Case { ".hidden", leadingDotOrTilde }, Case { "~home", leadingDotOrTilde },
+                           Case { "tab\there", invisible }, Case { "bell\x07", invisible },
+                           Case { "rtl\xe2\x80\xaeoverride", invisible }, Case { "Default", "The name Default is reserved" },
+                           Case { "  Default ", "The name Default is reserved" }, Case { "   ", blanks } })
+    {
+        popup.nameEditor.setText (juce::String::fromUTF8 (c.name), true);
+        settle();
+        EXPECT_FALSE (popup.refusalLine.isVisible()) << c.name;
+
+        click (popup.saveButton, leftButton);
+        settle();
+
+        ASSERT_EQ (bar.savePopup.getComponent(), &popup) << c.name;
+        EXPECT_TRUE (popup.refusalLine.isVisible()) << c.name;
+        EXPECT_EQ (popup.refusalLine.getText(), c.line) << c.name;
+
+        // One line between the field and the buttons, drawn in the popup's text colour.
+        const auto line = popup.refusalLine.getBoundsInParent();
+        EXPECT_GE (line.getY(), popup.nameEditor.getBoundsInParent().getBottom() - 1) << c.name;
+        EXPECT_LE (line.getBottom(), popup.saveButton.getBoundsInParent().getY() + 1) << c.name;
+        EXPECT_NEAR (popup.refusalLine.getFont().getHeight(), 0.9f * popup.refusalLine.heightFloat, 0.01f) << c.name;
+        EXPECT_TRUE (inkOf (snapshot (popup), line, slotColour (151))) << c.name;
+
+        // Any change of the text takes it away.
+        typeInto (popup.nameEditor, "x");
+        settle();
+        EXPECT_FALSE (popup.refusalLine.isVisible()) << c.name;
+    }
+
+    EXPECT_TRUE (filesInPresetFolder().isEmpty());
+
+    // A good name saves, and the popup goes with no line.
+    clearByKeyboard (popup.nameEditor);
+    typeInto (popup.nameEditor, "Lead Tone");
+    settle();
+    click (popup.saveButton, leftButton);
+    settle();
+    EXPECT_EQ (bar.savePopup.getComponent(), nullptr);
+    EXPECT_EQ (filesInPresetFolder(), juce::StringArray ("Lead Tone.xml"));
 }

@@ -1,7 +1,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/framework/standalone/ToolsTestSupport.h"
 
-#include "framework/gui/standalone/RecordingPopupControls.h"
+#include "framework/gui/standalone/StandaloneTools.h"
 
 #include <ctime>
 
@@ -30,8 +30,9 @@ namespace
     }
 
     /** Stands in for the stand-alone editor: a window of its own on the test display (keys
-        go where the focus is), the recorder group on a stand-alone device, the veil and the
-        two recording popups, wired as the editor wires them. */
+        go where the focus is), the tools as the editor owns them on a stand-alone device, the
+        veil, and the recorder group and the two recording popups added and placed as the
+        editor adds and places them. */
     struct RecordingEditor : juce::Component
     {
         explicit RecordingEditor (int width = 1250, int height = 706)
@@ -39,15 +40,15 @@ namespace
             setSize (width, height);
             setWantsKeyboardFocus (true);
 
-            recordingManager.setup (&device.processor->recorder);
-            clearRecordings (recordingManager.recordingsFolder, recordingManager.temporaryFile);
+            tools.link (device.processor->recorder, device.processor->metronome, device.processor->apvts);
+            clearRecordings (tools.recordingManager.recordingsFolder, tools.recordingManager.temporaryFile);
 
-            recorderControls.addTo (*this);
+            tools.recorderControls.addTo (*this);
             addChildComponent (veil);
-            veil.callbackOnMouseDown = [this] { popupControls.closeOnVeilClick(); };
+            veil.callbackOnMouseDown = [this] { tools.recordingPopupControls.closeOnVeilClick(); };
 
-            recordingPopup.currentTime = [this] { return clock; };
-            popupControls.addTo (*this, [this] { veil.setVisible (true); }, [this] { veil.setVisible (false); });
+            tools.recordingPopup.currentTime = [this] { return clock; };
+            tools.recordingPopupControls.addTo (*this, [this] { veil.setVisible (true); }, [this] { veil.setVisible (false); });
 
             addToDesktop (0);
             setVisible (true);
@@ -63,8 +64,8 @@ namespace
         {
             const auto w = (float) getWidth(), h = (float) getHeight();
             veil.setBoundsFloat (0.0f, 0.0f, w, h);
-            recorderControls.place (w, h);
-            popupControls.place (w, h);
+            tools.recorderControls.place (w, h);
+            tools.recordingPopupControls.place (w, h);
         }
 
         /** A left click, then what the message loop runs before the next event. */
@@ -77,9 +78,9 @@ namespace
         /** Records a take of some blocks and stops it with the stop button: the save popup opens. */
         void recordTake (int blocks)
         {
-            clickOn (startRecordingButton);
+            clickOn (tools.startRecordingButton);
             device.runBlocks (blocks);
-            clickOn (stopRecordingButton);
+            clickOn (tools.stopRecordingButton);
         }
 
         /** A key as the keyboard delivers it: to the focused component, then up its parents. */
@@ -106,34 +107,21 @@ namespace
 
         juce::File recording (const juce::String& fileName) const
         {
-            return recordingManager.recordingsFolder.getChildFile (fileName);
+            return tools.recordingManager.recordingsFolder.getChildFile (fileName);
         }
 
-        std::vector<std::string> recordings() const { return fileNames (recordingManager.recordingsFolder); }
+        std::vector<std::string> recordings() const { return fileNames (tools.recordingManager.recordingsFolder); }
 
         bool selectsWholeName() const
         {
-            const auto& field = recordingPopup.fileNameEditor;
+            const auto& field = tools.recordingPopup.fileNameEditor;
             return field.getHighlightedRegion() == juce::Range<int> (0, field.getTotalNumChars()) && ! field.isEmpty();
         }
 
         std::time_t clock = localTime (2024, 3, 5, 14, 7);
         StandaloneDevice device;
-
-        RecordingManager recordingManager;
-        RecordingIndicator recordingIndicator;
-        VanticTolveTopIconButton startRecordingButton { "start_recording" };
-        VanticTolveTooltipButton stopRecordingButton { "stop_recording", "REC" };
-        RecordingFolderButton recordingFolderButton;
-        VanticTooltipPopup recordingTooltip { "recording tooltip" };
-        VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
         VanticBackgroundVeil veil;
-        RecordingPopupWindow recordingPopup;
-        ConfirmDeleteRecordingPopupWindow deleteRecordingPopup;
-
-        RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
-                                            recordingFolderButton, recordingTooltip, recordingFolderTooltip };
-        RecordingPopupControls popupControls { recordingPopup, deleteRecordingPopup, recordingManager, recorderControls };
+        StandaloneTools tools;
     };
 
     /** The states of the popups, with what the user sees of the rest of the editor. */
@@ -150,16 +138,22 @@ namespace
                 wrong.add (juce::String (what) + (actual ? " on" : " off"));
         };
 
-        expect (e.recordingPopup.isVisible(), naming, "save popup");
-        expect (e.deleteRecordingPopup.isVisible(), confirming, "confirmation");
-        expect (e.recordingPopup.innerVeil.isVisible(), confirming, "inner veil");
+        expect (e.tools.recordingPopup.isVisible(), naming, "save popup");
+        expect (e.tools.deleteRecordingPopup.isVisible(), confirming, "confirmation");
+        // What a click on the name field reaches: the field while naming; the confirmation,
+        // which lies over it, while confirming.
+        auto& field = e.tools.recordingPopup.fileNameEditor;
+        auto* hit = e.getComponentAt (e.getLocalPoint (&field, field.getLocalBounds().getCentre()));
+        const auto isOrIn = [hit] (juce::Component& c) { return hit == &c || c.isParentOf (hit); };
+        expect (isOrIn (field), naming && ! confirming, "field reachable");
+        expect (isOrIn (e.tools.deleteRecordingPopup), confirming, "confirmation over the field");
         expect (e.veil.isVisible(), naming, "veil");
-        expect (e.startRecordingButton.isEnabled(), ! naming, "record button");
-        expect (e.recorderControls.getState() == RecorderControls::State::saving, naming, "saving state");
+        expect (e.tools.startRecordingButton.isEnabled(), ! naming, "record button");
+        expect (e.tools.recorderControls.getState() == RecorderControls::State::saving, naming, "saving state");
 
         // Where the keys go: the name field, the confirmation's CANCEL, or the editor.
-        expect (e.recordingPopup.fileNameEditor.hasKeyboardFocus (false), naming && ! confirming, "field focus");
-        expect (e.deleteRecordingPopup.cancelButton.hasKeyboardFocus (false), confirming, "CANCEL focus");
+        expect (e.tools.recordingPopup.fileNameEditor.hasKeyboardFocus (false), naming && ! confirming, "field focus");
+        expect (e.tools.deleteRecordingPopup.cancelButton.hasKeyboardFocus (false), confirming, "CANCEL focus");
         expect (e.hasKeyboardFocus (false), ! naming, "editor focus");
 
         if (wrong.isEmpty())
@@ -201,12 +195,12 @@ TEST (RecordingPopupControls, SavingATypedNameWritesTheTakeUnderFreeNames)
     // The stop opens the popup with the time proposed and selected, so typing replaces it.
     e.recordTake (10);
     EXPECT_TRUE (isIn (e, PopupState::naming));
-    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "2024_03_05_02-07PM");
+    EXPECT_EQ (e.tools.recordingPopup.fileNameEditor.getText(), "2024_03_05_02-07PM");
     EXPECT_TRUE (e.selectsWholeName());
 
     e.type ("Riff");
-    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "Riff");
-    e.clickOn (e.recordingPopup.saveButton);
+    EXPECT_EQ (e.tools.recordingPopup.fileNameEditor.getText(), "Riff");
+    e.clickOn (e.tools.recordingPopup.saveButton);
 
     EXPECT_TRUE (isIn (e, PopupState::closed));
     ASSERT_EQ (e.recordings(), (std::vector<std::string> { "Riff.wav" }));
@@ -222,7 +216,7 @@ TEST (RecordingPopupControls, SavingATypedNameWritesTheTakeUnderFreeNames)
 
     EXPECT_TRUE (isIn (e, PopupState::closed));
     EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Riff.wav", "Riff_1.wav" }));
-    EXPECT_TRUE (e.recording ("Riff_1.wav").hasIdenticalContentTo (e.recordingManager.temporaryFile));
+    EXPECT_TRUE (e.recording ("Riff_1.wav").hasIdenticalContentTo (e.tools.recordingManager.temporaryFile));
 
     // The proposed name is saved as it stands.
     e.recordTake (2);
@@ -237,14 +231,14 @@ TEST (RecordingPopupControls, SaveAndReturnNeedANameAndEveryOpeningProposesTheTi
 
     // Emptied: SAVE is disabled and Return does nothing; one character enables SAVE again.
     e.clearFieldByKeyboard();
-    EXPECT_TRUE (e.recordingPopup.fileNameEditor.isEmpty());
-    EXPECT_FALSE (e.recordingPopup.saveButton.isEnabled());
+    EXPECT_TRUE (e.tools.recordingPopup.fileNameEditor.isEmpty());
+    EXPECT_FALSE (e.tools.recordingPopup.saveButton.isEnabled());
     e.pressReturn();
     EXPECT_TRUE (isIn (e, PopupState::naming));
     EXPECT_TRUE (e.recordings().empty());
 
     e.type ("x");
-    EXPECT_TRUE (e.recordingPopup.saveButton.isEnabled());
+    EXPECT_TRUE (e.tools.recordingPopup.saveButton.isEnabled());
 
     // Closed by the veil with a name typed: nothing is saved, and the next opening proposes
     // the time of that opening, not the old name.
@@ -255,25 +249,25 @@ TEST (RecordingPopupControls, SaveAndReturnNeedANameAndEveryOpeningProposesTheTi
 
     e.clock = localTime (2024, 3, 5, 21, 30);
     e.recordTake (3);
-    EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "2024_03_05_09-30PM");
-    EXPECT_TRUE (e.recordingPopup.saveButton.isEnabled());
+    EXPECT_EQ (e.tools.recordingPopup.fileNameEditor.getText(), "2024_03_05_09-30PM");
+    EXPECT_TRUE (e.tools.recordingPopup.saveButton.isEnabled());
 }
 
 TEST (RecordingPopupControls, ARefusedNameWritesNothingAndStaysSelectedForCorrection)
 {
     RecordingEditor e;
     e.recordTake (5);
-    const auto documents = e.recordingManager.recordingsFolder.getParentDirectory();
+    const auto documents = e.tools.recordingManager.recordingsFolder.getParentDirectory();
     const auto documentsBefore = fileNames (documents);
 
     // Typed, or pasted where the keyboard cannot type them (control characters).
     for (const auto* name : { "../escape", "a/b", "a\\b", "..", ".hidden", "tab\there", "bell\x07", "/tmp/morvalden-popup-escape" })
     {
-        e.recordingPopup.fileNameEditor.setText (name, true);
+        e.tools.recordingPopup.fileNameEditor.setText (name, true);
         drainMessages();
-        ASSERT_TRUE (e.recordingPopup.saveButton.isEnabled()) << name;
+        ASSERT_TRUE (e.tools.recordingPopup.saveButton.isEnabled()) << name;
 
-        e.clickOn (e.recordingPopup.saveButton);
+        e.clickOn (e.tools.recordingPopup.saveButton);
 
         EXPECT_TRUE (isIn (e, PopupState::naming)) << name;
         EXPECT_TRUE (e.selectsWholeName()) << name;
@@ -294,19 +288,19 @@ TEST (RecordingPopupControls, DiscardThroughCancelAndDeleteKeepsTheTakeAndCloses
 {
     RecordingEditor e;
     e.recordTake (6);
-    const auto take = e.recordingManager.temporaryFile;
+    const auto take = e.tools.recordingManager.temporaryFile;
     juce::MemoryBlock before;
     ASSERT_TRUE (take.loadFileAsData (before));
 
-    e.clickOn (e.recordingPopup.cancelButton);
+    e.clickOn (e.tools.recordingPopup.cancelButton);
     EXPECT_TRUE (isIn (e, PopupState::confirming));
 
     // The confirmation lies exactly over the save popup, above it.
-    EXPECT_EQ (e.deleteRecordingPopup.getBounds(), e.recordingPopup.getBounds());
-    EXPECT_EQ (e.deleteRecordingPopup.localBoundsFloat, e.recordingPopup.localBoundsFloat);
-    EXPECT_GT (e.getIndexOfChildComponent (&e.deleteRecordingPopup), e.getIndexOfChildComponent (&e.recordingPopup));
+    EXPECT_EQ (e.tools.deleteRecordingPopup.getBounds(), e.tools.recordingPopup.getBounds());
+    EXPECT_EQ (e.tools.deleteRecordingPopup.localBoundsFloat, e.tools.recordingPopup.localBoundsFloat);
+    EXPECT_GT (e.getIndexOfChildComponent (&e.tools.deleteRecordingPopup), e.getIndexOfChildComponent (&e.tools.recordingPopup));
 
-    e.clickOn (e.deleteRecordingPopup.deleteButton);
+    e.clickOn (e.tools.deleteRecordingPopup.deleteButton);
     EXPECT_TRUE (isIn (e, PopupState::closed));
     EXPECT_TRUE (e.recordings().empty());
     EXPECT_EQ (take.getFileName(), "TmpRec.wav");
@@ -328,16 +322,16 @@ TEST (RecordingPopupControls, CancelInTheConfirmationReturnsToNaming)
     // By a click, and by Return, which lands on CANCEL because it holds the focus.
     for (const auto byReturn : { false, true })
     {
-        e.clickOn (e.recordingPopup.cancelButton);
+        e.clickOn (e.tools.recordingPopup.cancelButton);
         ASSERT_TRUE (isIn (e, PopupState::confirming)) << byReturn;
 
         if (byReturn)
             e.pressReturn();
         else
-            e.clickOn (e.deleteRecordingPopup.cancelButton);
+            e.clickOn (e.tools.deleteRecordingPopup.cancelButton);
 
         EXPECT_TRUE (isIn (e, PopupState::naming)) << byReturn;
-        EXPECT_EQ (e.recordingPopup.fileNameEditor.getText(), "Keeper") << byReturn;
+        EXPECT_EQ (e.tools.recordingPopup.fileNameEditor.getText(), "Keeper") << byReturn;
         EXPECT_TRUE (e.selectsWholeName()) << byReturn;
     }
 
@@ -354,13 +348,13 @@ TEST (RecordingPopupControls, AVeilClickClosesWhatIsOpenWithoutSaving)
         e.recordTake (3);
 
         if (confirming)
-            e.clickOn (e.recordingPopup.cancelButton);
+            e.clickOn (e.tools.recordingPopup.cancelButton);
 
         e.clickOn (e.veil);
 
         EXPECT_TRUE (isIn (e, PopupState::closed)) << confirming;
         EXPECT_TRUE (e.recordings().empty()) << confirming;
-        EXPECT_TRUE (e.recordingManager.temporaryFile.existsAsFile()) << confirming;
+        EXPECT_TRUE (e.tools.recordingManager.temporaryFile.existsAsFile()) << confirming;
     }
 }
 
@@ -385,18 +379,11 @@ TEST (RecordingPopupControls, BothPopupsShareOneCentredRectangle)
 
         // Placed in an editor of that size, both popups take it.
         StandInEditor editor (c.w, c.h);
-        RecordingPopupWindow save;
-        ConfirmDeleteRecordingPopupWindow confirmation;
-        RecordingManager manager;
-        RecordingIndicator indicator;
-        VanticTolveTopIconButton start { "start_recording" };
-        VanticTolveTooltipButton stop { "stop_recording", "REC" };
-        RecordingFolderButton folder;
-        VanticTooltipPopup tooltip { "recording tooltip" }, folderTooltip { "recording folder tooltip" };
-        RecorderControls controls { manager, start, stop, indicator, folder, tooltip, folderTooltip };
-        RecordingPopupControls popups { save, confirmation, manager, controls };
-        popups.addTo (editor, [] {}, [] {});
-        popups.place ((float) c.w, (float) c.h);
+        StandaloneTools tools;
+        tools.recordingPopupControls.addTo (editor, [] {}, [] {});
+        tools.recordingPopupControls.place ((float) c.w, (float) c.h);
+        auto& save = tools.recordingPopup;
+        auto& confirmation = tools.deleteRecordingPopup;
 
         for (const VanticPopupWindow* popup : { static_cast<VanticPopupWindow*> (&save), static_cast<VanticPopupWindow*> (&confirmation) })
         {
@@ -463,9 +450,9 @@ TEST (RecordingPopupControls, SnapshotsShowTheSavePopupThenTheConfirmationOverIt
     RecordingEditor e;
     e.recordTake (2);
 
-    const auto popup = e.recordingPopup.getBounds();
-    const auto field = e.recordingPopup.fileNameEditor.getBoundsInParent() + popup.getPosition();
-    const auto saveButton = e.recordingPopup.saveButton.getBoundsInParent() + popup.getPosition();
+    const auto popup = e.tools.recordingPopup.getBounds();
+    const auto field = e.tools.recordingPopup.fileNameEditor.getBoundsInParent() + popup.getPosition();
+    const auto saveButton = e.tools.recordingPopup.saveButton.getBoundsInParent() + popup.getPosition();
     const auto fieldProbe = field.getTopLeft() + juce::Point<int> (3, 3);
     const auto saveProbe = saveButton.getTopLeft() + juce::Point<int> (3, 3);
     const auto backgroundProbe = popup.getTopLeft() + juce::Point<int> (6, 6);
@@ -486,15 +473,80 @@ TEST (RecordingPopupControls, SnapshotsShowTheSavePopupThenTheConfirmationOverIt
     EXPECT_TRUE (rgbNear (image.getPixelAt (saveProbe.x, saveProbe.y), slotColour (147)));
 
     // Confirming: the confirmation's face hides the field and SAVE; its own buttons show.
-    e.clickOn (e.recordingPopup.cancelButton);
+    e.clickOn (e.tools.recordingPopup.cancelButton);
     image = snapshot (e);
     EXPECT_TRUE (rgbNear (image.getPixelAt (fieldProbe.x, fieldProbe.y), slotColour (111)));
     EXPECT_TRUE (rgbNear (image.getPixelAt (saveProbe.x, saveProbe.y), slotColour (111)));
     EXPECT_TRUE (rgbNear (image.getPixelAt (cutProbe.x, cutProbe.y), veiled));
 
-    for (auto* button : { &e.deleteRecordingPopup.deleteButton, &e.deleteRecordingPopup.cancelButton })
+    for (auto* button : { &e.tools.deleteRecordingPopup.deleteButton, &e.tools.deleteRecordingPopup.cancelButton })
     {
         const auto probe = button->getBoundsInParent().getTopLeft() + popup.getPosition() + juce::Point<int> (3, 3);
         EXPECT_TRUE (rgbNear (image.getPixelAt (probe.x, probe.y), slotColour (146))) << button->getName();
     }
+}
+
+TEST (RecordingPopupControls, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodNameSaves)
+{
+    RecordingEditor e;
+    e.recordTake (3);
+    auto& popup = e.tools.recordingPopup;
+    const auto& line = popup.refusalLine;
+    EXPECT_FALSE (line.isVisible());
+
+    struct Case { const char* name; const char* line; };
+    constexpr const char* separators = "A name may not contain / \\ : or *";
+    constexpr const char* leadingDotOrTilde = "A name may not begin with . or ~";
+    constexpr const char* blanks = "A name may not begin or end with a blank";
+    constexpr const char* invisible = "A name may not contain control or invisible characters";
+
+    // Typed, or pasted where the keyboard cannot type them (control and format characters).
+    for (const auto& c : { Case { "a/b", separators }, Case { "a\\b", separators }, Case { "a:b", separators },
+                           Case { "a*b", separators }, Case { ".hidden", leadingDotOrTilde }, Case { "~home", leadingDotOrTilde },
+                           Case { " lead", blanks }, Case { "lead ", blanks }, Case { "tab\there", invisible },
+                           Case { "bell\x07", invisible }, Case { "rtl\xe2\x80\xaeoverride", invisible } })
+    {
+        popup.fileNameEditor.setText (juce::String::fromUTF8 (c.name), true);
+        drainMessages();
+        EXPECT_FALSE (line.isVisible()) << c.name;
+
+        e.clickOn (popup.saveButton);
+
+        ASSERT_TRUE (isIn (e, PopupState::naming)) << c.name;
+        EXPECT_TRUE (line.isShowing()) << c.name;
+        EXPECT_EQ (line.getText(), c.line) << c.name;
+
+        // One line between the field and the buttons, in the popup's text colour and font.
+        const auto bounds = line.getBoundsInParent();
+        EXPECT_GE (bounds.getY(), popup.fileNameEditor.getBoundsInParent().getBottom() - 1) << c.name;
+        EXPECT_LE (bounds.getBottom(), popup.saveButton.getBoundsInParent().getY() + 1) << c.name;
+        EXPECT_EQ (line.findColour (juce::Label::textColourId), slotColour (151)) << c.name;
+        EXPECT_EQ (line.getFont().getTypefaceName(), popup.fileNameEditor.getFont().getTypefaceName()) << c.name;
+
+        // Its ink: pixels far brighter than the popup's dark face.
+        const auto image = snapshot (popup);
+        bool inked = false;
+        for (int y = bounds.getY(); y < bounds.getBottom() && ! inked; ++y)
+            for (int x = bounds.getX(); x < bounds.getRight() && ! inked; ++x)
+                inked = image.getPixelAt (x, y).getBrightness() > 0.5f * slotColour (151).getBrightness();
+        EXPECT_TRUE (inked) << c.name;
+
+        // The next key takes it away; the selected name is replaced.
+        e.type ("x");
+        EXPECT_FALSE (line.isVisible()) << c.name;
+        EXPECT_EQ (popup.fileNameEditor.getText(), "x") << c.name;
+    }
+
+    EXPECT_TRUE (e.recordings().empty());
+
+    // A good name saves and closes with no line; the next opening starts without one.
+    e.clearFieldByKeyboard();
+    e.type ("Default");
+    EXPECT_FALSE (line.isVisible());
+    e.pressReturn();
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Default.wav" }));
+
+    e.recordTake (1);
+    EXPECT_FALSE (line.isVisible());
 }

@@ -1,15 +1,15 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/framework/standalone/ToolsTestSupport.h"
 
-#include "framework/gui/standalone/StandaloneToolControls.h"
+#include "framework/gui/standalone/StandaloneTools.h"
 
 using namespace toolstest;
 
 namespace
 {
-    /** Stands in for the editor: owns the tool widgets and managers as the editor does, on a
-        stand-alone device, and adds the groups at 1250 x 706. The managers' own timers are
-        stopped: the tests tick them. */
+    /** Stands in for the editor: the tools as the editor owns them, linked to a stand-alone
+        device and their groups added and placed as the editor adds and places them, at
+        1250 x 706. The metronome manager's own timer is stopped: the tests tick it. */
     struct ToolsEditor : juce::Component
     {
         ToolsEditor()
@@ -17,21 +17,19 @@ namespace
             setBounds (0, 0, 1250, 706);
             setVisible (true);
 
-            recordingManager.setup (&device.processor->recorder);
-            recordingManager.openFolder = [this] (const juce::File& f) { openedFolders.push_back (f); };
-            clearRecordings (recordingManager.recordingsFolder, recordingManager.temporaryFile);
+            tools.link (device.processor->recorder, device.processor->metronome, device.processor->apvts);
+            tools.recordingManager.openFolder = [this] (const juce::File& f) { openedFolders.push_back (f); };
+            clearRecordings (tools.recordingManager.recordingsFolder, tools.recordingManager.temporaryFile);
+            tools.metronomeManager.stopTimer();
 
-            metronomeManager.setup (&device.processor->metronome);
-            metronomeManager.stopTimer();
+            tools.recorderControls.openSavePopup = [this] { ++savePopupOpenings; };
+            tools.recorderControls.addTo (*this);
+            tools.metronomeControls.addTo (*this);
+            tools.studioEnvControls.addTo (*this);
 
-            recorderControls.openSavePopup = [this] { ++savePopupOpenings; };
-            recorderControls.addTo (*this);
-            metronomeControls.addTo (*this);
-            studioEnvControls.addTo (*this);
-
-            recorderControls.place (1250.0f, 706.0f);
-            metronomeControls.place (1250.0f, 706.0f);
-            studioEnvControls.place (1250.0f, 706.0f);
+            tools.recorderControls.place (1250.0f, 706.0f);
+            tools.metronomeControls.place (1250.0f, 706.0f);
+            tools.studioEnvControls.place (1250.0f, 706.0f);
 
             guitest::drainMessages();
         }
@@ -40,52 +38,25 @@ namespace
         void runThenTick (int blocks)
         {
             device.runBlocks (blocks);
-            metronomeManager.timerCallback();
+            tools.metronomeManager.timerCallback();
         }
 
         juce::Colour beatDotColour()
         {
-            const auto image = guitest::snapshot (metronomeIndicator);
+            const auto image = guitest::snapshot (tools.metronomeIndicator);
             return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
         }
 
+        /** A key as the editor hands it to the tools. */
         bool key (const juce::KeyPress& k)
         {
-            const auto consumed = recorderControls.keyPressed (k) || metronomeControls.keyPressed (k);
+            const auto consumed = tools.keyPressed (k);
             guitest::drainMessages(); // a triggered click arrives as a message
             return consumed;
         }
 
         StandaloneDevice device;
-
-        RecordingManager recordingManager;
-        RecordingIndicator recordingIndicator;
-        VanticTolveTopIconButton startRecordingButton { "start_recording" };
-        VanticTolveTooltipButton stopRecordingButton { "stop_recording", "REC" };
-        RecordingFolderButton recordingFolderButton;
-        VanticTooltipPopup recordingTooltip { "recording tooltip" };
-        VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
-
-        MetronomeManager metronomeManager;
-        MetronomeIndicator metronomeIndicator;
-        VanticTolveTopToggleIconButton metronomeButton { "metronome" };
-        MetronomeBPMSlider bpmSlider;
-        MetronomeTapTempoButton tapTempoButton;
-        MetronomeGainSlider metronomeGainSlider;
-        VanticTooltipPopup metronomeTooltip { "metronome tooltip" };
-        VanticTooltipPopup metronomeTempoTooltip { "metronome tempo tooltip" };
-        VanticTooltipPopup tapTempoTooltip { "metronome tap tempo tooltip" };
-        VanticTooltipPopup metronomeGainTooltip { "metronome gain tooltip" };
-
-        StudioEnvButton2 studioEnvButton;
-        VanticTooltipPopup studioEnvTooltip { "studio environment tooltip" };
-
-        RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
-                                            recordingFolderButton, recordingTooltip, recordingFolderTooltip };
-        MetronomeControls metronomeControls { metronomeManager, metronomeIndicator, metronomeButton, bpmSlider,
-                                              tapTempoButton, metronomeGainSlider, metronomeTooltip,
-                                              metronomeTempoTooltip, tapTempoTooltip, metronomeGainTooltip };
-        StudioEnvControls studioEnvControls { studioEnvButton, studioEnvTooltip };
+        StandaloneTools tools;
 
         int savePopupOpenings = 0;
         std::vector<juce::File> openedFolders;
@@ -104,10 +75,10 @@ namespace
 
     testing::AssertionResult isInRow (ToolsEditor& e, const RecorderRow& row)
     {
-        const auto actual = RecorderRow { e.recorderControls.getState(),
-                                          e.startRecordingButton.isVisible(), e.startRecordingButton.isEnabled(),
-                                          e.stopRecordingButton.isVisible(), e.stopRecordingButton.isEnabled(),
-                                          e.recordingIndicator.isVisible(), e.recordingFolderButton.isEnabled() };
+        const auto actual = RecorderRow { e.tools.recorderControls.getState(),
+                                          e.tools.startRecordingButton.isVisible(), e.tools.startRecordingButton.isEnabled(),
+                                          e.tools.stopRecordingButton.isVisible(), e.tools.stopRecordingButton.isEnabled(),
+                                          e.tools.recordingIndicator.isVisible(), e.tools.recordingFolderButton.isEnabled() };
 
         const auto flags = [] (const RecorderRow& r)
         {
@@ -120,11 +91,11 @@ namespace
             return testing::AssertionFailure() << flags (actual) << " instead of " << flags (row);
 
         // Blinking exactly while shown; the stop button is never seen.
-        if (e.recordingIndicator.isTimerRunning() != row.dotVisible || ! juce::exactlyEqual (e.stopRecordingButton.getAlpha(), 0.0f))
+        if (e.tools.recordingIndicator.isTimerRunning() != row.dotVisible || ! juce::exactlyEqual (e.tools.stopRecordingButton.getAlpha(), 0.0f))
             return testing::AssertionFailure() << "blinking or stop button alpha wrong";
 
-        if (e.recordingManager.isRecording() != (row.state == RecorderControls::State::recording))
-            return testing::AssertionFailure() << "recorder " << (e.recordingManager.isRecording() ? "on" : "off");
+        if (e.tools.recordingManager.isRecording() != (row.state == RecorderControls::State::recording))
+            return testing::AssertionFailure() << "recorder " << (e.tools.recordingManager.isRecording() ? "on" : "off");
 
         return testing::AssertionSuccess();
     }
@@ -135,43 +106,43 @@ TEST (RecorderControls, ClicksWalkTheTableAndADiscardKeepsTheTake)
     ToolsEditor e;
     EXPECT_TRUE (isInRow (e, idle));
 
-    guitest::click (e.startRecordingButton, guitest::leftButton);
+    guitest::click (e.tools.startRecordingButton, guitest::leftButton);
     EXPECT_TRUE (isInRow (e, recording));
-    EXPECT_EQ (e.recordingIndicator.getTimerInterval(), 800);
+    EXPECT_EQ (e.tools.recordingIndicator.getTimerInterval(), 800);
     e.device.runBlocks (30);
 
     // The dot blinks; ticked here, every 800 ms in the app.
-    const auto dotColour = [&] { return guitest::pixel (guitest::snapshot (e.recordingIndicator), 3.5f, 3.5f); };
+    const auto dotColour = [&] { return guitest::pixel (guitest::snapshot (e.tools.recordingIndicator), 3.5f, 3.5f); };
     EXPECT_TRUE (guitest::rgbNear (dotColour(), juce::Colours::red));
-    e.recordingIndicator.timerCallback();
+    e.tools.recordingIndicator.timerCallback();
     EXPECT_TRUE (guitest::rgbNear (dotColour(), juce::Colours::darkred));
-    e.recordingIndicator.timerCallback();
+    e.tools.recordingIndicator.timerCallback();
     EXPECT_TRUE (guitest::rgbNear (dotColour(), juce::Colours::red));
 
     // A click on the dot lands on the transparent stop button beneath it.
-    const auto dotCentre = e.recordingIndicator.getBounds().getCentre();
-    ASSERT_EQ (e.getComponentAt (dotCentre), &e.stopRecordingButton);
-    guitest::click (e.stopRecordingButton, guitest::leftButton);
+    const auto dotCentre = e.tools.recordingIndicator.getBounds().getCentre();
+    ASSERT_EQ (e.getComponentAt (dotCentre), &e.tools.stopRecordingButton);
+    guitest::click (e.tools.stopRecordingButton, guitest::leftButton);
 
     EXPECT_TRUE (isInRow (e, saving));
     EXPECT_EQ (e.savePopupOpenings, 1);
-    EXPECT_EQ (standalonetest::readWav (e.recordingManager.temporaryFile).samples.getNumSamples(), 30 * blockSize);
+    EXPECT_EQ (standalonetest::readWav (e.tools.recordingManager.temporaryFile).samples.getNumSamples(), 30 * blockSize);
 
     // The record button does nothing until the save popup has closed.
-    guitest::click (e.startRecordingButton, guitest::leftButton);
+    guitest::click (e.tools.startRecordingButton, guitest::leftButton);
     EXPECT_TRUE (isInRow (e, saving));
 
     // Discarded: the popup closes without saving; the take stays for the next one to replace.
-    e.recorderControls.savingFinished();
+    e.tools.recorderControls.savingFinished();
     EXPECT_TRUE (isInRow (e, idle));
-    EXPECT_TRUE (e.recordingManager.temporaryFile.existsAsFile());
-    EXPECT_TRUE (fileNames (e.recordingManager.recordingsFolder).empty());
+    EXPECT_TRUE (e.tools.recordingManager.temporaryFile.existsAsFile());
+    EXPECT_TRUE (fileNames (e.tools.recordingManager.recordingsFolder).empty());
 
     // The next take replaces it.
-    guitest::click (e.startRecordingButton, guitest::leftButton);
+    guitest::click (e.tools.startRecordingButton, guitest::leftButton);
     e.device.runBlocks (12);
-    guitest::click (e.stopRecordingButton, guitest::leftButton);
-    EXPECT_EQ (standalonetest::readWav (e.recordingManager.temporaryFile).samples.getNumSamples(), 12 * blockSize);
+    guitest::click (e.tools.stopRecordingButton, guitest::leftButton);
+    EXPECT_EQ (standalonetest::readWav (e.tools.recordingManager.temporaryFile).samples.getNumSamples(), 12 * blockSize);
 }
 
 TEST (RecorderControls, SavingThroughTheManagerWritesTheTake)
@@ -180,25 +151,25 @@ TEST (RecorderControls, SavingThroughTheManagerWritesTheTake)
 
     for (const auto* expected : { "riff.wav", "riff_1.wav" })
     {
-        guitest::click (e.startRecordingButton, guitest::leftButton);
+        guitest::click (e.tools.startRecordingButton, guitest::leftButton);
         e.device.runBlocks (10);
-        guitest::click (e.stopRecordingButton, guitest::leftButton);
+        guitest::click (e.tools.stopRecordingButton, guitest::leftButton);
 
         // What the save popup does with the name typed.
-        const auto written = e.recordingManager.saveToFile ("riff");
-        e.recorderControls.savingFinished();
+        const auto written = e.tools.recordingManager.saveToFile ("riff");
+        e.tools.recorderControls.savingFinished();
 
-        EXPECT_EQ (written, e.recordingManager.recordingsFolder.getChildFile (expected));
-        EXPECT_TRUE (written.hasIdenticalContentTo (e.recordingManager.temporaryFile));
+        EXPECT_EQ (written, e.tools.recordingManager.recordingsFolder.getChildFile (expected));
+        EXPECT_TRUE (written.hasIdenticalContentTo (e.tools.recordingManager.temporaryFile));
         EXPECT_TRUE (isInRow (e, idle));
     }
 
     // A refused name leaves the folder as it was; the popup closes all the same.
-    guitest::click (e.startRecordingButton, guitest::leftButton);
-    guitest::click (e.stopRecordingButton, guitest::leftButton);
-    EXPECT_EQ (e.recordingManager.saveToFile ("../riff"), juce::File());
-    e.recorderControls.savingFinished();
-    EXPECT_EQ (fileNames (e.recordingManager.recordingsFolder), (std::vector<std::string> { "riff.wav", "riff_1.wav" }));
+    guitest::click (e.tools.startRecordingButton, guitest::leftButton);
+    guitest::click (e.tools.stopRecordingButton, guitest::leftButton);
+    EXPECT_EQ (e.tools.recordingManager.saveToFile ("../riff"), juce::File());
+    e.tools.recorderControls.savingFinished();
+    EXPECT_EQ (fileNames (e.tools.recordingManager.recordingsFolder), (std::vector<std::string> { "riff.wav", "riff_1.wav" }));
 }
 
 TEST (RecorderControls, RWalksTheTableAndDoesNothingWhileSaving)
@@ -215,7 +186,7 @@ TEST (RecorderControls, RWalksTheTableAndDoesNothingWhileSaving)
     EXPECT_TRUE (isInRow (e, saving));
     EXPECT_EQ (e.savePopupOpenings, 1);
 
-    e.recorderControls.savingFinished();
+    e.tools.recorderControls.savingFinished();
 
     // Only the bare letter: with a modifier it is another key.
     using M = juce::ModifierKeys;
@@ -233,12 +204,12 @@ TEST (RecorderControls, TheFolderButtonOpensTheRecordingsFolderWhenItIsEnabled)
 {
     ToolsEditor e;
 
-    guitest::click (e.recordingFolderButton, guitest::leftButton);
+    guitest::click (e.tools.recordingFolderButton, guitest::leftButton);
     ASSERT_EQ (e.openedFolders.size(), 1u);
-    EXPECT_EQ (e.openedFolders[0], e.recordingManager.recordingsFolder);
+    EXPECT_EQ (e.openedFolders[0], e.tools.recordingManager.recordingsFolder);
 
-    guitest::click (e.startRecordingButton, guitest::leftButton);
-    guitest::click (e.recordingFolderButton, guitest::leftButton);
+    guitest::click (e.tools.startRecordingButton, guitest::leftButton);
+    guitest::click (e.tools.recordingFolderButton, guitest::leftButton);
     EXPECT_EQ (e.openedFolders.size(), 1u);
 }
 
@@ -248,14 +219,14 @@ TEST (StandaloneToolControls, EveryControlCarriesItsTooltip)
 
     struct Case { TooltipConnection* carrier; VanticTooltipPopup* tooltip; const char* caption; };
 
-    for (const auto& c : { Case { &e.startRecordingButton, &e.recordingTooltip, "START/STOP RECORDING [R]" },
-                           Case { &e.stopRecordingButton, &e.recordingTooltip, "START/STOP RECORDING [R]" },
-                           Case { &e.recordingFolderButton, &e.recordingFolderTooltip, "OPEN RECORDING FOLDER" },
-                           Case { &e.metronomeButton, &e.metronomeTooltip, "START/STOP METRONOME [M]" },
-                           Case { &e.bpmSlider, &e.metronomeTempoTooltip, "TEMPO (BPM)" },
-                           Case { &e.tapTempoButton, &e.tapTempoTooltip, "TAP TEMPO [T]" },
-                           Case { &e.metronomeGainSlider, &e.metronomeGainTooltip, "METRONOME GAIN" },
-                           Case { &e.studioEnvButton, &e.studioEnvTooltip, "STUDIO ENVIRONMENT" } })
+    for (const auto& c : { Case { &e.tools.startRecordingButton, &e.tools.recordingTooltip, "START/STOP RECORDING [R]" },
+                           Case { &e.tools.stopRecordingButton, &e.tools.recordingTooltip, "START/STOP RECORDING [R]" },
+                           Case { &e.tools.recordingFolderButton, &e.tools.recordingFolderTooltip, "OPEN RECORDING FOLDER" },
+                           Case { &e.tools.metronomeButton, &e.tools.metronomeTooltip, "START/STOP METRONOME [M]" },
+                           Case { &e.tools.bpmSlider, &e.tools.metronomeTempoTooltip, "TEMPO (BPM)" },
+                           Case { &e.tools.tapTempoButton, &e.tools.tapTempoTooltip, "TAP TEMPO [T]" },
+                           Case { &e.tools.metronomeGainSlider, &e.tools.metronomeGainTooltip, "METRONOME GAIN" },
+                           Case { &e.tools.studioEnvButton, &e.tools.studioEnvTooltip, "STUDIO ENVIRONMENT" } })
     {
         EXPECT_EQ (c.carrier->tooltipPopup, c.tooltip) << c.caption;
         EXPECT_EQ (c.tooltip->caption, c.caption);
@@ -264,14 +235,14 @@ TEST (StandaloneToolControls, EveryControlCarriesItsTooltip)
     }
 
     // The controls that are shown from the start, and those that are not.
-    for (juce::Component* shown : { (juce::Component*) &e.startRecordingButton, (juce::Component*) &e.recordingFolderButton,
-                                    (juce::Component*) &e.metronomeButton, (juce::Component*) &e.bpmSlider,
-                                    (juce::Component*) &e.tapTempoButton, (juce::Component*) &e.metronomeGainSlider,
-                                    (juce::Component*) &e.studioEnvButton })
+    for (juce::Component* shown : { (juce::Component*) &e.tools.startRecordingButton, (juce::Component*) &e.tools.recordingFolderButton,
+                                    (juce::Component*) &e.tools.metronomeButton, (juce::Component*) &e.tools.bpmSlider,
+                                    (juce::Component*) &e.tools.tapTempoButton, (juce::Component*) &e.tools.metronomeGainSlider,
+                                    (juce::Component*) &e.tools.studioEnvButton })
         EXPECT_TRUE (shown->isVisible() && shown->getParentComponent() == &e) << shown->getName();
 
-    for (juce::Component* hidden : { (juce::Component*) &e.stopRecordingButton, (juce::Component*) &e.recordingIndicator,
-                                     (juce::Component*) &e.metronomeIndicator })
+    for (juce::Component* hidden : { (juce::Component*) &e.tools.stopRecordingButton, (juce::Component*) &e.tools.recordingIndicator,
+                                     (juce::Component*) &e.tools.metronomeIndicator })
         EXPECT_TRUE (! hidden->isVisible() && hidden->getParentComponent() == &e) << hidden->getName();
 }
 
@@ -280,11 +251,11 @@ TEST (MetronomeControls, StartClicksFlipTheBeatDotAndStopHidesIt)
     ToolsEditor e;
     auto& metronome = e.device.processor->metronome;
 
-    EXPECT_FALSE (e.metronomeIndicator.isVisible());
+    EXPECT_FALSE (e.tools.metronomeIndicator.isVisible());
 
-    guitest::click (e.metronomeButton, guitest::leftButton);
+    guitest::click (e.tools.metronomeButton, guitest::leftButton);
     EXPECT_TRUE (metronome.getIsPlaying());
-    EXPECT_TRUE (e.metronomeIndicator.isVisible());
+    EXPECT_TRUE (e.tools.metronomeIndicator.isVisible());
     EXPECT_TRUE (guitest::rgbNear (e.beatDotColour(), juce::Colours::darkblue));
 
     // 120 BPM: the first click ends the first block, then one every 50 blocks of 10 ms.
@@ -296,14 +267,14 @@ TEST (MetronomeControls, StartClicksFlipTheBeatDotAndStopHidesIt)
         EXPECT_TRUE (guitest::rgbNear (e.beatDotColour(), colour));
     }
 
-    guitest::click (e.metronomeButton, guitest::leftButton);
+    guitest::click (e.tools.metronomeButton, guitest::leftButton);
     EXPECT_FALSE (metronome.getIsPlaying());
-    EXPECT_FALSE (e.metronomeIndicator.isVisible());
+    EXPECT_FALSE (e.tools.metronomeIndicator.isVisible());
     e.runThenTick (100);
 
     // The next start begins with dark blue again.
-    guitest::click (e.metronomeButton, guitest::leftButton);
-    EXPECT_TRUE (e.metronomeIndicator.isVisible());
+    guitest::click (e.tools.metronomeButton, guitest::leftButton);
+    EXPECT_TRUE (e.tools.metronomeIndicator.isVisible());
     EXPECT_TRUE (guitest::rgbNear (e.beatDotColour(), juce::Colours::darkblue));
     e.runThenTick (1);
     EXPECT_TRUE (guitest::rgbNear (e.beatDotColour(), juce::Colours::skyblue));
@@ -347,17 +318,17 @@ TEST (MetronomeControls, TapsHalfASecondApartSetTheTempoFieldWithinATick)
     ToolsEditor e;
     auto& metronome = e.device.processor->metronome;
 
-    e.bpmSlider.setValue (90.0, juce::sendNotificationSync);
+    e.tools.bpmSlider.setValue (90.0, juce::sendNotificationSync);
     ASSERT_EQ (metronome.getBpm(), 90);
 
-    guitest::click (e.tapTempoButton, guitest::leftButton);
+    guitest::click (e.tools.tapTempoButton, guitest::leftButton);
     e.runThenTick (50);
-    EXPECT_EQ (e.bpmSlider.getValue(), 90.0);
+    EXPECT_EQ (e.tools.bpmSlider.getValue(), 90.0);
 
-    guitest::click (e.tapTempoButton, guitest::leftButton);
+    guitest::click (e.tools.tapTempoButton, guitest::leftButton);
     e.runThenTick (1);
-    EXPECT_EQ (e.bpmSlider.getValue(), 120.0);
-    EXPECT_EQ (e.bpmSlider.getDisplayText(), "120");
+    EXPECT_EQ (e.tools.bpmSlider.getValue(), 120.0);
+    EXPECT_EQ (e.tools.bpmSlider.getDisplayText(), "120");
 
     // The field's own notification sends the same tempo back.
     guitest::drainMessages();
@@ -371,7 +342,7 @@ TEST (MetronomeControls, MTogglesAndTTapsOnlyAsBareLetters)
 
     EXPECT_TRUE (e.key (juce::KeyPress ('m')));
     EXPECT_TRUE (metronome.getIsPlaying());
-    EXPECT_TRUE (e.metronomeIndicator.isVisible());
+    EXPECT_TRUE (e.tools.metronomeIndicator.isVisible());
 
     EXPECT_TRUE (e.key (juce::KeyPress ('t')));
     EXPECT_TRUE (metronome.getIsTappingTempo());
@@ -387,17 +358,16 @@ TEST (MetronomeControls, MTogglesAndTTapsOnlyAsBareLetters)
 
     EXPECT_TRUE (e.key (juce::KeyPress ('m')));
     EXPECT_FALSE (metronome.getIsPlaying());
-    EXPECT_FALSE (e.metronomeIndicator.isVisible());
+    EXPECT_FALSE (e.tools.metronomeIndicator.isVisible());
 }
 
 TEST (StudioEnvControls, TheToggleSwitchesTheStudioEnvironment)
 {
     ToolsEditor e;
     auto& apvts = e.device.processor->apvts;
-    juce::AudioProcessorValueTreeState::ButtonAttachment attachment (apvts, "studioEnv", e.studioEnvButton);
 
-    guitest::click (e.studioEnvButton, guitest::leftButton);
+    guitest::click (e.tools.studioEnvButton, guitest::leftButton);
     EXPECT_EQ (apvts.getRawParameterValue ("studioEnv")->load(), 1.0f);
-    guitest::click (e.studioEnvButton, guitest::leftButton);
+    guitest::click (e.tools.studioEnvButton, guitest::leftButton);
     EXPECT_EQ (apvts.getRawParameterValue ("studioEnv")->load(), 0.0f);
 }
