@@ -3,8 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "framework/gui/editor/VanticLegacyUpdatedEditor.h"
 #include "framework/gui/standalone/VanticMuteNotificationBar.h"
+#include "framework/platform/StandaloneShell.h"
 #include "framework/plugin/VanticLegacyUpdatedProcessor.h"
 #include "framework/state/StateFiles.h"
 
@@ -27,15 +27,16 @@ namespace juce
       VanticMuteNotificationBar over its whole area.
 
     The editor's stand-alone tools find this window among the desktop's top-level components
-    by its class and take from its holder (getPluginHolder(), virtual, from the base) the
-    audio device manager, the channel configurations and the input-mute value.
+    as a StandaloneShell (framework/platform) and take from its holder the audio device
+    manager, the channel configurations and the input-mute value.
 
     Everything here is inline on purpose. The class's type information is then emitted
     wherever the class is used, so code that is also compiled into the VST3 bundle can test
     for this window with dynamic_cast, while the application object and the termination
     handling (StandaloneApp.cpp, TerminationRequests.cpp) are compiled into the stand-alone
     target alone. */
-class VanticStandaloneFilterWindow : public StandaloneFilterWindow
+class VanticStandaloneFilterWindow : public StandaloneFilterWindow,
+                                     public StandaloneShell
 {
 public:
     VanticStandaloneFilterWindow (const String& title,
@@ -122,11 +123,13 @@ public:
         in this product) JUCE's own dialog is the only way to the devices. */
     void openDeviceSettings()
     {
-        if (auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (getEditor()))
-            editor->openStandaloneSettings();
+        if (auto* client = dynamic_cast<StandaloneShellClient*> (getEditor()))
+            client->openDeviceSettings();
         else
             pluginHolder->showAudioSettingsDialog();
     }
+
+    StandalonePluginHolder* getShellPluginHolder() override { return getPluginHolder(); }
 
     /** What an item of the Options menu does; "Audio/MIDI Settings..." (1) opens the product's
         settings window, the others do what JUCE's window does. */
@@ -205,7 +208,7 @@ public:
         whoever lays the window out; JUCE's own notification bar has a fixed height inside
         its private content component, which a derived window cannot reach, so the factor
         does not change that bar. */
-    void setMuteNotificationHeightMultiplier (float newMultiplier) noexcept { muteNotificationHeightMultiplier = newMultiplier; }
+    void setMuteNotificationHeightMultiplier (float newMultiplier) noexcept override { muteNotificationHeightMultiplier = newMultiplier; }
     float getMuteNotificationHeightMultiplier() const noexcept               { return muteNotificationHeightMultiplier; }
 
 private:

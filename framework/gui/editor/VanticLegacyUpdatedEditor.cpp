@@ -2,7 +2,6 @@
 
 #include "framework/platform/VanticLinks.h"
 #include "framework/processor/ParameterIds.h"
-#include "framework/app/VanticStandaloneFilterWindow.h"
 
 namespace
 {
@@ -414,11 +413,8 @@ void VanticLegacyUpdatedEditor::setStandaloneMuteNotificationHeightMultiplier (f
     if (! isStandalone)
         return;
 
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::VanticStandaloneFilterWindow*> (desktop.getComponent (i)))
-            window->setMuteNotificationHeightMultiplier (m);
+    if (auto* shell = StandaloneShell::find())
+        shell->setMuteNotificationHeightMultiplier (m);
 }
 
 void VanticLegacyUpdatedEditor::setHorizontalUI (float ratio, int minWidth, int minHeight, int maxWidth, int maxHeight)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "framework/platform/DesktopOpener.h"
+#include "framework/platform/StandaloneShell.h"
 #include "framework/gui/editor/EditorSizeRule.h"
 #include "framework/gui/editor/MidiEditorManager.h"
 #include "framework/gui/presets/PresetManagerComponent.h"
@@ -43,7 +44,8 @@
 
     Message thread only. The audio side reaches it only through atomics: the processor's
     mono-availability callback raises monoAvailabilityChanged, which the timer applies. */
-class VanticLegacyUpdatedEditor : public juce::AudioProcessorEditor
+class VanticLegacyUpdatedEditor : public juce::AudioProcessorEditor,
+                                  public StandaloneShellClient
 {
 public:
     VanticLegacyUpdatedEditor (VanticLegacyUpdatedProcessor&, juce::AudioProcessorValueTreeState&);
@@ -101,6 +103,8 @@ public:
 
     /** Stand-alone app only: a fresh device panel, then the settings window opens. */
     void openStandaloneSettings();
+    /** The shell's ways into the device settings open the same window. */
+    void openDeviceSettings() override { openStandaloneSettings(); }
     /** Builds the settings window's device panel on the app's shell (nothing without one). */
     void setupStandaloneSettingWindow();
     /** Stand-alone app only: the recordings folder in the desktop's file manager. */

@@ -1,6 +1,9 @@
 #include "framework/gui/standalone/VanticStandaloneSettingsWindow.h"
 
-#include "framework/app/VanticStandaloneFilterWindow.h"
+#include "framework/platform/StandaloneShell.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 VanticStandaloneSettingsWindow::VanticStandaloneSettingsWindow (juce::AudioProcessorValueTreeState&)
 {
@@ -27,11 +30,8 @@ juce::StandalonePluginHolder* VanticStandaloneSettingsWindow::findShellHolder (c
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return nullptr;
 
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::VanticStandaloneFilterWindow*> (desktop.getComponent (i)))
-            return window->getPluginHolder();
+    if (auto* shell = StandaloneShell::find())
+        return shell->getShellPluginHolder();
 
     return nullptr;
 }

@@ -17,8 +17,8 @@ namespace juce
     and MIDI device panel.
 
     The device settings and the input mute belong to the app's shell. The window reaches
-    them through the shell's main window (juce::VanticStandaloneFilterWindow) among the
-    desktop's top-level windows: setupFromShell finds it and builds a fresh device panel on
+    them through the shell's main window (juce::VanticStandaloneFilterWindow, a
+    StandaloneShell) among the desktop's top-level windows: setupFromShell finds it and builds a fresh device panel on
     its device manager at every opening, and binds the mute switch to its input-mute value.
     Without a shell (the plug-in, or a test without the app's window) nothing is built or
     bound, and the layout leaves the panel out.
@@ -45,7 +45,7 @@ public:
 
     /** The shell's plug-in holder, found the way the stand-alone wrapper finds its own: only
         for a processor made as the stand-alone app, the first of the desktop's top-level
-        components that is a juce::VanticStandaloneFilterWindow. Null without one. */
+        components that is the shell's window (a StandaloneShell). Null without one. */
     static juce::StandalonePluginHolder* findShellHolder (const juce::AudioProcessor&);
 
     /** The most input and output channels the device panel may switch on: the holder's first

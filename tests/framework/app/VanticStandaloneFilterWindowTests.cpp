@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "product/PluginProcessor.h"
+#include "framework/gui/editor/VanticLegacyUpdatedEditor.h"
 #include "tests/framework/app/ShellTestSupport.h"
 
 #include "tests/framework/standalone/StandaloneTestSupport.h"
