@@ -28,12 +28,23 @@ export CCACHE_NOHASHDIR=1
 free_disk() { df -h --output=avail "$here" | tail -1 | tr -d ' '; }
 echo "free disk before the builds: $(free_disk)"
 
+# Each test program is one CTest test and writes its cases' results to test-results/ in its
+# build folder (tests/CMakeLists.txt); this counts the cases that ran.
+run_tests() {
+    local dir="$1"
+    shift
+    rm -rf "$dir/test-results"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 "$@"
+    cat "$dir"/test-results/*.xml 2>/dev/null | sed -n 's/^<testsuites tests="\([0-9]*\)".*/\1/p' \
+        | awk -v dir="$dir" '{ n += $1; p += 1 } END { printf "%d test cases in %d programs passed (%s)\n", n, p, dir }'
+}
+
 start=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 built=$(date +%s)
 
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+run_tests "$build"
 tested=$(date +%s)
 
 echo "build: $((built - start)) s, tests: $((tested - built)) s"
@@ -54,8 +65,7 @@ sanitizer_built=$(date +%s)
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-ctest --test-dir "$sanitizer_build" --output-on-failure --parallel "$jobs" --timeout 900 \
-      --label-exclude sanitizer-slow
+run_tests "$sanitizer_build" --label-exclude sanitizer-slow
 sanitizer_tested=$(date +%s)
 
 echo "free disk after the builds: $(free_disk)"

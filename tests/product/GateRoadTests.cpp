@@ -10,8 +10,8 @@ using testhelpers::setParameter;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
+    constexpr double roadRate = 48000.0;
+    constexpr int roadBlockSize = 256;
 
     /** A processor with mono in and out, the amp on, the cabinet off and the gains at 0 dB. */
     void setUp (Processor& p, float gateThresholdDb)
@@ -22,13 +22,13 @@ namespace
         setParameter (p, INPUT_GAIN_ID, 0.0f);
         setParameter (p, OUTPUT_GAIN_ID, 0.0f);
         setParameter (p, GATE_THRESHOLD_ID, gateThresholdDb);
-        p.prepareToPlay (rate, blockSize);
+        p.prepareToPlay (roadRate, roadBlockSize);
     }
 
     void fillGuitar (juce::AudioBuffer<float>& block, long long position)
     {
         for (int i = 0; i < block.getNumSamples(); ++i)
-            block.setSample (0, i, testhelpers::guitarLikeSample (rate, position + i));
+            block.setSample (0, i, testhelpers::guitarLikeSample (roadRate, position + i));
     }
 }
 
@@ -41,17 +41,17 @@ TEST (GateRoad, AtMinus100TheDenoiserAndGateDoNotRunAboveItBothDo)
         setUp (p, threshold);
 
         const auto seeds = p.inOutStage.denoiser.ditherState[0];
-        juce::AudioBuffer<float> block (1, blockSize);
+        juce::AudioBuffer<float> block (1, roadBlockSize);
         juce::MidiBuffer midi;
 
         for (int b = 0; b < 100; ++b)
         {
-            fillGuitar (block, (long long) b * blockSize);
+            fillGuitar (block, (long long) b * roadBlockSize);
             p.processBlock (block, midi);
         }
 
         const auto& gains = p.inOutStage.gate.getGains();
-        const auto gateRan = gains.getMagnitude (0, 0, blockSize) > 0.0f; // cleared by prepare
+        const auto gateRan = gains.getMagnitude (0, 0, roadBlockSize) > 0.0f; // cleared by prepare
         const auto denoiserRan = p.inOutStage.denoiser.ditherState[0] != seeds;
 
         EXPECT_EQ (gateRan, threshold > -100.0f);
@@ -60,7 +60,7 @@ TEST (GateRoad, AtMinus100TheDenoiserAndGateDoNotRunAboveItBothDo)
         // Just above -100 dB the gate is wide open for a guitar: every gain is exactly 1.
         if (gateRan)
         {
-            EXPECT_EQ (juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), blockSize), 1.0f);
+            EXPECT_EQ (juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), roadBlockSize), 1.0f);
         }
     }
 }
@@ -76,22 +76,22 @@ TEST (GateRoad, GainsComeFromTheDetectorAndActAfterTheAmp)
     setUp (open, -100.0f);
     setUp (gated, -20.0f);
 
-    juce::AudioBuffer<float> a (1, blockSize), b (1, blockSize);
+    juce::AudioBuffer<float> a (1, roadBlockSize), b (1, roadBlockSize);
     juce::MidiBuffer midi;
     double worstError = 0.0, peak = 0.0;
     std::vector<float> gainsInQuietParts;
     float smallestGain = 1.0f;
 
     // Half a second loud, a second quiet, three times over.
-    const auto cycle = (int) (1.5 * rate), loudLength = (int) (0.5 * rate);
+    const auto cycle = (int) (1.5 * roadRate), loudLength = (int) (0.5 * roadRate);
 
-    for (int block = 0; block < 3 * cycle / blockSize; ++block)
+    for (int block = 0; block < 3 * cycle / roadBlockSize; ++block)
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < roadBlockSize; ++i)
         {
-            const auto n = block * blockSize + i;
+            const auto n = block * roadBlockSize + i;
             const auto level = n % cycle < loudLength ? 0.5f : 0.05f;
-            a.setSample (0, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * n / rate));
+            a.setSample (0, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * n / roadRate));
         }
 
         b.makeCopyOf (a, true);
@@ -100,15 +100,15 @@ TEST (GateRoad, GainsComeFromTheDetectorAndActAfterTheAmp)
 
         const auto* gains = gated.inOutStage.gate.getGains().getReadPointer (0);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < roadBlockSize; ++i)
         {
             worstError = juce::jmax (worstError, (double) std::abs (b.getSample (0, i) - a.getSample (0, i) * gains[i]));
             peak = juce::jmax (peak, (double) std::abs (a.getSample (0, i)));
             smallestGain = juce::jmin (smallestGain, gains[i]);
 
             // The last 0.3 s of each quiet part: the gate has closed down.
-            const auto n = block * blockSize + i;
-            if (n % cycle >= cycle - (int) (0.3 * rate))
+            const auto n = block * roadBlockSize + i;
+            if (n % cycle >= cycle - (int) (0.3 * roadRate))
                 gainsInQuietParts.push_back (gains[i]);
         }
     }
@@ -132,12 +132,12 @@ TEST (GateRoad, HostResetRestartsTheGateAndDenoiser)
     Processor p;
     setUp (p, -30.0f);
 
-    juce::AudioBuffer<float> block (1, blockSize);
+    juce::AudioBuffer<float> block (1, roadBlockSize);
     juce::MidiBuffer midi;
 
     for (int b = 0; b < 50; ++b)
     {
-        fillGuitar (block, (long long) b * blockSize);
+        fillGuitar (block, (long long) b * roadBlockSize);
         p.processBlock (block, midi);
     }
 
@@ -146,5 +146,5 @@ TEST (GateRoad, HostResetRestartsTheGateAndDenoiser)
 
     EXPECT_EQ (p.inOutStage.denoiser.hold[0], 2.0);
     EXPECT_NE (p.inOutStage.denoiser.ditherState[0], 0u);
-    EXPECT_EQ (p.inOutStage.gate.getGains().getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (p.inOutStage.gate.getGains().getMagnitude (0, roadBlockSize), 0.0f);
 }

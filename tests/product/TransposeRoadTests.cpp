@@ -11,7 +11,7 @@ using testhelpers::setParameter;
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    constexpr double roadRate = 48000.0;
     constexpr int blockSize = 128;
 
     /** Mono in and out, the amp and the cabinet off: what reaches the output is the input
@@ -22,7 +22,7 @@ namespace
         setParameter (p, STOMP_ON.id, 0.0f);
         setParameter (p, CAB_ON.id, 0.0f);
         setParameter (p, INPUT_TRANSPOSE_ID, transpose);
-        p.prepareToPlay (rate, blockSize);
+        p.prepareToPlay (roadRate, blockSize);
 
         // Prepared with transposition on, the worker builds the shifter; a host would play on.
         if ((int) transpose != 0)
@@ -36,10 +36,10 @@ namespace
         juce::AudioBuffer<float> block (1, blockSize);
         juce::MidiBuffer midi;
 
-        for (int b = 0; b < (int) (seconds * rate) / blockSize; ++b, position += blockSize)
+        for (int b = 0; b < (int) (seconds * roadRate) / blockSize; ++b, position += blockSize)
         {
             for (int i = 0; i < blockSize; ++i)
-                block.setSample (0, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (position + i) / rate));
+                block.setSample (0, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (position + i) / roadRate));
 
             p.processBlock (block, midi);
             out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
@@ -61,8 +61,8 @@ TEST (TransposeRoad, TheProcessorPlaysTheTransposedPitch)
         long long position = 0;
         const auto out = play (p, 2.0, 0.25f, position);
 
-        const auto from = (size_t) (p.inOutStage.transposer.getLatencySamples() + (int) (0.25 * rate));
-        EXPECT_NEAR (signalmeasures::measuredFrequency (out, from, out.size(), rate) / (220.0 * c.ratio), 1.0, 0.005) << c.transpose;
+        const auto from = (size_t) (p.inOutStage.transposer.getLatencySamples() + (int) (0.25 * roadRate));
+        EXPECT_NEAR (signalmeasures::measuredFrequency (out, from, out.size(), roadRate) / (220.0 * c.ratio), 1.0, 0.005) << c.transpose;
     }
 }
 

@@ -11,6 +11,9 @@
 
 namespace testhelpers
 {
+    /** -6 dB as a gain (10^-0.3): what the mono input's sum of two channels is scaled by. */
+    inline const float minus6dB = std::pow (10.0f, -0.3f);
+
     /** Runs the message loop for a while. Only for checks that something does NOT happen;
         to wait for something, use pumpMessagesUntil or deliverPostedMessages. */
     inline void pumpMessages (int milliseconds)

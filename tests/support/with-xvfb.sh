@@ -33,13 +33,14 @@ trap 'exit 143' TERM INT
 # Programs that run without a display (the host tests, say) fall back to display :0 when
 # DISPLAY is unset, so a private server must never sit there. Numbers from 101 up are tried
 # in turn; Xvfb refuses a number whose lock another server holds, and -displayfd tells when
-# the one that started accepts connections.
+# the one that started accepts connections. Without the OpenGL extension (nothing here draws
+# with OpenGL) the server starts in half the time, which every display test waits for.
 number=""
 for candidate in $(seq 101 199); do
     [ -e "/tmp/.X$candidate-lock" ] && continue
     rm -f "$work/display"
     mkfifo "$work/display"
-    Xvfb ":$candidate" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb ":$candidate" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     if read -r -t 60 started <"$work/display" && [ "$started" = "$candidate" ]; then
         number="$candidate"

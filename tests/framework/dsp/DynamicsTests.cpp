@@ -11,12 +11,12 @@
 namespace
 {
     /** A plucked-string signal, loud enough in places to cross any threshold used below. */
-    std::vector<float> guitar (double rate, int length, float level)
+    std::vector<float> guitar (double sampleRate, int length, float level)
     {
         std::vector<float> samples ((size_t) length);
 
         for (int i = 0; i < length; ++i)
-            samples[(size_t) i] = level * testhelpers::guitarLikeSample (rate, i);
+            samples[(size_t) i] = level * testhelpers::guitarLikeSample (sampleRate, i);
 
         return samples;
     }

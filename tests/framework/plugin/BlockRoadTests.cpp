@@ -7,7 +7,7 @@
 
 namespace
 {
-    const float minus6dB = std::pow (10.0f, -0.3f);
+    using testhelpers::minus6dB;
 
     using Set = juce::AudioChannelSet;
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-    const float minus6dB = std::pow (10.0f, -0.3f);
+    using testhelpers::minus6dB;
 
     juce::AudioBuffer<float> constantBuffer (int channels, int samples, std::initializer_list<float> perChannel)
     {

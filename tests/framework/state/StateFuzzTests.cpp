@@ -81,7 +81,7 @@ namespace
         EXPECT_LE (p.presetManager.lastUIHeight.load(), 2260);
     }
 
-    void moveAwayFromDefaults (Processor& p)
+    void moveAwayFromDefaultsForFuzzing (Processor& p)
     {
         setAll (p, nonDefaultValues());
         ASSERT_TRUE (setHostState (p, blockOf ("<PARAMETERS PresetName=\"Lead\" presetWasModified=\"1\" "
@@ -94,7 +94,7 @@ class StateFuzz : public PresetFolderTest {};
 TEST_F (StateFuzz, HostStatesOfRandomCutAndEditedBytes)
 {
     Processor p;
-    moveAwayFromDefaults (p);
+    moveAwayFromDefaultsForFuzzing (p);
     const auto good = hostState (p);
     const auto goodText = textOf (good);
     std::mt19937 random (20240);

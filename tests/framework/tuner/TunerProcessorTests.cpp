@@ -26,11 +26,11 @@ namespace
         analysing a waiting window after every block. Returns the results and, in loudest,
         the largest output sample of the blocks that start at or after ignoredSamples (the
         chain's filters and convolutions ring on for a moment after their input stops). */
-    std::vector<float> play (juce::AudioProcessor& processor, double frequency, double rate, int numSamples, int blockSize,
+    std::vector<float> play (juce::AudioProcessor& processor, double frequency, double sampleRate, int numSamples, int blockSize,
                              float amplitude, float& loudest, int ignoredSamples = 0)
     {
         auto& tuner = dynamic_cast<VanticLegacyUpdatedProcessor&> (processor).tuner;
-        const auto signal = tunertest::sine (frequency, rate, numSamples, amplitude);
+        const auto signal = tunertest::sine (frequency, sampleRate, numSamples, amplitude);
         std::vector<float> pitches;
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;

@@ -21,12 +21,12 @@ namespace
         { 56000.0, 48000.0, 10000.0, 38000.0 },
     };
 
-    std::vector<float> sine (double rate, int length, double frequency)
+    std::vector<float> sine (double sampleRate, int length, double frequency)
     {
         std::vector<float> x ((size_t) length);
 
         for (int i = 0; i < length; ++i)
-            x[(size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
+            x[(size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
 
         return x;
     }

@@ -18,13 +18,13 @@ namespace
     // Prepared maximum block sizes that are not multiples of the reduction factor.
     const int oddBlockSizes[] { 1, 2, 5, 441, 1001 };
 
-    std::vector<float> sines (double rate, int length, std::initializer_list<double> frequencies, float amplitude)
+    std::vector<float> sines (double sampleRate, int length, std::initializer_list<double> frequencies, float amplitude)
     {
         std::vector<float> x ((size_t) length, 0.0f);
 
         for (auto f : frequencies)
             for (int i = 0; i < length; ++i)
-                x[(size_t) i] += amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * f * i / rate);
+                x[(size_t) i] += amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * f * i / sampleRate);
 
         return x;
     }

@@ -8,9 +8,9 @@ using namespace guitest;
 namespace
 {
     /** The bottom bar inside a test editor of 1250 × 706 (menus 31.77 high). */
-    struct Bar
+    struct BottomBar
     {
-        Bar()
+        BottomBar()
         {
             editor->setVisible (true);
         }
@@ -23,7 +23,7 @@ namespace
 
 TEST (VanticTolveBottomSection, KnobsCaptionsAndMenusFollowTheBarsSize)
 {
-    Bar bar;
+    BottomBar bar;
     auto& s = bar.section;
     const auto W = s.widthFloat, H = s.heightFloat, oy = s.offsetFloat.y;
     ASSERT_NEAR (H, 0.16f * 706.0f, 0.01f);
@@ -69,7 +69,7 @@ TEST (VanticTolveBottomSection, KnobsCaptionsAndMenusFollowTheBarsSize)
 
 TEST (VanticTolveBottomSection, RightClickTogglesTheKnobsMenuAndLeavingHidesItUnlessPinned)
 {
-    Bar bar;
+    BottomBar bar;
     auto& s = bar.section;
     auto& menu = s.gateMidiMenu;
 

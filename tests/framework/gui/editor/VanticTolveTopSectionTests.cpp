@@ -7,15 +7,15 @@ using namespace guitest;
 
 namespace
 {
-    struct Parameters : testhelpers::ParameterHolder
+    struct TopSectionParameters : testhelpers::ParameterHolder
     {
-        Parameters() : ParameterHolder (PluginParameters::createParameterLayout()) {}
+        TopSectionParameters() : ParameterHolder (PluginParameters::createParameterLayout()) {}
     };
 
     /** A top bar large enough for its meters to be measured in pixels: 360 × 30 meters. */
-    struct Bar
+    struct TopBar
     {
-        Bar()
+        TopBar()
         {
             section.setBoundsFloat (0.0f, 0.0f, 2000.0f, 300.0f);
             section.setVisible (true);
@@ -30,7 +30,7 @@ namespace
             return pixel (image, x, 0.5f * meter.heightFloat);
         }
 
-        Parameters parameters;
+        TopSectionParameters parameters;
         VanticTolveTopSection section { parameters.state };
     };
 
@@ -41,7 +41,7 @@ namespace
 
 TEST (VanticTolveTopSection, MetersIndicatorsAndCaptionsSitAroundTheLogo)
 {
-    Parameters parameters;
+    TopSectionParameters parameters;
     VanticTolveTopSection section (parameters.state);
     section.setBoundsFloat (0.0f, 28.24f, 1250.0f, 88.25f);
     const auto W = 1250.0f, H = 88.25f, oy = section.offsetFloat.y, cy = oy + H / 2;
@@ -66,7 +66,7 @@ TEST (VanticTolveTopSection, MetersIndicatorsAndCaptionsSitAroundTheLogo)
 
 TEST (VanticTolveTopSection, FullScalePeakClipsForTwentyTicksThenFadesOut)
 {
-    Bar bar;
+    TopBar bar;
     auto& meter = bar.section.inputMeter;
 
     bar.section.setInOutLevels (1.0f, 0.0f);
@@ -132,7 +132,7 @@ TEST (VanticTolveTopSection, PeaksMapToLevelsInDecibels)
 
     for (const auto& c : cases)
     {
-        Bar bar;
+        TopBar bar;
         bar.section.setInOutLevels (0.0f, c.peak);
         auto& meter = bar.section.outputMeter;
         EXPECT_NEAR (meter.level, c.level, 1.0e-4f) << c.peak;
@@ -152,7 +152,7 @@ TEST (VanticTolveTopSection, PeaksMapToLevelsInDecibels)
 
 TEST (VanticTolveTopSection, MetersGrowOutwardsFromTheLogo)
 {
-    Bar bar;
+    TopBar bar;
     bar.section.setInOutLevels (0.5f, 0.5f);
     auto& input = bar.section.inputMeter;
     auto& output = bar.section.outputMeter;
