@@ -11,7 +11,7 @@
 
 namespace
 {
-    constexpr double stopBandDb = 90.0;
+    constexpr double kaiserStopDb = 90.0;
 
     double besselI0 (double x)
     {
@@ -86,8 +86,8 @@ FractionalResampler::Design::Design (double inputRate, double outputRate, double
     // Kaiser's estimates of the length and shape for the stop-band level and transition width.
     const auto cutoff = 0.5 * (passHz + stopHz) / inputRate;
     const auto width = (stopHz - passHz) / inputRate;
-    const auto beta = 0.1102 * (stopBandDb - 8.7);
-    const auto length = (stopBandDb - 7.95) / (2.285 * juce::MathConstants<double>::twoPi * width) + 1.0;
+    const auto beta = 0.1102 * (kaiserStopDb - 8.7);
+    const auto length = (kaiserStopDb - 7.95) / (2.285 * juce::MathConstants<double>::twoPi * width) + 1.0;
     half = juce::jmax (2, (int) std::ceil (0.5 * length));
     const auto numTaps = 2 * half;
     rowLength = (numTaps + 7) / 8 * 8;

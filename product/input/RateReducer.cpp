@@ -9,7 +9,7 @@ namespace
     // of it on. Earlier ones, at higher rates, keep all of that and only have to stop what
     // would fold onto it, so their transition bands are much wider.
     constexpr double passBandEdge = 0.84, stopBandEdge = 1.16;
-    constexpr float stopBandDb = -90.0f;
+    constexpr float halfBandStopDb = -90.0f;
 
     int divideRoundingUp (int a, int b) { return (a + b - 1) / b; }
 }
@@ -120,7 +120,7 @@ void RateReducer::prepare (int newNumStages, int maximumBlockSize)
         // reduced Nyquist frequency and the width 0.08.
         const auto keep = s == numStages - 1 ? passBandEdge : stopBandEdge;
         const auto transitionWidth = 0.5 * (1.0 - keep / (double) (1 << (numStages - 1 - s)));
-        const auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod ((float) transitionWidth, stopBandDb);
+        const auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod ((float) transitionWidth, halfBandStopDb);
         const auto* raw = design->getRawCoefficients();
         const std::vector<float> taps (raw, raw + design->getFilterOrder() + 1);
 
