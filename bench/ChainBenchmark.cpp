@@ -189,7 +189,12 @@ namespace
         std::printf ("real-time factor by call length (mono input on, %.0f s of guitar per figure, CPU time of this thread):\n", seconds);
 
         // Announced 512 and calls of each length; calls of 128 under each announced maximum.
-        const struct { const char* title; std::vector<int> columns; bool callsVary; } tables[] = {
+        const struct
+        {
+            const char* title;
+            std::vector<int> columns;
+            bool callsVary;
+        } tables[] = {
             { "announced 512, calls of", { 1, 4, 16, 64, 128, 512 }, true },
             { "calls of 128, announced", { 128, 512, 2048, 8192 }, false },
         };
@@ -242,8 +247,7 @@ namespace
             const std::array<std::function<void()>, 8> stages {
                 [&] { inOut.transposer.processBuffer (block); },
                 [&] { inOut.denoiser.process (block); },
-                [&]
-                {
+                [&] {
                     juce::dsp::AudioBlock<float> audio (block);
                     inOut.gate.processEnvelope (juce::dsp::ProcessContextReplacing<float> (audio));
                 },
@@ -251,8 +255,7 @@ namespace
                 [&] { p.powerampStage.processBuffer (block); },
                 [&] { p.morvaldenStage.processCorrectionEQ (block); },
                 [&] { inOut.gate.applyGains (block); },
-                [&]
-                {
+                [&] {
                     juce::dsp::AudioBlock<float> audio (block);
                     p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (audio));
                 },
@@ -323,8 +326,7 @@ namespace
         const auto before = processthreads::countThreads();
         std::vector<std::unique_ptr<Processor>> instances;
 
-        const auto addInstance = [&]
-        {
+        const auto addInstance = [&] {
             instances.push_back (std::make_unique<Processor>());
             instances.back()->prepareToPlay (48000.0, 128);
         };

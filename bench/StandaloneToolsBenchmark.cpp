@@ -227,7 +227,11 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    const struct { double rate; int blockSize; } settings[] = { { 44100.0, 128 }, { 48000.0, 256 }, { 96000.0, 512 } };
+    const struct
+    {
+        double rate;
+        int blockSize;
+    } settings[] = { { 44100.0, 128 }, { 48000.0, 256 }, { 96000.0, 512 } };
 
     for (const auto& s : settings)
     {

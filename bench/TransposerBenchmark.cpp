@@ -65,7 +65,7 @@ namespace
     {
         const auto live = PitchShifter::liveSettings();
         return live.options == c.settings.options && live.highestAnalysisRate == c.settings.highestAnalysisRate
-            && live.lowestAnalysisRate == c.settings.lowestAnalysisRate && live.stretcherDelaySeconds == c.settings.stretcherDelaySeconds;
+               && live.lowestAnalysisRate == c.settings.lowestAnalysisRate && live.stretcherDelaySeconds == c.settings.stretcherDelaySeconds;
     }
 
     /** Runs a signal through a shifter in blocks of 128; returns the output. Also sums the
@@ -93,7 +93,6 @@ namespace
         return out;
     }
 
-
     /** Share of a guitar signal's power that lies away from the harmonics its notes should
         have (each note's eight harmonics, times the ratio), in dB: frames of about a third of
         a second through the second round of notes, from 20 ms after each note arrives. */
@@ -101,7 +100,8 @@ namespace
     {
         constexpr double notes[] = { 82.41, 110.0, 146.83, 196.0 };
         constexpr double noteLength = 1.5;
-        const auto order = rate > 100000.0 ? 16 : rate > 60000.0 ? 15 : 14;
+        const auto order = rate > 100000.0 ? 16 : rate > 60000.0 ? 15
+                                                                 : 14;
         const auto size = 1 << order;
         juce::dsp::FFT fft (order);
         juce::dsp::WindowingFunction<float> window ((size_t) size, juce::dsp::WindowingFunction<float>::blackmanHarris, false);
@@ -242,7 +242,8 @@ int main (int argc, char** argv)
         std::printf ("\nAt %.0f Hz: latency at +12, +1, -1 and -12 (ms), 220 Hz sine shifted by +12 and -12 (frequency error,"
                      " largest 10 ms level deviation), guitar signal shifted (power off its harmonics, averaged over four tunings a"
                      " quarter semitone apart; the ideal shifted signal gives the floor), one channel in blocks of 128 at +7 (CPU time per block, mean and slowest, as a share of"
-                     " the block's budget), time to prepare:\n", rate);
+                     " the block's budget), time to prepare:\n",
+                     rate);
 
         const auto floorDb = [&] (double ratio) { return offHarmonicDb (guitar (rate, 12.5, ratio), rate, ratio, 0); };
         std::printf ("  %-42s %23s %8s %8s %8s %8s %8s %8s %8s %12s %14s %9s\n", "", "latency +12 +1 -1 -12", "+12 err", "-12 err", "+12 lvl", "-12 lvl", "+7 off", "+12 off", "-12 off",
@@ -281,8 +282,7 @@ int main (int argc, char** argv)
                 {
                     PitchShifter shifter;
                     prepare (shifter, c, rate, (float) ratios[i]);
-                    share += std::pow (10.0, 0.1 * offHarmonicDb (shift (shifter, guitar (rate, 12.5, detune)), rate, ratios[i] * detune,
-                                                                  shifter.getLatencySamples()));
+                    share += std::pow (10.0, 0.1 * offHarmonicDb (shift (shifter, guitar (rate, 12.5, detune)), rate, ratios[i] * detune, shifter.getLatencySamples()));
                 }
 
                 offDb[i] = 10.0 * std::log10 (share / (double) std::size (detunings));

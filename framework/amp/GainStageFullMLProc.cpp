@@ -116,8 +116,7 @@ bool GainStageFullMLProc::loadModel (const nn::ModelWeights& weights, ModelType 
     const auto delay = (float) juce::jmax (sampleRate / modelSampleRate, 1.0);
     bool loaded = false;
 
-    models->visit (type, size_, [&] (auto& channelModels)
-    {
+    models->visit (type, size_, [&] (auto& channelModels) {
         loaded = channelModels[0].setWeights (weights) && channelModels[1].setWeights (weights);
 
         for (auto& model : channelModels)
@@ -136,8 +135,7 @@ float GainStageFullMLProc::getModelDelay() const noexcept
 
 void GainStageFullMLProc::reset()
 {
-    models->visit (modelType, modelSize, [&] (auto& channelModels)
-    {
+    models->visit (modelType, modelSize, [&] (auto& channelModels) {
         for (size_t channel = 0; channel < 2; ++channel)
         {
             auto& model = channelModels[channel];
@@ -163,8 +161,7 @@ void GainStageFullMLProc::processChannels (juce::AudioBuffer<float>& buffer)
 
     // Each chunk is high-passed, all channels together, right after the models' output is
     // added, while it is still in the cache.
-    const auto modelRan = models->visit (modelType, modelSize, [&] (auto& channelModels)
-    {
+    const auto modelRan = models->visit (modelType, modelSize, [&] (auto& channelModels) {
         for (int start = 0; start < numSamples; start += chunk)
         {
             const auto n = juce::jmin (chunk, numSamples - start);

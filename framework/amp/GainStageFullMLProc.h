@@ -20,10 +20,14 @@
 class GainStageFullMLProc
 {
 public:
-    enum ModelType : int { LSTM = 0, GRU = 1 };
+    enum ModelType : int { LSTM = 0,
+                           GRU = 1 };
 
     /** 0 to 12 select 8 + 2 x value units, 13 no model, 14 and 15 select 48 and 64 units. */
-    enum ModelSize : int { units32 = 12, noModel = 13, units48 = 14, units64 = 15 };
+    enum ModelSize : int { units32 = 12,
+                           noModel = 13,
+                           units48 = 14,
+                           units64 = 15 };
 
     /** The unit count of a size, 0 for no model or a size outside the list. */
     static int unitsOf (ModelSize size) noexcept;

@@ -15,10 +15,10 @@ namespace
             appProperties.setStorageParameters (juce::VanticStandaloneFilterWindow::getSettingsOptions());
         }
 
-        const juce::String getApplicationName() override            { return JucePlugin_Name; }
-        const juce::String getApplicationVersion() override         { return JucePlugin_VersionString; }
-        bool moreThanOneInstanceAllowed() override                   { return true; }
-        void anotherInstanceStarted (const juce::String&) override  {}
+        const juce::String getApplicationName() override { return JucePlugin_Name; }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void anotherInstanceStarted (const juce::String&) override {}
 
         void initialise (const juce::String&) override
         {
@@ -62,8 +62,7 @@ namespace
             // saves the state they may have changed.
             if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
             {
-                juce::Timer::callAfterDelay (100, []
-                {
+                juce::Timer::callAfterDelay (100, [] {
                     if (auto* app = juce::JUCEApplicationBase::getInstance())
                         app->systemRequestedQuit();
                 });

@@ -3,13 +3,13 @@
 #include <array>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #include <cerrno>
- #include <fcntl.h>
- #include <unistd.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 #if JUCE_MAC
- #include <dispatch/dispatch.h>
+#include <dispatch/dispatch.h>
 #endif
 
 namespace
@@ -85,8 +85,7 @@ struct TerminationRequests::Watcher
         if (pipe.readEnd < 0 || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
             return;
 
-        juce::LinuxEventLoop::registerFdCallback (pipe.readEnd, [this] (int fd)
-        {
+        juce::LinuxEventLoop::registerFdCallback (pipe.readEnd, [this] (int fd) {
             char drained[64];
 
             while (::read (fd, drained, sizeof (drained)) > 0)
@@ -98,7 +97,8 @@ struct TerminationRequests::Watcher
 
         requestTarget.store (pipe.writeEnd);
 
-        struct sigaction action {};
+        struct sigaction action
+        {};
         action.sa_handler = writeTerminationRequest;
         sigemptyset (&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -143,13 +143,13 @@ struct TerminationRequests::Watcher
                 continue;
 
             dispatch_set_context (source, this);
-            dispatch_source_set_event_handler_f (source, [] (void* context)
-            {
+            dispatch_source_set_event_handler_f (source, [] (void* context) {
                 static_cast<Watcher*> (context)->onRequest();
             });
 
             // The dispatch source sees the signal only once its default action is off.
-            struct sigaction ignore {};
+            struct sigaction ignore
+            {};
             ignore.sa_handler = SIG_IGN;
             sigemptyset (&ignore.sa_mask);
             ::sigaction (signal, &ignore, &previous[i]);

@@ -11,7 +11,7 @@
 namespace juce
 {
 
-/** The stand-alone app's main window: JUCE's stand-alone filter window, which owns the
+    /** The stand-alone app's main window: JUCE's stand-alone filter window, which owns the
     plug-in holder and shows the processor's editor.
 
     What it changes in JUCE's window:
@@ -35,241 +35,239 @@ namespace juce
     for this window with dynamic_cast, while the application object and the termination
     handling (StandaloneApp.cpp, TerminationRequests.cpp) are compiled into the stand-alone
     target alone. */
-class VanticStandaloneFilterWindow : public StandaloneFilterWindow,
-                                     public StandaloneShell
-{
-public:
-    VanticStandaloneFilterWindow (const String& title,
-                                  Colour backgroundColour,
-                                  std::unique_ptr<StandalonePluginHolder> holder)
-        : StandaloneFilterWindow (title, backgroundColour, std::move (holder))
+    class VanticStandaloneFilterWindow : public StandaloneFilterWindow,
+                                         public StandaloneShell
     {
-        coverOptionsButton();
-        coverMuteNotification();
-    }
+    public:
+        VanticStandaloneFilterWindow (const String& title,
+                                      Colour backgroundColour,
+                                      std::unique_ptr<StandalonePluginHolder> holder)
+            : StandaloneFilterWindow (title, backgroundColour, std::move (holder))
+        {
+            coverOptionsButton();
+            coverMuteNotification();
+        }
 
-    /** Where the shell keeps its settings (the device set-up, the input mute, the
+        /** Where the shell keeps its settings (the device set-up, the input mute, the
         processor's state and the window position): "Morvalden.settings" in the maker's
         application-data folder, ~/.config/Vantic DSP on Linux and
         ~/Library/Application Support/Vantic DSP on macOS, beside the product's own folder. */
-    static PropertiesFile::Options getSettingsOptions()
-    {
-        PropertiesFile::Options options;
-        options.applicationName     = JucePlugin_Name;
-        options.filenameSuffix      = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
+        static PropertiesFile::Options getSettingsOptions()
+        {
+            PropertiesFile::Options options;
+            options.applicationName = JucePlugin_Name;
+            options.filenameSuffix = ".settings";
+            options.osxLibrarySubFolder = "Application Support";
 
-       #if JUCE_LINUX || JUCE_BSD
-        // On Linux the folder name is taken from the home folder; a full path puts the file
-        // where the rest of the product keeps its settings.
-        options.folderName = StateFiles::getMakerApplicationSupportFolder().getFullPathName();
-       #else
-        options.folderName = JucePlugin_Manufacturer;
-       #endif
+#if JUCE_LINUX || JUCE_BSD
+            // On Linux the folder name is taken from the home folder; a full path puts the file
+            // where the rest of the product keeps its settings.
+            options.folderName = StateFiles::getMakerApplicationSupportFolder().getFullPathName();
+#else
+            options.folderName = JucePlugin_Manufacturer;
+#endif
 
-        return options;
-    }
+            return options;
+        }
 
-    /** The holder the app runs: it builds the processor as the stand-alone wrapper type,
+        /** The holder the app runs: it builds the processor as the stand-alone wrapper type,
         restores the device set-up, the input mute and the processor's state from settings
         (which it does not own) and starts playing. There are no preferred channel
         configurations, so the processor's buses decide the channel counts. MIDI inputs are
         not opened automatically (which would poll for devices twice a second); they are
         chosen in the device settings. */
-    static std::unique_ptr<StandalonePluginHolder> createPluginHolder (PropertySet* settings)
-    {
-        return std::make_unique<StandalonePluginHolder> (settings,
-                                                         false,
-                                                         String(),
-                                                         nullptr,
-                                                         Array<StandalonePluginHolder::PluginInOuts>(),
-                                                         false);
-    }
+        static std::unique_ptr<StandalonePluginHolder> createPluginHolder (PropertySet* settings)
+        {
+            return std::make_unique<StandalonePluginHolder> (settings,
+                                                             false,
+                                                             String(),
+                                                             nullptr,
+                                                             Array<StandalonePluginHolder::PluginInOuts>(),
+                                                             false);
+        }
 
-    /** Stops what must stop before the app quits and writes what must outlive it: a running
+        /** Stops what must stop before the app quits and writes what must outlive it: a running
         recording is stopped (the take is complete and its file closed), the processor's
         state, the device set-up and the input mute go into the settings, and a settings
         file is written. The close button and termination requests both come here, through
         the application's systemRequestedQuit(). */
-    static void saveHolderStateForQuit (StandalonePluginHolder& holder)
-    {
-        if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
-            processor->recorder.stopRecording();
+        static void saveHolderStateForQuit (StandalonePluginHolder& holder)
+        {
+            if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
+                processor->recorder.stopRecording();
 
-        holder.savePluginState();
-        holder.saveAudioDeviceState();
+            holder.savePluginState();
+            holder.saveAudioDeviceState();
 
-        if (auto* file = dynamic_cast<PropertiesFile*> (holder.settings.get()))
-            file->saveIfNeeded();
-    }
+            if (auto* file = dynamic_cast<PropertiesFile*> (holder.settings.get()))
+                file->saveIfNeeded();
+        }
 
-    void saveStateForQuit()
-    {
-        if (auto* holder = getPluginHolder())
-            saveHolderStateForQuit (*holder);
-    }
+        void saveStateForQuit()
+        {
+            if (auto* holder = getPluginHolder())
+                saveHolderStateForQuit (*holder);
+        }
 
-    /** The close button ends the app the way a termination request does. Without an
+        /** The close button ends the app the way a termination request does. Without an
         application object (a window built by a test) it only saves. */
-    void closeButtonPressed() override
-    {
-        if (auto* app = JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-        else
-            saveStateForQuit();
-    }
+        void closeButtonPressed() override
+        {
+            if (auto* app = JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+            else
+                saveStateForQuit();
+        }
 
-    /** Opens the product's settings window in the editor. Without a framework editor (never
+        /** Opens the product's settings window in the editor. Without a framework editor (never
         in this product) JUCE's own dialog is the only way to the devices. */
-    void openDeviceSettings()
-    {
-        if (auto* client = dynamic_cast<StandaloneShellClient*> (getEditor()))
-            client->openDeviceSettings();
-        else
-            pluginHolder->showAudioSettingsDialog();
-    }
+        void openDeviceSettings()
+        {
+            if (auto* client = dynamic_cast<StandaloneShellClient*> (getEditor()))
+                client->openDeviceSettings();
+            else
+                pluginHolder->showAudioSettingsDialog();
+        }
 
-    StandalonePluginHolder* getShellPluginHolder() override { return getPluginHolder(); }
+        StandalonePluginHolder* getShellPluginHolder() override { return getPluginHolder(); }
 
-    /** What an item of the Options menu does; "Audio/MIDI Settings..." (1) opens the product's
+        /** What an item of the Options menu does; "Audio/MIDI Settings..." (1) opens the product's
         settings window, the others do what JUCE's window does. */
-    void handleOptionsMenuResult (int result)
-    {
-        if (result == audioSettingsItem)
-            openDeviceSettings();
-        else if (result != 0)
-            handleMenuResult (result);
+        void handleOptionsMenuResult (int result)
+        {
+            if (result == audioSettingsItem)
+                openDeviceSettings();
+            else if (result != 0)
+                handleMenuResult (result);
 
-        // A reset builds the content anew, with a new notice bar of JUCE's to cover and a new
-        // editor to hand the keys to.
-        coverMuteNotification();
+            // A reset builds the content anew, with a new notice bar of JUCE's to cover and a new
+            // editor to hand the keys to.
+            coverMuteNotification();
 
-        if (auto* editor = getEditor(); editor != nullptr && hasKeyboardFocus (true) && ! editor->hasKeyboardFocus (true))
-            handKeysToEditor();
-    }
+            if (auto* editor = getEditor(); editor != nullptr && hasKeyboardFocus (true) && ! editor->hasKeyboardFocus (true))
+                handKeysToEditor();
+        }
 
-    /** The Options menu: JUCE's items, in JUCE's order. */
-    static PopupMenu makeOptionsMenu()
-    {
-        PopupMenu m;
-        m.addItem (audioSettingsItem, TRANS ("Audio/MIDI Settings..."));
-        m.addSeparator();
-        m.addItem (2, TRANS ("Save current state..."));
-        m.addItem (3, TRANS ("Load a saved state..."));
-        m.addSeparator();
-        m.addItem (4, TRANS ("Reset to default state"));
-        return m;
-    }
+        /** The Options menu: JUCE's items, in JUCE's order. */
+        static PopupMenu makeOptionsMenu()
+        {
+            PopupMenu m;
+            m.addItem (audioSettingsItem, TRANS ("Audio/MIDI Settings..."));
+            m.addSeparator();
+            m.addItem (2, TRANS ("Save current state..."));
+            m.addItem (3, TRANS ("Load a saved state..."));
+            m.addSeparator();
+            m.addItem (4, TRANS ("Reset to default state"));
+            return m;
+        }
 
-    /** The editor shown in the window, if any. */
-    AudioProcessorEditor* getEditor() const
-    {
-        if (auto* processor = getAudioProcessor())
-            return processor->getActiveEditor();
+        /** The editor shown in the window, if any. */
+        AudioProcessorEditor* getEditor() const
+        {
+            if (auto* processor = getAudioProcessor())
+                return processor->getActiveEditor();
 
-        return nullptr;
-    }
+            return nullptr;
+        }
 
-    /** The window's Options button (ours) and the bar over the input-mute notice. */
-    TextButton& getOptionsButton() noexcept                     { return optionsButton; }
-    VanticMuteNotificationBar& getMuteNotificationBar() noexcept { return muteNotificationBar; }
+        /** The window's Options button (ours) and the bar over the input-mute notice. */
+        TextButton& getOptionsButton() noexcept { return optionsButton; }
+        VanticMuteNotificationBar& getMuteNotificationBar() noexcept { return muteNotificationBar; }
 
-    void resized() override
-    {
-        StandaloneFilterWindow::resized();
-        optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
-    }
+        void resized() override
+        {
+            StandaloneFilterWindow::resized();
+            optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+        }
 
-    /** The window takes the keyboard when it opens, and when it is activated again with
+        /** The window takes the keyboard when it opens, and when it is activated again with
         nothing inside it that held the keys (JUCE gives them back to what held them, an open
         popup's field say, without passing through here); the editor takes them from it. */
-    void focusGained (FocusChangeType cause) override
-    {
-        StandaloneFilterWindow::focusGained (cause);
-        handKeysToEditor();
-    }
+        void focusGained (FocusChangeType cause) override
+        {
+            StandaloneFilterWindow::focusGained (cause);
+            handKeysToEditor();
+        }
 
-    /** A key that reaches the window while nothing in the editor holds the keys (one that came
+        /** A key that reaches the window while nothing in the editor holds the keys (one that came
         while the window was still taking the keyboard at its opening, say) is the editor's:
         the editor answers it and takes the keys. Keys that came through the editor are not
         handed to it again. */
-    bool keyPressed (const KeyPress& key) override
-    {
-        if (auto* editor = getEditor(); editor != nullptr && editor->isShowing() && ! editor->hasKeyboardFocus (true))
+        bool keyPressed (const KeyPress& key) override
         {
-            handKeysToEditor();
-            return editor->keyPressed (key);
+            if (auto* editor = getEditor(); editor != nullptr && editor->isShowing() && ! editor->hasKeyboardFocus (true))
+            {
+                handKeysToEditor();
+                return editor->keyPressed (key);
+            }
+
+            return StandaloneFilterWindow::keyPressed (key);
         }
 
-        return StandaloneFilterWindow::keyPressed (key);
-    }
-
-    /** A height factor for the notification that tells the input is muted. It is kept for
+        /** A height factor for the notification that tells the input is muted. It is kept for
         whoever lays the window out; JUCE's own notification bar has a fixed height inside
         its private content component, which a derived window cannot reach, so the factor
         does not change that bar. */
-    void setMuteNotificationHeightMultiplier (float newMultiplier) noexcept override { muteNotificationHeightMultiplier = newMultiplier; }
-    float getMuteNotificationHeightMultiplier() const noexcept               { return muteNotificationHeightMultiplier; }
+        void setMuteNotificationHeightMultiplier (float newMultiplier) noexcept override { muteNotificationHeightMultiplier = newMultiplier; }
+        float getMuteNotificationHeightMultiplier() const noexcept { return muteNotificationHeightMultiplier; }
 
-private:
-    static constexpr int audioSettingsItem = 1;
+    private:
+        static constexpr int audioSettingsItem = 1;
 
-    void handKeysToEditor()
-    {
-        if (auto* editor = getEditor())
-            if (editor->isShowing() && editor->getWantsKeyboardFocus())
-                editor->grabKeyboardFocus();
-    }
-
-    /** Hides JUCE's Options button (a private member of the base, found among the children)
-        and shows ours in its place. Ours takes no keyboard focus. */
-    void coverOptionsButton()
-    {
-        for (auto* child : getChildren())
-            if (auto* button = dynamic_cast<TextButton*> (child))
-                if (button != &optionsButton && button->getButtonText() == "Options")
-                    button->setVisible (false);
-
-        optionsButton.setWantsKeyboardFocus (false);
-        optionsButton.setTriggeredOnMouseDown (true);
-        optionsButton.onClick = [this]
+        void handKeysToEditor()
         {
-            makeOptionsMenu().showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),
-                                             [safe = SafePointer<VanticStandaloneFilterWindow> (this)] (int result)
-                                             {
-                                                 if (safe != nullptr)
-                                                     safe->handleOptionsMenuResult (result);
-                                             });
-        };
-        Component::addAndMakeVisible (optionsButton);
-        resized();
-    }
+            if (auto* editor = getEditor())
+                if (editor->isShowing() && editor->getWantsKeyboardFocus())
+                    editor->grabKeyboardFocus();
+        }
 
-    /** Lays our notice bar over JUCE's: the child of the content component that is not the
+        /** Hides JUCE's Options button (a private member of the base, found among the children)
+        and shows ours in its place. Ours takes no keyboard focus. */
+        void coverOptionsButton()
+        {
+            for (auto* child : getChildren())
+                if (auto* button = dynamic_cast<TextButton*> (child))
+                    if (button != &optionsButton && button->getButtonText() == "Options")
+                        button->setVisible (false);
+
+            optionsButton.setWantsKeyboardFocus (false);
+            optionsButton.setTriggeredOnMouseDown (true);
+            optionsButton.onClick = [this] {
+                makeOptionsMenu().showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),
+                                                 [safe = SafePointer<VanticStandaloneFilterWindow> (this)] (int result) {
+                                                     if (safe != nullptr)
+                                                         safe->handleOptionsMenuResult (result);
+                                                 });
+            };
+            Component::addAndMakeVisible (optionsButton);
+            resized();
+        }
+
+        /** Lays our notice bar over JUCE's: the child of the content component that is not the
         editor. JUCE shows and hides its bar with the input mute and gives it its place; ours
         fills it. */
-    void coverMuteNotification()
-    {
-        muteNotificationBar.onSettingsClicked = [this] { openDeviceSettings(); };
-        auto* content = getContentComponent();
+        void coverMuteNotification()
+        {
+            muteNotificationBar.onSettingsClicked = [this] { openDeviceSettings(); };
+            auto* content = getContentComponent();
 
-        if (content != nullptr && content->isParentOf (&muteNotificationBar))
-            return;
+            if (content != nullptr && content->isParentOf (&muteNotificationBar))
+                return;
 
-        if (content != nullptr)
-            for (auto* child : content->getChildren())
-                if (dynamic_cast<AudioProcessorEditor*> (child) == nullptr)
-                {
-                    child->addAndMakeVisible (muteNotificationBar);
-                    break;
-                }
-    }
+            if (content != nullptr)
+                for (auto* child : content->getChildren())
+                    if (dynamic_cast<AudioProcessorEditor*> (child) == nullptr)
+                    {
+                        child->addAndMakeVisible (muteNotificationBar);
+                        break;
+                    }
+        }
 
-    TextButton optionsButton { "Options" };
-    VanticMuteNotificationBar muteNotificationBar;
-    float muteNotificationHeightMultiplier = 1.0f;
+        TextButton optionsButton { "Options" };
+        VanticMuteNotificationBar muteNotificationBar;
+        float muteNotificationHeightMultiplier = 1.0f;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticStandaloneFilterWindow)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticStandaloneFilterWindow)
+    };
 
 } // namespace juce

@@ -50,11 +50,11 @@ public:
 private:
     struct Channel
     {
-        std::vector<SplitSpectrum> response;  // one per partition of the tail
-        std::vector<SplitSpectrum> history;   // input spectra, newest at historyHead
+        std::vector<SplitSpectrum> response; // one per partition of the tail
+        std::vector<SplitSpectrum> history;  // input spectra, newest at historyHead
         SplitSpectrum accumulator;
-        std::vector<float> input;        // the last two partitions of input
-        std::vector<float> pendingInput; // the input whose transform was put off to the next blocks
+        std::vector<float> input;         // the last two partitions of input
+        std::vector<float> pendingInput;  // the input whose transform was put off to the next blocks
         std::vector<float> current, next; // output being played, output being made
         std::vector<float> blockOutput;   // output of the last process call
     };
@@ -67,10 +67,10 @@ private:
     std::vector<Channel> channels;
 
     int partition = 0, fftSize = 0, numBins = 0, numSegments = 0;
-    int spreadLength = 1;   // the samples of a partition over which its work is spread
-    int position = 0;       // samples of the current partition taken so far
-    int historyHead = 0;    // slot of the newest input spectrum
-    int unitsDone = 0;      // work of the partition in progress: one unit per segment, then the inverse transform
+    int spreadLength = 1; // the samples of a partition over which its work is spread
+    int position = 0;     // samples of the current partition taken so far
+    int historyHead = 0;  // slot of the newest input spectrum
+    int unitsDone = 0;    // work of the partition in progress: one unit per segment, then the inverse transform
     int numChannelsInUse = 0;
     int unitsInLastBlock = 0;
 

@@ -25,7 +25,8 @@ namespace Dynamics
         return timeMs < SampleType (1.0e-3) ? SampleType (0) : (SampleType) std::exp (expFactor / timeMs);
     }
 
-    enum class Level { peak, rms };
+    enum class Level { peak,
+                       rms };
 
     /** A level follower with separate attack and release, per channel: on |x| (peak), or on
         x squared giving the square root (RMS). */
@@ -96,10 +97,26 @@ namespace Dynamics
 
         void reset() noexcept { envelope.reset(); }
 
-        void setThreshold (float decibels) noexcept { thresholdDb = decibels; update(); }
-        void setRatio (float newRatio) noexcept     { ratio = newRatio; update(); }
-        void setAttack (float milliseconds) noexcept  { attackMs = milliseconds; update(); }
-        void setRelease (float milliseconds) noexcept { releaseMs = milliseconds; update(); }
+        void setThreshold (float decibels) noexcept
+        {
+            thresholdDb = decibels;
+            update();
+        }
+        void setRatio (float newRatio) noexcept
+        {
+            ratio = newRatio;
+            update();
+        }
+        void setAttack (float milliseconds) noexcept
+        {
+            attackMs = milliseconds;
+            update();
+        }
+        void setRelease (float milliseconds) noexcept
+        {
+            releaseMs = milliseconds;
+            update();
+        }
 
         float getThreshold() const noexcept { return thresholdDb; }
 

@@ -35,25 +35,46 @@ void FilteredNoiseGate<SampleType>::store (Value& setting, Value value)
 }
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setThreshold (SampleType decibels) { store (thresholdDb, decibels); }
+void FilteredNoiseGate<SampleType>::setThreshold (SampleType decibels)
+{
+    store (thresholdDb, decibels);
+}
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setRatio (SampleType newRatio) { store (ratio, newRatio); }
+void FilteredNoiseGate<SampleType>::setRatio (SampleType newRatio)
+{
+    store (ratio, newRatio);
+}
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setAttack (SampleType milliseconds) { store (attackMs, milliseconds); }
+void FilteredNoiseGate<SampleType>::setAttack (SampleType milliseconds)
+{
+    store (attackMs, milliseconds);
+}
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setRelease (SampleType milliseconds) { store (releaseMs, milliseconds); }
+void FilteredNoiseGate<SampleType>::setRelease (SampleType milliseconds)
+{
+    store (releaseMs, milliseconds);
+}
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setHighPassFrequency (SampleType hertz) { store (highPassFrequency, hertz); }
+void FilteredNoiseGate<SampleType>::setHighPassFrequency (SampleType hertz)
+{
+    store (highPassFrequency, hertz);
+}
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setLowPassFrequency (SampleType hertz) { store (lowPassFrequency, hertz); }
+void FilteredNoiseGate<SampleType>::setLowPassFrequency (SampleType hertz)
+{
+    store (lowPassFrequency, hertz);
+}
 
 template <typename SampleType>
-void FilteredNoiseGate<SampleType>::setAdaptiveReleaseOn (bool shouldBeOn) { store (adaptiveReleaseOn, shouldBeOn); }
+void FilteredNoiseGate<SampleType>::setAdaptiveReleaseOn (bool shouldBeOn)
+{
+    store (adaptiveReleaseOn, shouldBeOn);
+}
 
 template <typename SampleType>
 void FilteredNoiseGate<SampleType>::update()

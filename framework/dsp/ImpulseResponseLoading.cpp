@@ -7,8 +7,8 @@ namespace
     constexpr double lowestRate = 1000.0;
     constexpr double highestRate = 768000.0;
     constexpr int mostChannels = 8;
-    constexpr juce::int64 longestFile = 1 << 24;          // samples per channel as stored
-    constexpr double longestResult = (double) (1 << 24);  // samples per channel after resampling
+    constexpr juce::int64 longestFile = 1 << 24;         // samples per channel as stored
+    constexpr double longestResult = (double) (1 << 24); // samples per channel after resampling
 }
 
 bool loadDataToBuffer (const void* data, size_t size, VanticBuffer& dest, double targetSampleRate,

@@ -18,7 +18,7 @@ namespace
     {
         const auto segments = (responseLength + partition - 1) / partition;
         return directTap * (float) partition + transformPairPerSample
-             + (float) (segments - 1) * (float) (partition + 1) / (float) partition;
+               + (float) (segments - 1) * (float) (partition + 1) / (float) partition;
     }
 
     /** a[0..n) . b[0..n), n a multiple of 8, in eight running sums the compiler keeps in
@@ -78,8 +78,7 @@ void UniformConvolution::prepare (int maxBlockSize, int numChannels, int maxResp
             const auto bins = layouts[l].transform.getNumBins();
             auto& spectra = channel.spectra[l];
 
-            const auto sized = [&] (std::vector<SplitSpectrum>& list)
-            {
+            const auto sized = [&] (std::vector<SplitSpectrum>& list) {
                 list.resize (segments);
                 for (auto& s : list)
                     s.setSize (bins);
@@ -168,7 +167,7 @@ void UniformConvolution::makeBlend (Channel& channel, int target, float weightA,
 
     for (int segment = 0; segment < layouts[(size_t) layoutInUse].numSegments; ++segment)
         spectra.blends[(size_t) target][(size_t) segment].setWeightedSum (spectra.responses[0][(size_t) segment], weightA,
-                                                                         spectra.responses[1][(size_t) segment], weightB);
+                                                                          spectra.responses[1][(size_t) segment], weightB);
 
     auto& head = channel.blendHeads[(size_t) target];
     const auto& a = channel.responseHeads[0];

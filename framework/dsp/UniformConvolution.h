@@ -81,24 +81,24 @@ private:
     {
         std::array<std::vector<SplitSpectrum>, maxResponses> responses; // per response, per partition
         std::array<std::vector<SplitSpectrum>, 2> blends;               // the weighted sums in use and to come
-        std::vector<SplitSpectrum> history;                              // spectra of whole partitions heard, newest at historyHead
-        SplitSpectrum current;                                           // the partition being filled
-        SplitSpectrum tailSum;                                           // history x later partitions, for the blend in use
+        std::vector<SplitSpectrum> history;                             // spectra of whole partitions heard, newest at historyHead
+        SplitSpectrum current;                                          // the partition being filled
+        SplitSpectrum tailSum;                                          // history x later partitions, for the blend in use
         SplitSpectrum sum;
     };
 
     struct Channel
     {
-        std::vector<Spectra> spectra;                                    // per layout
-        std::array<std::vector<float>, maxResponses> responseHeads;      // the first largestPartition taps, reversed
-        std::array<std::vector<float>, 2> blendHeads;                    // the same for the blends
-        std::vector<float> heard;         // the input heard, a ring kept twice over so that any stretch of it is contiguous
-        std::vector<float> tailOutput;    // the later partitions' output over the partition being filled, blend in use
-        std::vector<float> glideTail;     // the same for the blend to come, in a gliding block
-        std::vector<float> glideFrom;     // the old blend's output in a gliding block
-        int silentSamples = 0;            // input known to be silent, counted back from the newest sample
+        std::vector<Spectra> spectra;                               // per layout
+        std::array<std::vector<float>, maxResponses> responseHeads; // the first largestPartition taps, reversed
+        std::array<std::vector<float>, 2> blendHeads;               // the same for the blends
+        std::vector<float> heard;                                   // the input heard, a ring kept twice over so that any stretch of it is contiguous
+        std::vector<float> tailOutput;                              // the later partitions' output over the partition being filled, blend in use
+        std::vector<float> glideTail;                               // the same for the blend to come, in a gliding block
+        std::vector<float> glideFrom;                               // the old blend's output in a gliding block
+        int silentSamples = 0;                                      // input known to be silent, counted back from the newest sample
         bool tailSumValid = false, tailOutputValid = false;
-        bool currentComplete = false;     // current holds the whole partition just filled
+        bool currentComplete = false; // current holds the whole partition just filled
     };
 
     Spectra& spectraInUse (Channel& channel) noexcept { return channel.spectra[(size_t) layoutInUse]; }
@@ -137,7 +137,7 @@ private:
 
     void completePartition() noexcept;
 
-    std::vector<Layout> layouts;         // from the smallest partition up
+    std::vector<Layout> layouts; // from the smallest partition up
     std::vector<Channel> channels;
     int layoutInUse = 0, numChannelsInUse = 0, responseLength = 1;
     int position = 0, historyHead = 0;

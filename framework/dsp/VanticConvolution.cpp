@@ -1,6 +1,5 @@
 #include "framework/dsp/VanticConvolution.h"
 
-
 #include "framework/processor/DecibelGain.h"
 #include "framework/dsp/ImpulseResponseLoading.h"
 #include "framework/dsp/SampleGuard.h"

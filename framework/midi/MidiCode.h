@@ -12,8 +12,7 @@
     touching the heap, so the audio thread can build codes for look-ups and learning. */
 struct MidiCode
 {
-    enum class Kind : juce::uint8
-    {
+    enum class Kind : juce::uint8 {
         none,
         program,
         controller,

@@ -184,8 +184,7 @@ void MidiMapManager::clearMidiCode (const juce::String& id)
 void MidiMapManager::checkAndClearDuplicate (const juce::String& code)
 {
     // The id that code drives, when that id's own code is still code.
-    auto boundOwnerOf = [this] (const juce::String& c) -> juce::String
-    {
+    auto boundOwnerOf = [this] (const juce::String& c) -> juce::String {
         const auto found = codeToParameterMap.find (c);
 
         if (found == codeToParameterMap.end() || found->second.id.isEmpty())

@@ -18,8 +18,7 @@ class MidiCodeDisplay;
     names a parameter depends on the processor that acts on it and is decided there. */
 struct MidiTarget
 {
-    enum class Action
-    {
+    enum class Action {
         none,
         previousPreset,
         nextPreset,

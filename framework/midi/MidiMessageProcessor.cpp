@@ -90,10 +90,9 @@ void MidiMessageProcessor::runMappedAction (const juce::MidiMessage& message)
     const auto fallback = isController ? MidiCode::trigger (message.getControllerNumber(), message.getControllerValue())
                                        : MidiCode {};
 
-    midiMap->withMappedTarget (code, fallback, [this, &message] (const MidiTarget& target)
-                               {
-                                   performAction (target, message);
-                               });
+    midiMap->withMappedTarget (code, fallback, [this, &message] (const MidiTarget& target) {
+        performAction (target, message);
+    });
 }
 
 void MidiMessageProcessor::performAction (const MidiTarget& target, const juce::MidiMessage& message)

@@ -55,7 +55,11 @@ public:
     {
     public:
         explicit ScopedTryRead (const TryReadWriteLock& l) noexcept : lock (l), entered (l.tryEnterRead()) {}
-        ~ScopedTryRead() { if (entered) lock.exitRead(); }
+        ~ScopedTryRead()
+        {
+            if (entered)
+                lock.exitRead();
+        }
         bool isLocked() const noexcept { return entered; }
 
         ScopedTryRead (const ScopedTryRead&) = delete;

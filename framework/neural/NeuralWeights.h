@@ -13,13 +13,12 @@
 
 VANTIC_NN_BEGIN
 
-enum class LayerType : int
-{
+enum class LayerType : int {
     lstm = 0,
     gru = 1
 };
 
-constexpr int gateCount(LayerType type)
+constexpr int gateCount (LayerType type)
 {
     return type == LayerType::lstm ? 4 : 3;
 }
@@ -42,16 +41,16 @@ struct ModelWeights
     {
         if (units < 1)
             return false;
-        const std::size_t n = static_cast<std::size_t>(units);
-        const std::size_t cols = static_cast<std::size_t>(gateCount(type)) * n;
+        const std::size_t n = static_cast<std::size_t> (units);
+        const std::size_t cols = static_cast<std::size_t> (gateCount (type)) * n;
         if (kernel.size() != 2 * cols || recurrent.size() != n * cols
             || bias.size() != (type == LayerType::lstm ? cols : 2 * cols) || denseKernel.size() != n)
             return false;
         for (const auto* v : { &kernel, &recurrent, &bias, &denseKernel })
             for (float x : *v)
-                if (!std::isfinite(x))
+                if (! std::isfinite (x))
                     return false;
-        return std::isfinite(denseBias);
+        return std::isfinite (denseBias);
     }
 };
 

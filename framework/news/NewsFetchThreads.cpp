@@ -91,8 +91,7 @@ bool NewsFetchThreads::launch (std::function<void (Fetch&)> work, std::chrono::m
             ++liveThreads;
             counted = true;
 
-            thread = std::thread ([this, fetch, job = std::move (work)]
-            {
+            thread = std::thread ([this, fetch, job = std::move (work)] {
                 job (*fetch);
 
                 {

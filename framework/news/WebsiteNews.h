@@ -10,8 +10,7 @@
 #include "framework/news/NewsFetchThreads.h"
 
 /** The kind of a news item. */
-enum class WebsiteNewsType
-{
+enum class WebsiteNewsType {
     update = 0,     // a newer version of this product
     global = 1,     // news for all of the maker's products
     productLine = 2 // news for this product's line
@@ -32,8 +31,8 @@ namespace WebsiteNews
     {
         int version = 0;
         juce::String text;
-        juce::String url;  // the address the notification opens; empty or an accepted link
-        juce::URL link;    // from the entry's "Link"; read nowhere
+        juce::String url; // the address the notification opens; empty or an accepted link
+        juce::URL link;   // from the entry's "Link"; read nowhere
         WebsiteNewsType type = WebsiteNewsType::global;
     };
 

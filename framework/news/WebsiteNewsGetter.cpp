@@ -5,51 +5,54 @@
 
 namespace WebsiteNewsSettings
 {
-namespace
-{
-    struct KeyAndStore
+    namespace
     {
-        const juce::String& key;
-        SettingsStore& store;
-    };
-
-    KeyAndStore seenVersionKey (WebsiteNewsType type)
-    {
-        switch (type)
+        struct KeyAndStore
         {
-            case WebsiteNewsType::update:      return { lastUpdateNewsKey, *SettingsManager::getInstance() };
-            case WebsiteNewsType::productLine: return { lastProductNewsKey, *GlobalSettingsManager::getInstance() };
-            case WebsiteNewsType::global:      break;
+            const juce::String& key;
+            SettingsStore& store;
+        };
+
+        KeyAndStore seenVersionKey (WebsiteNewsType type)
+        {
+            switch (type)
+            {
+                case WebsiteNewsType::update:
+                    return { lastUpdateNewsKey, *SettingsManager::getInstance() };
+                case WebsiteNewsType::productLine:
+                    return { lastProductNewsKey, *GlobalSettingsManager::getInstance() };
+                case WebsiteNewsType::global:
+                    break;
+            }
+
+            return { lastNewsKey, *GlobalSettingsManager::getInstance() };
         }
-
-        return { lastNewsKey, *GlobalSettingsManager::getInstance() };
     }
-}
 
-juce::String getFeedBaseAddress()
-{
-    const auto configured = GlobalSettingsManager::getInstance()->getStringSettingFor (feedAddressKey).trim();
-    return configured.isNotEmpty() ? configured : WebsiteNews::defaultFeedBaseAddress;
-}
+    juce::String getFeedBaseAddress()
+    {
+        const auto configured = GlobalSettingsManager::getInstance()->getStringSettingFor (feedAddressKey).trim();
+        return configured.isNotEmpty() ? configured : WebsiteNews::defaultFeedBaseAddress;
+    }
 
-void recordFirstRunVersions (const WebsiteNews::InitVersions& versions)
-{
-    storeSeenVersion (WebsiteNewsType::global, versions.global);
-    storeSeenVersion (WebsiteNewsType::productLine, versions.productLine);
-    storeSeenVersion (WebsiteNewsType::update, versions.product);
-}
+    void recordFirstRunVersions (const WebsiteNews::InitVersions& versions)
+    {
+        storeSeenVersion (WebsiteNewsType::global, versions.global);
+        storeSeenVersion (WebsiteNewsType::productLine, versions.productLine);
+        storeSeenVersion (WebsiteNewsType::update, versions.product);
+    }
 
-bool hasSeenVersion (WebsiteNewsType type)
-{
-    const auto target = seenVersionKey (type);
-    return target.store.settingExists (target.key);
-}
+    bool hasSeenVersion (WebsiteNewsType type)
+    {
+        const auto target = seenVersionKey (type);
+        return target.store.settingExists (target.key);
+    }
 
-void storeSeenVersion (WebsiteNewsType type, int version)
-{
-    const auto target = seenVersionKey (type);
-    target.store.setIntSetting (target.key, version);
-}
+    void storeSeenVersion (WebsiteNewsType type, int version)
+    {
+        const auto target = seenVersionKey (type);
+        target.store.setIntSetting (target.key, version);
+    }
 }
 
 //==============================================================================

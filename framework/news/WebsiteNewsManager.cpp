@@ -14,8 +14,7 @@ WebsiteNewsManager::~WebsiteNewsManager()
 
 void WebsiteNewsManager::checkWebsiteNewsAsync (std::shared_ptr<WebsiteNewsManager>& manager)
 {
-    juce::Timer::callAfterDelay (collectionDelayMs, [weak = std::weak_ptr<WebsiteNewsManager> (manager)]
-    {
+    juce::Timer::callAfterDelay (collectionDelayMs, [weak = std::weak_ptr<WebsiteNewsManager> (manager)] {
         if (const auto alive = weak.lock())
             alive->collectWebsiteNews();
     });
@@ -25,9 +24,15 @@ void WebsiteNewsManager::setWebsiteNewsChecked (WebsiteNewsType type)
 {
     switch (type)
     {
-        case WebsiteNewsType::update:      WebsiteNewsSettings::storeSeenVersion (type, updateVersion); break;
-        case WebsiteNewsType::productLine: WebsiteNewsSettings::storeSeenVersion (type, productLineNewsVersion); break;
-        case WebsiteNewsType::global:      WebsiteNewsSettings::storeSeenVersion (type, globalNewsVersion); break;
+        case WebsiteNewsType::update:
+            WebsiteNewsSettings::storeSeenVersion (type, updateVersion);
+            break;
+        case WebsiteNewsType::productLine:
+            WebsiteNewsSettings::storeSeenVersion (type, productLineNewsVersion);
+            break;
+        case WebsiteNewsType::global:
+            WebsiteNewsSettings::storeSeenVersion (type, globalNewsVersion);
+            break;
     }
 
     setNotificationVisible (false);
@@ -107,9 +112,15 @@ void WebsiteNewsManager::showOrRecord (const WebsiteNews::WebsiteState& item)
 
     switch (item.type)
     {
-        case WebsiteNewsType::update:      updateVersion = item.version; break;
-        case WebsiteNewsType::productLine: productLineNewsVersion = item.version; break;
-        case WebsiteNewsType::global:      globalNewsVersion = item.version; break;
+        case WebsiteNewsType::update:
+            updateVersion = item.version;
+            break;
+        case WebsiteNewsType::productLine:
+            productLineNewsVersion = item.version;
+            break;
+        case WebsiteNewsType::global:
+            globalNewsVersion = item.version;
+            break;
     }
 
     setNotificationVisible (true);

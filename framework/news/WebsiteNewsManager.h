@@ -67,8 +67,7 @@ public:
     static inline const juce::String homePage { WebsiteNews::defaultFeedBaseAddress };
 
 private:
-    enum class Step
-    {
+    enum class Step {
         idle,
         firstRunVersions,
         newsItem

@@ -2,7 +2,6 @@
 
 #include "framework/dsp/SampleGuard.h"
 
-
 VanticLegacyUpdatedProcessor::VanticLegacyUpdatedProcessor()
     : juce::AudioProcessor (makeDefaultBusLayout()),
       apvts (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout()),

@@ -137,7 +137,7 @@ protected:
 
 private:
     std::atomic<float>* studioEnvOn = nullptr; // only in the stand-alone application's layout
-    bool roomWasOn = false;                     // audio thread: "studioEnv" in the last block
+    bool roomWasOn = false;                    // audio thread: "studioEnv" in the last block
 
     std::function<void()> monoAvailableEditorUpdate = [] {};
     juce::CriticalSection monoCallbackLock;

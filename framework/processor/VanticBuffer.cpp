@@ -52,7 +52,8 @@ void VanticBuffer::loadResampled (double speedRatio, juce::AudioBuffer<float>& s
     // A ratio that is not a positive number, or one that would ask for more than an int of
     // samples, gives an empty result instead of an undefined length.
     const auto numOut = std::isfinite (exactLength) && exactLength < (double) std::numeric_limits<int>::max()
-                            ? (int) exactLength : 0;
+                            ? (int) exactLength
+                            : 0;
 
     if (getNumChannels() != channelCount || getNumSamples() != numOut)
         setSize (channelCount, numOut, false, false, false);

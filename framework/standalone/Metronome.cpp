@@ -14,10 +14,14 @@ int Metronome::clicksPerBeat (int subdivision) noexcept
 {
     switch (subdivision)
     {
-        case 1:  return 2;
-        case 2:  return 4;
-        case 3:  return 3;
-        default: return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 4;
+        case 3:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -298,8 +302,7 @@ void Metronome::processClicks (juce::AudioBuffer<float>& buffer) noexcept
 
     const auto gain0 = DecibelGain::toFactor (previousGainDb);
     const auto gainStep = (DecibelGain::toFactor (gainDb) - gain0) / (float) numSamples;
-    const auto renderVoices = [&] (int from, int to)
-    {
+    const auto renderVoices = [&] (int from, int to) {
         click.render (buffer, from, to, gain0, gainStep);
         accent.render (buffer, from, to, gain0, gainStep);
     };

@@ -122,8 +122,8 @@ private:
     bool timingDirty = false;
     juce::int64 samplesPerClick = 0, spacingRemainder = 0, spacingDenominator = 1, fractionAccumulator = 0;
     bool isFirstClick = true, hasClicked = false;
-    juce::int64 samplesToNextClick = 0;   // from the start of the current block
-    juce::int64 samplesSinceClick = 0;    // from the last click to the start of the current block
+    juce::int64 samplesToNextClick = 0; // from the start of the current block
+    juce::int64 samplesSinceClick = 0;  // from the last click to the start of the current block
     int beatIndex = 0, subdivisionCounter = 0;
     int trainerClickCount = 0, trainerBarCount = 0;
     float gainDb = 0.0f, previousGainDb = 0.0f;

@@ -11,15 +11,15 @@ Recorder::~Recorder()
 
 juce::File Recorder::getTemporaryRecordingFile()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Application Support")
         .getChildFile ("TmpRec.wav");
-   #else
+#else
     // Without a shared "Application Support" folder the take waits in the product's own
     // application-data folder, beside its settings.
     return StateFiles::getProductApplicationSupportFolder().getChildFile ("TmpRec.wav");
-   #endif
+#endif
 }
 
 void Recorder::setSampleRate (double newSampleRate) noexcept

@@ -90,7 +90,7 @@ bool decodeStoredBase64 (const juce::String& text, juce::MemoryBlock& dest)
 bool StateAndPresetManager::canSaveIRBuffer (juce::String* name, juce::String* directory, juce::AudioBuffer<float>* buffer)
 {
     return canLoadIRBuffer (name, directory) && buffer != nullptr && buffer->getNumChannels() > 0
-        && buffer->getNumSamples() > 0;
+           && buffer->getNumSamples() > 0;
 }
 
 bool StateAndPresetManager::canLoadIRBuffer (juce::String* name, juce::String* directory)

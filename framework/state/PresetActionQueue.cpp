@@ -65,5 +65,6 @@ void PresetActionQueue::clear()
 {
     Action dropped;
 
-    while (pop (dropped)) {}
+    while (pop (dropped))
+    {}
 }

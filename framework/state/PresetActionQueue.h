@@ -19,8 +19,7 @@
 class PresetActionQueue
 {
 public:
-    enum class Kind : juce::uint8
-    {
+    enum class Kind : juce::uint8 {
         previous,
         next,
         showName

@@ -73,8 +73,8 @@ void SettingsStore::setAttributeAndSave (const juce::String& key, const Value& v
 }
 
 void SettingsStore::setStringSetting (const juce::String& key, const juce::String& value) { setAttributeAndSave (key, value); }
-void SettingsStore::setIntSetting (const juce::String& key, int value)                    { setAttributeAndSave (key, value); }
-void SettingsStore::setDoubleSetting (const juce::String& key, double value)              { setAttributeAndSave (key, value); }
+void SettingsStore::setIntSetting (const juce::String& key, int value) { setAttributeAndSave (key, value); }
+void SettingsStore::setDoubleSetting (const juce::String& key, double value) { setAttributeAndSave (key, value); }
 
 void SettingsStore::setBoolSetting (const juce::String& key, bool value)
 {

@@ -44,7 +44,8 @@ protected:
 private:
     const juce::XmlElement* readableRoot() const;
     juce::XmlElement* writableRoot (const juce::String& key);
-    template <typename Value> void setAttributeAndSave (const juce::String& key, const Value& value);
+    template <typename Value>
+    void setAttributeAndSave (const juce::String& key, const Value& value);
     void save();
 
     juce::File settingsFile;

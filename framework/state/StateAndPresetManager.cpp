@@ -131,10 +131,18 @@ class StateAndPresetManager::BarDispatcher final : private juce::Timer,
 {
 public:
     explicit BarDispatcher (StateAndPresetManager& m) : manager (m) {}
-    ~BarDispatcher() override { stopTimer(); cancelPendingUpdate(); }
+    ~BarDispatcher() override
+    {
+        stopTimer();
+        cancelPendingUpdate();
+    }
 
     void start() { startTimerHz (30); }
-    void stop() { stopTimer(); cancelPendingUpdate(); }
+    void stop()
+    {
+        stopTimer();
+        cancelPendingUpdate();
+    }
     void stopPolling() { stopTimer(); }
     void deliverSoon() { triggerAsyncUpdate(); }
 
@@ -418,8 +426,7 @@ void StateAndPresetManager::applyParameters (const juce::XmlElement& xml, bool i
 {
     // The stored plain value of a parameter; nothing when the parameter or its value is
     // missing, not a number or not finite.
-    auto storedValue = [] (const juce::XmlElement* child) -> std::optional<double>
-    {
+    auto storedValue = [] (const juce::XmlElement* child) -> std::optional<double> {
         return child != nullptr ? readNumberAttribute (*child, "value") : std::nullopt;
     };
 

@@ -231,15 +231,14 @@ private:
     class ParameterWatch;
 
     // Requests for the preset bar, collected on any thread and delivered on the message thread.
-    enum BarRequest : juce::uint32
-    {
-        barListChanged       = 1 << 0,
-        barPresetLoaded      = 1 << 1,
-        barPresetDeletable   = 1 << 2,
-        barLoadFinished      = 1 << 3,
-        barMarkedModified    = 1 << 4,
-        barEnableUndo        = 1 << 5,
-        barClearSelection    = 1 << 6
+    enum BarRequest : juce::uint32 {
+        barListChanged = 1 << 0,
+        barPresetLoaded = 1 << 1,
+        barPresetDeletable = 1 << 2,
+        barLoadFinished = 1 << 3,
+        barMarkedModified = 1 << 4,
+        barEnableUndo = 1 << 5,
+        barClearSelection = 1 << 6
     };
 
     void requestBar (juce::uint32 requests);

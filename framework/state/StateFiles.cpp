@@ -5,353 +5,371 @@
 #include <optional>
 
 #if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace StateFiles
 {
-namespace
-{
-    // State and settings files nest two levels deep; anything much deeper is hostile and
-    // would only drive the recursive parser towards the end of the stack.
-    constexpr int deepestNesting = 32;
+    namespace
+    {
+        // State and settings files nest two levels deep; anything much deeper is hostile and
+        // would only drive the recursive parser towards the end of the stack.
+        constexpr int deepestNesting = 32;
 
-    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+        constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
-    /** Walks the tags of a document: true when every tag is closed, every element that is
+        /** Walks the tags of a document: true when every tag is closed, every element that is
         opened is closed again and no element nests deeper than limit. JUCE's parser accepts a
         document that ends inside the root's start tag, so a truncated state would otherwise
         read as a root with some of its attributes. */
-    bool isCompleteAndShallow (const juce::String& text, int limit)
-    {
-        int depth = 0;
-        auto p = text.getCharPointer();
-
-        // Moves past the '>' that ends the current tag, skipping quoted attribute values;
-        // returns the character before it, or 0 when the text ends first.
-        auto skipToEndOfTag = [&p]() -> juce::juce_wchar
+        bool isCompleteAndShallow (const juce::String& text, int limit)
         {
-            juce::juce_wchar quote = 0, previous = 0;
+            int depth = 0;
+            auto p = text.getCharPointer();
+
+            // Moves past the '>' that ends the current tag, skipping quoted attribute values;
+            // returns the character before it, or 0 when the text ends first.
+            auto skipToEndOfTag = [&p]() -> juce::juce_wchar {
+                juce::juce_wchar quote = 0, previous = 0;
+
+                while (! p.isEmpty())
+                {
+                    const auto c = p.getAndAdvance();
+
+                    if (quote != 0)
+                    {
+                        if (c == quote)
+                            quote = 0;
+                    }
+                    else if (c == '"' || c == '\'')
+                    {
+                        quote = c;
+                    }
+                    else if (c == '>')
+                    {
+                        return previous == 0 ? ' ' : previous;
+                    }
+
+                    previous = c;
+                }
+
+                return 0;
+            };
 
             while (! p.isEmpty())
             {
-                const auto c = p.getAndAdvance();
+                if (p.getAndAdvance() != '<')
+                    continue;
 
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    return previous == 0 ? ' ' : previous;
-                }
+                const auto next = *p;
 
-                previous = c;
+                if (next == '!')
+                    continue; // comments and declarations open nothing
+
+                const auto last = skipToEndOfTag();
+
+                if (last == 0)
+                    return false;
+
+                if (next == '?')
+                    continue;
+
+                if (next == '/')
+                    --depth;
+                else if (last != '/' && ++depth > limit)
+                    return false;
+
+                if (depth < 0)
+                    return false;
             }
 
-            return 0;
-        };
-
-        while (! p.isEmpty())
-        {
-            if (p.getAndAdvance() != '<')
-                continue;
-
-            const auto next = *p;
-
-            if (next == '!')
-                continue; // comments and declarations open nothing
-
-            const auto last = skipToEndOfTag();
-
-            if (last == 0)
-                return false;
-
-            if (next == '?')
-                continue;
-
-            if (next == '/')
-                --depth;
-            else if (last != '/' && ++depth > limit)
-                return false;
-
-            if (depth < 0)
-                return false;
+            return depth == 0;
         }
 
-        return depth == 0;
-    }
-
-    /** Characters that change how a name is shown without being seen themselves: C1
+        /** Characters that change how a name is shown without being seen themselves: C1
         controls, the line and paragraph separators, and Unicode's format characters
         (general category Cf: soft hyphen, zero-width characters, the bidirectional marks,
         embeddings, overrides and isolates, the byte-order mark, tags, ...). A right-to-left
         override, for one, shows "x" U+202E "lmx.exe" as "xexe.xml". */
-    bool isInvisibleOrFormatCharacter (juce::juce_wchar c)
-    {
-        struct Range { juce::juce_wchar first, last; };
-
-        static constexpr Range ranges[] = {
-            { 0x0080, 0x009f }, { 0x00ad, 0x00ad }, { 0x0600, 0x0605 }, { 0x061c, 0x061c }, { 0x06dd, 0x06dd },
-            { 0x070f, 0x070f }, { 0x0890, 0x0891 }, { 0x08e2, 0x08e2 }, { 0x180e, 0x180e }, { 0x200b, 0x200f },
-            { 0x2028, 0x202e }, { 0x2060, 0x2064 }, { 0x2066, 0x206f }, { 0xfeff, 0xfeff }, { 0xfff9, 0xfffb },
-            { 0x110bd, 0x110bd }, { 0x110cd, 0x110cd }, { 0x13430, 0x1343f }, { 0x1bca0, 0x1bca3 },
-            { 0x1d173, 0x1d17a }, { 0xe0001, 0xe0001 }, { 0xe0020, 0xe007f },
-        };
-
-        for (const auto& range : ranges)
-            if (c >= range.first && c <= range.last)
-                return true;
-
-        return false;
-    }
-
-    /** Decodes bytes that must be UTF-8; stops at the first zero byte. */
-    std::optional<juce::String> decodeUtf8 (const char* bytes, size_t size)
-    {
-        const auto length = ::strnlen (bytes, size);
-
-        if (length > (size_t) std::numeric_limits<int>::max()
-            || ! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
-            return std::nullopt;
-
-        return juce::String::fromUTF8 (bytes, (int) length);
-    }
-}
-
-juce::File getProductDocumentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (JucePlugin_Manufacturer)
-        .getChildFile (JucePlugin_Name);
-}
-
-juce::File getMakerApplicationSupportFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-   #if JUCE_MAC
-    folder = folder.getChildFile ("Application Support");
-   #endif
-
-    return folder.getChildFile (JucePlugin_Manufacturer);
-}
-
-juce::File getProductApplicationSupportFolder()
-{
-    return getMakerApplicationSupportFolder().getChildFile (JucePlugin_Name);
-}
-
-bool isSafeFileStem (const juce::String& name)
-{
-    if (name.isEmpty() || name.getNumBytesAsUTF8() > 200)
-        return false;
-
-    if (name.startsWithChar ('.') || name.startsWithChar ('~') || name.trim() != name)
-        return false;
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || isInvisibleOrFormatCharacter (c))
-            return false;
-    }
-
-    return true;
-}
-
-bool isRegularFile (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.existsAsFile();
-   #else
-    struct stat info;
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
-}
-
-bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes)
-{
-   #if ! JUCE_WINDOWS
-    // Opened without waiting (a named pipe would block the open until a writer comes), then
-    // checked on the open descriptor, so a file swapped for something else after a check by
-    // name is still refused.
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-    if (fd < 0)
-        return false;
-
-    const juce::ScopeGuard closeFile { [fd] { ::close (fd); } };
-
-    struct stat info;
-
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size < 0
-        || (juce::uint64) info.st_size > (juce::uint64) maxBytes)
-        return false;
-
-    const auto size = (size_t) info.st_size;
-    juce::MemoryBlock data (size);
-
-    // Reads up to `wanted` bytes at `into`; fewer only at the end of the file or on an error.
-    auto readFully = [fd] (char* into, size_t wanted) -> std::optional<size_t>
-    {
-        size_t done = 0;
-
-        while (done < wanted)
+        bool isInvisibleOrFormatCharacter (juce::juce_wchar c)
         {
-            const auto n = ::read (fd, into + done, wanted - done);
+            struct Range
+            {
+                juce::juce_wchar first, last;
+            };
 
-            if (n < 0 && errno == EINTR)
-                continue;
+            static constexpr Range ranges[] = {
+                { 0x0080, 0x009f },
+                { 0x00ad, 0x00ad },
+                { 0x0600, 0x0605 },
+                { 0x061c, 0x061c },
+                { 0x06dd, 0x06dd },
+                { 0x070f, 0x070f },
+                { 0x0890, 0x0891 },
+                { 0x08e2, 0x08e2 },
+                { 0x180e, 0x180e },
+                { 0x200b, 0x200f },
+                { 0x2028, 0x202e },
+                { 0x2060, 0x2064 },
+                { 0x2066, 0x206f },
+                { 0xfeff, 0xfeff },
+                { 0xfff9, 0xfffb },
+                { 0x110bd, 0x110bd },
+                { 0x110cd, 0x110cd },
+                { 0x13430, 0x1343f },
+                { 0x1bca0, 0x1bca3 },
+                { 0x1d173, 0x1d17a },
+                { 0xe0001, 0xe0001 },
+                { 0xe0020, 0xe007f },
+            };
 
-            if (n < 0)
-                return std::nullopt;
+            for (const auto& range : ranges)
+                if (c >= range.first && c <= range.last)
+                    return true;
 
-            if (n == 0)
-                break;
-
-            done += (size_t) n;
+            return false;
         }
 
-        return done;
-    };
+        /** Decodes bytes that must be UTF-8; stops at the first zero byte. */
+        std::optional<juce::String> decodeUtf8 (const char* bytes, size_t size)
+        {
+            const auto length = ::strnlen (bytes, size);
 
-    if (readFully (static_cast<char*> (data.getData()), size) != size)
-        return false;
+            if (length > (size_t) std::numeric_limits<int>::max()
+                || ! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+                return std::nullopt;
 
-    // A file that grew while it was read is not the file whose length was checked.
-    char extra;
-    if (readFully (&extra, 1) != (size_t) 0)
-        return false;
-
-    dest = std::move (data);
-    return true;
-   #else
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (in.failedToOpen())
-        return false;
-
-    const auto total = in.getTotalLength();
-
-    if (total < 0 || (juce::uint64) total > (juce::uint64) maxBytes)
-        return false;
-
-    juce::MemoryBlock data ((size_t) total);
-
-    if (total > 0 && in.read (data.getData(), (int) total) != (int) total)
-        return false;
-
-    // A file that grew while it was read is not the file whose length was checked.
-    char extra;
-    if (in.read (&extra, 1) != 0)
-        return false;
-
-    dest = std::move (data);
-    return true;
-   #endif
-}
-
-bool replaceFileWith (const juce::File& target, const void* data, size_t size)
-{
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return false;
-
-    // Hidden and without the target's extension, so a folder scan never lists it.
-    const auto temporary = folder.getChildFile ("." + target.getFileName() + "."
-                                                + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                                                + ".part");
-    const juce::TemporaryFile replacement (target, temporary);
-
-    {
-        juce::FileOutputStream out (temporary);
-
-        if (! out.openedOk())
-            return false;
-
-        if (size > 0 && ! out.write (data, size))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
+            return juce::String::fromUTF8 (bytes, (int) length);
+        }
     }
 
-    return replacement.overwriteTargetFileWithTemporary();
-}
-
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
-{
-    if (text.isEmpty()
-        || text.containsIgnoreCase ("<!DOCTYPE")
-        || text.containsIgnoreCase ("<!ENTITY")
-        || ! isCompleteAndShallow (text, deepestNesting))
-        return {};
-
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
-}
-
-std::unique_ptr<juce::XmlElement> parseUntrustedXmlFromBinary (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
-        return {};
-
-    const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (declaredLength == 0 || declaredLength > (juce::uint32) std::numeric_limits<int>::max())
-        return {};
-
-    const auto length = (size_t) juce::jmin ((juce::uint32) (sizeInBytes - 8), declaredLength);
-
-    if (const auto text = decodeUtf8 (bytes + 8, length))
-        return parseUntrustedXml (*text);
-
-    return {};
-}
-
-std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, size_t maxBytes)
-{
-    juce::MemoryBlock data;
-
-    if (! readFileCapped (file, data, maxBytes))
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
-
-    // JUCE writes UTF-8 without a byte-order mark; other editors may add one.
-    if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    juce::File getProductDocumentsFolder()
     {
-        bytes += 3;
-        size -= 3;
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+            .getChildFile (JucePlugin_Manufacturer)
+            .getChildFile (JucePlugin_Name);
     }
 
-    if (size == 0)
+    juce::File getMakerApplicationSupportFolder()
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+#if JUCE_MAC
+        folder = folder.getChildFile ("Application Support");
+#endif
+
+        return folder.getChildFile (JucePlugin_Manufacturer);
+    }
+
+    juce::File getProductApplicationSupportFolder()
+    {
+        return getMakerApplicationSupportFolder().getChildFile (JucePlugin_Name);
+    }
+
+    bool isSafeFileStem (const juce::String& name)
+    {
+        if (name.isEmpty() || name.getNumBytesAsUTF8() > 200)
+            return false;
+
+        if (name.startsWithChar ('.') || name.startsWithChar ('~') || name.trim() != name)
+            return false;
+
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || isInvisibleOrFormatCharacter (c))
+                return false;
+        }
+
+        return true;
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+#if JUCE_WINDOWS
+        return file.existsAsFile();
+#else
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+    }
+
+    bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes)
+    {
+#if ! JUCE_WINDOWS
+        // Opened without waiting (a named pipe would block the open until a writer comes), then
+        // checked on the open descriptor, so a file swapped for something else after a check by
+        // name is still refused.
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const juce::ScopeGuard closeFile { [fd] { ::close (fd); } };
+
+        struct stat info;
+
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size < 0
+            || (juce::uint64) info.st_size > (juce::uint64) maxBytes)
+            return false;
+
+        const auto size = (size_t) info.st_size;
+        juce::MemoryBlock data (size);
+
+        // Reads up to `wanted` bytes at `into`; fewer only at the end of the file or on an error.
+        auto readFully = [fd] (char* into, size_t wanted) -> std::optional<size_t> {
+            size_t done = 0;
+
+            while (done < wanted)
+            {
+                const auto n = ::read (fd, into + done, wanted - done);
+
+                if (n < 0 && errno == EINTR)
+                    continue;
+
+                if (n < 0)
+                    return std::nullopt;
+
+                if (n == 0)
+                    break;
+
+                done += (size_t) n;
+            }
+
+            return done;
+        };
+
+        if (readFully (static_cast<char*> (data.getData()), size) != size)
+            return false;
+
+        // A file that grew while it was read is not the file whose length was checked.
+        char extra;
+        if (readFully (&extra, 1) != (size_t) 0)
+            return false;
+
+        dest = std::move (data);
+        return true;
+#else
+        if (! file.existsAsFile())
+            return false;
+
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen())
+            return false;
+
+        const auto total = in.getTotalLength();
+
+        if (total < 0 || (juce::uint64) total > (juce::uint64) maxBytes)
+            return false;
+
+        juce::MemoryBlock data ((size_t) total);
+
+        if (total > 0 && in.read (data.getData(), (int) total) != (int) total)
+            return false;
+
+        // A file that grew while it was read is not the file whose length was checked.
+        char extra;
+        if (in.read (&extra, 1) != 0)
+            return false;
+
+        dest = std::move (data);
+        return true;
+#endif
+    }
+
+    bool replaceFileWith (const juce::File& target, const void* data, size_t size)
+    {
+        const auto folder = target.getParentDirectory();
+
+        if (! folder.isDirectory())
+            return false;
+
+        // Hidden and without the target's extension, so a folder scan never lists it.
+        const auto temporary = folder.getChildFile ("." + target.getFileName() + "."
+                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                                    + ".part");
+        const juce::TemporaryFile replacement (target, temporary);
+
+        {
+            juce::FileOutputStream out (temporary);
+
+            if (! out.openedOk())
+                return false;
+
+            if (size > 0 && ! out.write (data, size))
+                return false;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        return replacement.overwriteTargetFileWithTemporary();
+    }
+
+    std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
+    {
+        if (text.isEmpty()
+            || text.containsIgnoreCase ("<!DOCTYPE")
+            || text.containsIgnoreCase ("<!ENTITY")
+            || ! isCompleteAndShallow (text, deepestNesting))
+            return {};
+
+        juce::XmlDocument document (text);
+        return document.getDocumentElement();
+    }
+
+    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFromBinary (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+            return {};
+
+        const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (declaredLength == 0 || declaredLength > (juce::uint32) std::numeric_limits<int>::max())
+            return {};
+
+        const auto length = (size_t) juce::jmin ((juce::uint32) (sizeInBytes - 8), declaredLength);
+
+        if (const auto text = decodeUtf8 (bytes + 8, length))
+            return parseUntrustedXml (*text);
+
         return {};
+    }
 
-    if (const auto text = decodeUtf8 (bytes, size))
-        return parseUntrustedXml (*text);
+    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, size_t maxBytes)
+    {
+        juce::MemoryBlock data;
 
-    return {};
-}
+        if (! readFileCapped (file, data, maxBytes))
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data.getData());
+        auto size = data.getSize();
+
+        // JUCE writes UTF-8 without a byte-order mark; other editors may add one.
+        if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+        {
+            bytes += 3;
+            size -= 3;
+        }
+
+        if (size == 0)
+            return {};
+
+        if (const auto text = decodeUtf8 (bytes, size))
+            return parseUntrustedXml (*text);
+
+        return {};
+    }
 }

@@ -88,7 +88,7 @@ void Editor::timerCallback()
     // changes is seen at the next resting tick, which goes back to the full rate.
     const auto blocks = morvaldenProcessor.getProcessedBlockCount();
     const auto atRest = blocks == blocksAtLastTick && ! barRequestsDelivered
-                     && topSection.metersAtRest() && stepsWereAtRest && timerStepsAtRest();
+                        && topSection.metersAtRest() && stepsWereAtRest && timerStepsAtRest();
     blocksAtLastTick = blocks;
 
     const auto interval = atRest ? restingIntervalMs : 1000 / activeTimerHz;

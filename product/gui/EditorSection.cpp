@@ -68,8 +68,7 @@ void EditorSection::startPictureTask (PictureTargets targets, std::function<void
         names.push_back (target.first);
 
     // The task owns its copy of the names and touches nothing else: it only decodes.
-    auto decoded = std::async (std::launch::async, [names = std::move (names)]
-    {
+    auto decoded = std::async (std::launch::async, [names = std::move (names)] {
         Pictures pictures;
 
         for (const auto& name : names)

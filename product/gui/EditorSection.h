@@ -47,7 +47,8 @@ public:
 
     /** Starts decoding the named pictures on a thread of its own. When takeAssets collects
         the task, each picture goes to its image, then handOver runs. */
-    void startPictureTask (PictureTargets targets, std::function<void()> handOver = [] {});
+    void startPictureTask (
+        PictureTargets targets, std::function<void()> handOver = [] {});
     /** Starts decoding one picture into backgroundImage. */
     void startBackgroundTask (const std::string& name);
     /** Waits for every task not yet collected, in start order, and hands each one's pictures

@@ -23,10 +23,10 @@ void MainSection::placeComponents()
     struct PanelPlace
     {
         EditorSection& panel;
-        float height;      // share of H
-        float aspect;      // the picture's width over its height
-        float centreX;     // share of W
-        float centreY;     // share of H
+        float height;  // share of H
+        float aspect;  // the picture's width over its height
+        float centreX; // share of W
+        float centreY; // share of H
     };
 
     const PanelPlace places[] = {

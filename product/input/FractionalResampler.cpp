@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
-#elif defined (__ARM_NEON)
- #include <arm_neon.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace
@@ -36,7 +36,7 @@ namespace
         zeros to a multiple of 8). The input need not be aligned. */
     inline void dotTwo (const float* x, const float* a, const float* b, int length, float& sumA, float& sumB) noexcept
     {
-       #if defined (__SSE2__) || defined (_M_X64)
+#if defined(__SSE2__) || defined(_M_X64)
         auto accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
 
         for (int k = 0; k < length; k += 4)
@@ -49,7 +49,7 @@ namespace
         alignas (16) float lanesA[4], lanesB[4];
         _mm_store_ps (lanesA, accA);
         _mm_store_ps (lanesB, accB);
-       #elif defined (__ARM_NEON)
+#elif defined(__ARM_NEON)
         auto accA = vdupq_n_f32 (0.0f), accB = vdupq_n_f32 (0.0f);
 
         for (int k = 0; k < length; k += 4)
@@ -62,7 +62,7 @@ namespace
         float lanesA[4], lanesB[4];
         vst1q_f32 (lanesA, accA);
         vst1q_f32 (lanesB, accB);
-       #else
+#else
         float lanesA[4] {}, lanesB[4] {};
 
         for (int k = 0; k < length; k += 4)
@@ -71,7 +71,7 @@ namespace
                 lanesA[j] += a[k + j] * x[k + j];
                 lanesB[j] += b[k + j] * x[k + j];
             }
-       #endif
+#endif
 
         sumA = (lanesA[0] + lanesA[1]) + (lanesA[2] + lanesA[3]);
         sumB = (lanesB[0] + lanesB[1]) + (lanesB[2] + lanesB[3]);

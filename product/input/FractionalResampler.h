@@ -34,10 +34,10 @@ public:
         /** The most output samples a call with `numInput` samples can write. */
         int maximumOutput (int numInput) const noexcept;
 
-        double step;         // input samples per output sample
-        int half;            // taps on each side of the output's position
-        int rowLength;       // taps per row, padded with zeros to a multiple of 8
-        double delaySeconds; // how far an output sample trails the input it needs
+        double step;               // input samples per output sample
+        int half;                  // taps on each side of the output's position
+        int rowLength;             // taps per row, padded with zeros to a multiple of 8
+        double delaySeconds;       // how far an output sample trails the input it needs
         std::vector<float> kernel; // numPhases + 1 rows
     };
 

@@ -128,12 +128,12 @@ PitchShifter::Settings PitchShifter::liveSettings() noexcept
     s.lowestAnalysisRate = 28000.0;
     s.highestAnalysisRate = 28000.0;
     s.options = RubberBandStretcher::OptionProcessRealTime
-              | RubberBandStretcher::OptionEngineFiner
-              | RubberBandStretcher::OptionWindowShort
-              | RubberBandStretcher::OptionPitchHighQuality
-              | RubberBandStretcher::OptionFormantShifted
-              | RubberBandStretcher::OptionChannelsApart
-              | RubberBandStretcher::OptionThreadingNever;
+                | RubberBandStretcher::OptionEngineFiner
+                | RubberBandStretcher::OptionWindowShort
+                | RubberBandStretcher::OptionPitchHighQuality
+                | RubberBandStretcher::OptionFormantShifted
+                | RubberBandStretcher::OptionChannelsApart
+                | RubberBandStretcher::OptionThreadingNever;
     return s;
 }
 
@@ -305,8 +305,8 @@ void PitchShifter::planShifts (double reducedRate)
         // The input resampler's delay, the stretcher's, the output resampler's, a sample of
         // rounding at each of the three rates, and the headroom.
         const auto seconds = shift.toStretcher->delaySeconds + lags[(size_t) s] / shift.analysisRate
-                           + shift.fromStretcher->delaySeconds + 1.0 / shift.analysisRate + 1.0 / synthesisRate
-                           + latencyHeadroomSeconds;
+                             + shift.fromStretcher->delaySeconds + 1.0 / shift.analysisRate + 1.0 / synthesisRate
+                             + latencyHeadroomSeconds;
         shift.latency = (int) std::ceil (seconds * reducedRate) + 1;
     }
 }
@@ -316,8 +316,7 @@ void PitchShifter::warmUp (RubberBandStretcher& stretcher)
     // The stretcher sizes some work buffers for a ratio the first time it meets it. Walking
     // through every semitone's ratio in both directions, across restarts, here leaves it
     // nothing to allocate on the audio thread later.
-    auto runChunk = [&]
-    {
+    auto runChunk = [&] {
         const auto required = juce::jlimit (1, maxChunk, (int) stretcher.getSamplesRequired());
         const float* input[] { tone.get() };
         stretcher.process (input, (size_t) required, false);
@@ -329,8 +328,7 @@ void PitchShifter::warmUp (RubberBandStretcher& stretcher)
         }
     };
 
-    auto visitAll = [&] (int from, int to)
-    {
+    auto visitAll = [&] (int from, int to) {
         const auto step = from < to ? 1 : -1;
 
         for (int semitone = from; semitone != to + step; semitone += step)

@@ -9,7 +9,7 @@ namespace
     bool sameSpec (const VanticSpec& a, const VanticSpec& b) noexcept
     {
         return juce::exactlyEqual (a.sampleRate, b.sampleRate) && a.maximumBlockSize == b.maximumBlockSize
-            && a.numChannels == b.numChannels;
+               && a.numChannels == b.numChannels;
     }
 }
 
@@ -18,7 +18,10 @@ namespace
     released or destroyed) skips the work, and the last owner frees it. */
 struct Transposer::ShifterSlot
 {
-    enum State { idle, wanted, building, ready };
+    enum State { idle,
+                 wanted,
+                 building,
+                 ready };
 
     explicit ShifterSlot (const VanticSpec& s, float ratio) : spec (s), initialRatio (ratio) {}
 
@@ -99,8 +102,7 @@ void Transposer::prepareWithVanticSpec (const VanticSpec& spec)
 
         // Until the shifter is wanted, each nudge of the worker has it look for a request:
         // raised by the audio thread on the slot, or by any thread through wantShifter.
-        worker->watch ([s = slot, wanted = shifterWanted]
-        {
+        worker->watch ([s = slot, wanted = shifterWanted] {
             if (s->abandoned.load())
                 return false;
 

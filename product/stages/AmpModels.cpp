@@ -12,7 +12,10 @@ namespace
 AmpModels::AmpModels()
 {
     const std::array<std::pair<const char*, float>, 4> table { {
-        { "FLAT_json", -4.0f }, { "BOOST_json", -4.0f }, { "FLAT_PWR_json", -6.0f }, { "BOOST_PWR_json", -6.0f },
+        { "FLAT_json", -4.0f },
+        { "BOOST_json", -4.0f },
+        { "FLAT_PWR_json", -6.0f },
+        { "BOOST_PWR_json", -6.0f },
     } };
 
     for (size_t i = 0; i < table.size(); ++i)

@@ -1,6 +1,5 @@
 #include "product/stages/MorvaldenStage.h"
 
-
 #include "BinaryData.h"
 #include "framework/dsp/ImpulseResponseLoading.h"
 #include "framework/dsp/SampleGuard.h"

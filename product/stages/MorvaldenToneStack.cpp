@@ -6,8 +6,8 @@ namespace
 {
     using BandLaw = MorvaldenToneStack::BandLaw;
 
-    constexpr BandLaw bassLaw   { 300.0f, 140.0f, 0.7f, 0.0f, 2.0f, 5.0f };
-    constexpr BandLaw midLaw    { 550.0f, -50.0f, 1.0f, 0.0f, 3.0f, 4.0f };
+    constexpr BandLaw bassLaw { 300.0f, 140.0f, 0.7f, 0.0f, 2.0f, 5.0f };
+    constexpr BandLaw midLaw { 550.0f, -50.0f, 1.0f, 0.0f, 3.0f, 4.0f };
     constexpr BandLaw trebleLaw { 1100.0f, 1700.0f, 0.55f, 0.02f, 8.0f, 12.0f };
 }
 
@@ -24,6 +24,6 @@ void MorvaldenToneStack::design (FilterDesign::SharedBiquad& filter, Maker maker
     FilterDesign::assign (filter, maker (sampleRate, frequency, law.q + law.qSpan * n, gain));
 }
 
-void MorvaldenToneStack::setBass (float value)   { design (bassFilter, FilterDesign::Design::makeLowShelf, bassLaw, value); }
-void MorvaldenToneStack::setMid (float value)    { design (midFilter, FilterDesign::Design::makePeakFilter, midLaw, value); }
+void MorvaldenToneStack::setBass (float value) { design (bassFilter, FilterDesign::Design::makeLowShelf, bassLaw, value); }
+void MorvaldenToneStack::setMid (float value) { design (midFilter, FilterDesign::Design::makePeakFilter, midLaw, value); }
 void MorvaldenToneStack::setTreble (float value) { design (trebleFilter, FilterDesign::Design::makeHighShelf, trebleLaw, value); }

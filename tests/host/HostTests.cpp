@@ -18,8 +18,8 @@ using namespace Steinberg;
 namespace
 {
     // Class ids the plug-in's codes give: a fixed prefix per class, then "Vntc" and "Mrvl".
-    const char* componentCid     = "ABCDEF019182FAEB566E74634D72766C";
-    const char* controllerCid    = "ABCDEF011234ABCD566E74634D72766C";
+    const char* componentCid = "ABCDEF019182FAEB566E74634D72766C";
+    const char* controllerCid = "ABCDEF011234ABCD566E74634D72766C";
     const char* compatibilityCid = "ABCDEF01C0DEF00D566E74634D72766C";
 
     VST3::UID componentUid() { return *VST3::UID::fromString (std::string (componentCid)); }
@@ -56,8 +56,10 @@ namespace
             return std::nan ("");
 
         const auto s = toUtf8 (text);
-        if (s == "On") return 1.0;
-        if (s == "Off") return 0.0;
+        if (s == "On")
+            return 1.0;
+        if (s == "Off")
+            return 0.0;
         return std::strtod (s.c_str(), nullptr);
     }
 
@@ -222,8 +224,14 @@ TEST_F (HostTest, BusesAcceptMonoAndStereoAndRefuseMore)
 
     using namespace Vst::SpeakerArr;
     const std::tuple<Vst::SpeakerArrangement, Vst::SpeakerArrangement, bool> cases[] = {
-        { kStereo, kStereo, true }, { kMono, kStereo, true }, { kStereo, kMono, true }, { kMono, kMono, true },
-        { k30Cine, kStereo, false }, { kStereo, k30Cine, false }, { k40Music, k40Music, false }, { k51, k51, false },
+        { kStereo, kStereo, true },
+        { kMono, kStereo, true },
+        { kStereo, kMono, true },
+        { kMono, kMono, true },
+        { k30Cine, kStereo, false },
+        { kStereo, k30Cine, false },
+        { k40Music, k40Music, false },
+        { k51, k51, false },
     };
 
     for (const auto& [in, out, accepted] : cases)
@@ -232,14 +240,30 @@ TEST_F (HostTest, BusesAcceptMonoAndStereoAndRefuseMore)
 
 TEST_F (HostTest, ParametersNamesRangesAndDefaults)
 {
-    struct Expected { const char* title; double min, max, def; };
+    struct Expected
+    {
+        const char* title;
+        double min, max, def;
+    };
     const Expected expected[] = {
-        { "Input Gain", -12, 12, 0 }, { "Output Gain", -12, 12, 0 }, { "Gate Threshold", -100, 0, -100 },
-        { "input transpose", -12, 12, 0 }, { "Stomp: On", 0, 1, 1 }, { "Power Amp: On", 0, 1, 1 },
-        { "Cab: On", 0, 1, 1 }, { "Morvalden: Boost", 0, 1, 0 }, { "Morvalden: Low", 0, 10, 5 },
-        { "Morvalden: Mid", 0, 10, 5 }, { "Morvalden: High", 0, 10, 5 }, { "Morvalden: Volume", 0, 10, 5 },
-        { "Morvalden: Gain", 0, 10, 5 }, { "Power Amp: Resonance", 0, 10, 0 }, { "Power Amp: Presence", 0, 10, 0 },
-        { "Cab: Mix", 0, 1, 0.5 }, { "Mono Input", 0, 1, 1 }, { "Tuner Pitch", 370, 520, 440 },
+        { "Input Gain", -12, 12, 0 },
+        { "Output Gain", -12, 12, 0 },
+        { "Gate Threshold", -100, 0, -100 },
+        { "input transpose", -12, 12, 0 },
+        { "Stomp: On", 0, 1, 1 },
+        { "Power Amp: On", 0, 1, 1 },
+        { "Cab: On", 0, 1, 1 },
+        { "Morvalden: Boost", 0, 1, 0 },
+        { "Morvalden: Low", 0, 10, 5 },
+        { "Morvalden: Mid", 0, 10, 5 },
+        { "Morvalden: High", 0, 10, 5 },
+        { "Morvalden: Volume", 0, 10, 5 },
+        { "Morvalden: Gain", 0, 10, 5 },
+        { "Power Amp: Resonance", 0, 10, 0 },
+        { "Power Amp: Presence", 0, 10, 0 },
+        { "Cab: Mix", 0, 1, 0.5 },
+        { "Mono Input", 0, 1, 1 },
+        { "Tuner Pitch", 370, 520, 440 },
     };
 
     const auto params = listParameters (*plugin->controller);
@@ -282,8 +306,7 @@ TEST_F (HostTest, ControllerChangeReachesTheProcessorAsMidi)
     ASSERT_EQ (mapping->getMidiControllerAssignment (0, 0, 20, cc20), kResultTrue);
 
     // Numbers outside the controller table get no assignment.
-    const std::pair<int16, Vst::CtrlNumber> outside[] = { { 0, Vst::kCtrlProgramChange }, { 16, 20 }, { -1, 20 },
-                                                           { 0, -3 }, { 15, Vst::kCountCtrlNumber }, { 0, 200 } };
+    const std::pair<int16, Vst::CtrlNumber> outside[] = { { 0, Vst::kCtrlProgramChange }, { 16, 20 }, { -1, 20 }, { 0, -3 }, { 15, Vst::kCountCtrlNumber }, { 0, 200 } };
     for (const auto& [channel, number] : outside)
     {
         Vst::ParamID id = 12345;
@@ -394,10 +417,11 @@ TEST_F (HostTest, ProcessesAtEveryRateAndBlockSizeWithCleanOutput)
 {
     ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
 
-    playAtEveryRateAndBlockSize (*plugin, 7, 0.25,
-                                 [] (double t) { return std::pair { (float) (0.4 * std::sin (2.0 * M_PI * 110.0 * t)),
-                                                                    (float) (0.4 * std::sin (2.0 * M_PI * 165.0 * t)) }; },
-                                 [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
+    playAtEveryRateAndBlockSize (
+        *plugin, 7, 0.25,
+        [] (double t) { return std::pair { (float) (0.4 * std::sin (2.0 * M_PI * 110.0 * t)),
+                                           (float) (0.4 * std::sin (2.0 * M_PI * 165.0 * t)) }; },
+        [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
 }
 
 TEST_F (HostTest, ABadSampleFromTheHostLeavesTheSoundClean)
@@ -409,15 +433,16 @@ TEST_F (HostTest, ABadSampleFromTheHostLeavesTheSoundClean)
     // One sample at every rate up to 96 kHz falls in each of these windows.
     const auto at = [] (double t, double when) { return t >= when && t < when + 1.0e-5; };
 
-    playAtEveryRateAndBlockSize (*plugin, 13, 0.3,
-                                 [&] (double t)
-                                 {
-                                     const auto x = (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t));
-                                     const auto left = at (t, 0.1) ? std::numeric_limits<float>::quiet_NaN()
-                                                     : at (t, 0.15) ? std::numeric_limits<float>::infinity() : x;
-                                     return std::pair { left, x };
-                                 },
-                                 [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
+    playAtEveryRateAndBlockSize (
+        *plugin, 13, 0.3,
+        [&] (double t) {
+            const auto x = (float) (0.3 * std::sin (2.0 * M_PI * 110.0 * t));
+            const auto left = at (t, 0.1)    ? std::numeric_limits<float>::quiet_NaN()
+                              : at (t, 0.15) ? std::numeric_limits<float>::infinity()
+                                             : x;
+            return std::pair { left, x };
+        },
+        [] (const Played& played) { EXPECT_GT (peak (played.out, played.lastBlockStart), 0.01f); });
 }
 
 namespace
@@ -450,39 +475,38 @@ TEST_F (HostTest, ASineThroughTheDefaultSoundComesOutAmplifiedShapedAndClean)
     constexpr double frequency = 100.0;
     constexpr float amplitude = 0.1f;
 
-    playAtEveryRateAndBlockSize (*plugin, 11, 0.6,
-                                 [] (double t)
-                                 {
-                                     const auto x = amplitude * (float) std::sin (2.0 * M_PI * frequency * t);
-                                     return std::pair { x, x };
-                                 },
-                                 [] (const Played& played)
-                                 {
-                                     const auto& left = played.out[0];
-                                     EXPECT_EQ (left, played.out[1]);
+    playAtEveryRateAndBlockSize (
+        *plugin, 11, 0.6,
+        [] (double t) {
+            const auto x = amplitude * (float) std::sin (2.0 * M_PI * frequency * t);
+            return std::pair { x, x };
+        },
+        [] (const Played& played) {
+            const auto& left = played.out[0];
+            EXPECT_EQ (left, played.out[1]);
 
-                                     // The last 20 periods, after the chain has settled.
-                                     const auto window = (size_t) std::lround (20.0 * played.rate / frequency);
-                                     const auto from = left.size() - window;
-                                     const auto fundamental = componentAmplitude (left, from, window, frequency, played.rate);
-                                     double harmonics = 0.0;
-                                     for (int h = 2; h <= 10; ++h)
-                                         harmonics += std::pow (componentAmplitude (left, from, window, h * frequency, played.rate), 2.0);
+            // The last 20 periods, after the chain has settled.
+            const auto window = (size_t) std::lround (20.0 * played.rate / frequency);
+            const auto from = left.size() - window;
+            const auto fundamental = componentAmplitude (left, from, window, frequency, played.rate);
+            double harmonics = 0.0;
+            for (int h = 2; h <= 10; ++h)
+                harmonics += std::pow (componentAmplitude (left, from, window, h * frequency, played.rate), 2.0);
 
-                                     EXPECT_GT (fundamental, 0.0);
+            EXPECT_GT (fundamental, 0.0);
 
-                                    #if MORVALDEN_AMP_MODELS
-                                     EXPECT_GT (signalmeasures::rms (left, from, from + window), signalmeasures::rms (played.in[0], from, from + window)); // louder than it went in
-                                     EXPECT_GT (std::sqrt (harmonics), 0.01 * fundamental);                 // harmonics above -40 dB
-                                    #else
-                                     (void) harmonics;
-                                     (void) rms;
-                                    #endif
-                                 });
+#if MORVALDEN_AMP_MODELS
+            EXPECT_GT (signalmeasures::rms (left, from, from + window), signalmeasures::rms (played.in[0], from, from + window)); // louder than it went in
+            EXPECT_GT (std::sqrt (harmonics), 0.01 * fundamental);                                                                // harmonics above -40 dB
+#else
+            (void) harmonics;
+            (void) rms;
+#endif
+        });
 
-   #if ! MORVALDEN_AMP_MODELS
+#if ! MORVALDEN_AMP_MODELS
     GTEST_SKIP() << "the amp models are not embedded yet: clean output checked, amplification and harmonics not";
-   #endif
+#endif
 }
 
 TEST_F (HostTest, ComponentStateRoundTrips)
@@ -521,8 +545,7 @@ TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
     ASSERT_GT (good.size(), 40u);
 
     std::mt19937 random (1234);
-    auto expectUnchanged = [&] (const std::vector<char>& corrupted, const char* what)
-    {
+    auto expectUnchanged = [&] (const std::vector<char>& corrupted, const char* what) {
         plugin->setState (corrupted);
         const auto now = plugin->getState();
         if (now != good)
@@ -607,7 +630,13 @@ TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)
     expectSavedBackExactly (*plugin, project);
 
     // Sizes beyond the editor's limits come back within them; missing ones take the defaults.
-    struct Case { const char* width; const char* height; const char* expectedWidth; const char* expectedHeight; };
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        const char* expectedWidth;
+        const char* expectedHeight;
+    };
     const Case cases[] = { { "100000", "10", "4000", "565" }, { nullptr, nullptr, "1250", "1000" } };
 
     for (const auto& c : cases)
@@ -658,8 +687,7 @@ TEST_F (HostTest, AutomationOfEveryParameterAllocatesNothingWhileProcessing)
     constexpr int blockSize = 256;
     std::vector<std::vector<float>> in (2, std::vector<float> (blockSize)), out = in;
 
-    auto fillSine = [&in, position = 0] () mutable
-    {
+    auto fillSine = [&in, position = 0]() mutable {
         for (int i = 0; i < blockSize; ++i, ++position)
             in[0][(size_t) i] = in[1][(size_t) i] = 0.3f * (float) std::sin (2.0 * M_PI * 220.0 * position / 48000.0);
     };

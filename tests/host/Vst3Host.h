@@ -22,101 +22,101 @@
 
 namespace vst3host
 {
-using namespace Steinberg;
+    using namespace Steinberg;
 
-/** One parameter's queue of value changes within a block. */
-class ParamValueQueue final : public U::Implements<U::Directly<Vst::IParamValueQueue>>
-{
-public:
-    explicit ParamValueQueue (Vst::ParamID idIn) : id (idIn) {}
+    /** One parameter's queue of value changes within a block. */
+    class ParamValueQueue final : public U::Implements<U::Directly<Vst::IParamValueQueue>>
+    {
+    public:
+        explicit ParamValueQueue (Vst::ParamID idIn) : id (idIn) {}
 
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
-    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override;
-    tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override;
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+        tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override;
+        tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override;
 
-private:
-    Vst::ParamID id;
-    std::vector<std::pair<int32, Vst::ParamValue>> points;
-};
+    private:
+        Vst::ParamID id;
+        std::vector<std::pair<int32, Vst::ParamValue>> points;
+    };
 
-class ParameterChanges final : public U::Implements<U::Directly<Vst::IParameterChanges>>
-{
-public:
-    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override;
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override;
+    class ParameterChanges final : public U::Implements<U::Directly<Vst::IParameterChanges>>
+    {
+    public:
+        int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override;
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override;
 
-    void set (Vst::ParamID id, Vst::ParamValue value, int32 sampleOffset = 0);
-    void clear() { queues.clear(); }
+        void set (Vst::ParamID id, Vst::ParamValue value, int32 sampleOffset = 0);
+        void clear() { queues.clear(); }
 
-private:
-    std::vector<IPtr<ParamValueQueue>> queues;
-};
+    private:
+        std::vector<IPtr<ParamValueQueue>> queues;
+    };
 
-class EventList final : public U::Implements<U::Directly<Vst::IEventList>>
-{
-public:
-    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
-    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override;
-    tresult PLUGIN_API addEvent (Vst::Event& e) override;
+    class EventList final : public U::Implements<U::Directly<Vst::IEventList>>
+    {
+    public:
+        int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+        tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override;
+        tresult PLUGIN_API addEvent (Vst::Event& e) override;
 
-    std::vector<Vst::Event> events;
-};
+        std::vector<Vst::Event> events;
+    };
 
-class ComponentHandler final : public U::Implements<U::Directly<Vst::IComponentHandler>>
-{
-public:
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
-};
+    class ComponentHandler final : public U::Implements<U::Directly<Vst::IComponentHandler>>
+    {
+    public:
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    };
 
-/** The loaded bundle: module, factory and host context, shared by all instances. */
-struct Bundle
-{
-    static Bundle& get();
+    /** The loaded bundle: module, factory and host context, shared by all instances. */
+    struct Bundle
+    {
+        static Bundle& get();
 
-    VST3::Hosting::Module::Ptr module;
-    std::string loadError;
-    IPtr<Vst::HostApplication> hostApplication;
-};
+        VST3::Hosting::Module::Ptr module;
+        std::string loadError;
+        IPtr<Vst::HostApplication> hostApplication;
+    };
 
-/** One plug-in instance: component, processor and controller, connected like a DAW connects them. */
-class PluginInstance
-{
-public:
-    explicit PluginInstance (const VST3::UID& componentClass);
-    ~PluginInstance();
+    /** One plug-in instance: component, processor and controller, connected like a DAW connects them. */
+    class PluginInstance
+    {
+    public:
+        explicit PluginInstance (const VST3::UID& componentClass);
+        ~PluginInstance();
 
-    bool isValid() const { return component != nullptr && processor != nullptr && controller != nullptr; }
+        bool isValid() const { return component != nullptr && processor != nullptr && controller != nullptr; }
 
-    bool setArrangement (Vst::SpeakerArrangement in, Vst::SpeakerArrangement out);
-    bool start (double sampleRate, int maxBlockSize);
-    void stop();
+        bool setArrangement (Vst::SpeakerArrangement in, Vst::SpeakerArrangement out);
+        bool start (double sampleRate, int maxBlockSize);
+        void stop();
 
-    /** Processes one block; inputs.size() and outputs.size() give the channel counts. */
-    tresult process (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
-                     ParameterChanges* parameterChanges = nullptr, EventList* inEvents = nullptr, EventList* outEvents = nullptr);
+        /** Processes one block; inputs.size() and outputs.size() give the channel counts. */
+        tresult process (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
+                         ParameterChanges* parameterChanges = nullptr, EventList* inEvents = nullptr, EventList* outEvents = nullptr);
 
-    /** Heap allocations the plug-in made on the calling thread during the last process call. */
-    std::size_t allocationsInLastProcess = 0;
+        /** Heap allocations the plug-in made on the calling thread during the last process call. */
+        std::size_t allocationsInLastProcess = 0;
 
-    std::vector<char> getState();
-    tresult setState (const std::vector<char>& data);
+        std::vector<char> getState();
+        tresult setState (const std::vector<char>& data);
 
-    IPtr<Vst::IComponent> component;
-    IPtr<Vst::IAudioProcessor> processor;
-    IPtr<Vst::IEditController> controller;
+        IPtr<Vst::IComponent> component;
+        IPtr<Vst::IAudioProcessor> processor;
+        IPtr<Vst::IEditController> controller;
 
-private:
-    IPtr<ComponentHandler> handler;
-    IPtr<Vst::IConnectionPoint> componentConnection, controllerConnection;
-    bool active = false;
-    double rate = 44100.0;
-    int64 projectTime = 0;
-};
+    private:
+        IPtr<ComponentHandler> handler;
+        IPtr<Vst::IConnectionPoint> componentConnection, controllerConnection;
+        bool active = false;
+        double rate = 44100.0;
+        int64 projectTime = 0;
+    };
 
-std::string toUtf8 (const Vst::TChar* text);
+    std::string toUtf8 (const Vst::TChar* text);
 }

@@ -126,29 +126,25 @@ TEST (ProcessorBadSamples, OneBadInputNeitherSilencesNorPoisonsTheOutput)
     // the signal.
     const Setting settings[] {
         { "defaults", juce::AudioProcessor::wrapperType_VST3, [] (Processor&) {} },
-        { "gate on, amp off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p)
-          {
-              setParameter (p, GATE_THRESHOLD_ID, -60.0f);
-              setParameter (p, STOMP_ON.id, 0.0f);
-          } },
-        { "transposer +5, amp off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p)
-          {
-              setParameter (p, INPUT_TRANSPOSE_ID, 5.0f);
-              setParameter (p, STOMP_ON.id, 0.0f);
-          } },
-        { "every stage off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p)
-          {
-              for (const auto& id : { STOMP_ON.id, POWERAMP_ON.id, CAB_ON.id })
-                  setParameter (p, id, 0.0f);
-          } },
-        { "stand-alone, room on", juce::AudioProcessor::wrapperType_Standalone, [] (Processor& p)
-          {
-              setParameter (p, STUDIO_ENV_ID, 1.0f);
-          } },
+        { "gate on, amp off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p) {
+             setParameter (p, GATE_THRESHOLD_ID, -60.0f);
+             setParameter (p, STOMP_ON.id, 0.0f);
+         } },
+        { "transposer +5, amp off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p) {
+             setParameter (p, INPUT_TRANSPOSE_ID, 5.0f);
+             setParameter (p, STOMP_ON.id, 0.0f);
+         } },
+        { "every stage off", juce::AudioProcessor::wrapperType_VST3, [] (Processor& p) {
+             for (const auto& id : { STOMP_ON.id, POWERAMP_ON.id, CAB_ON.id })
+                 setParameter (p, id, 0.0f);
+         } },
+        { "stand-alone, room on", juce::AudioProcessor::wrapperType_Standalone, [] (Processor& p) {
+             setParameter (p, STUDIO_ENV_ID, 1.0f);
+         } },
     };
 
-    constexpr int length = (int) rate;       // 1 s
-    constexpr int badAt = (int) (rate / 2);  // in the middle of a block
+    constexpr int length = (int) rate;      // 1 s
+    constexpr int badAt = (int) (rate / 2); // in the middle of a block
     const auto compareFrom = badAt + blockSize + (int) (0.2 * rate);
     juce::MidiBuffer midi;
 
@@ -201,18 +197,13 @@ TEST (ProcessorBadSamples, EveryStageWithMemoryRecoversFromABadSampleOfItsOwn)
 
     const Stage stages[] {
         { "transposer +5", [] (Processor& p) { setParameter (p, INPUT_TRANSPOSE_ID, 5.0f); },
-          [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
+          [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) {
               VanticBuffer working (block.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples());
               p.inOutStage.transposer.processBuffer (working);
           } },
-        { "denoiser", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
-              p.inOutStage.denoiser.process (block);
-          } },
+        { "denoiser", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) { p.inOutStage.denoiser.process (block); } },
         { "gate", [] (Processor& p) { setParameter (p, GATE_THRESHOLD_ID, -60.0f); },
-          [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
+          [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) {
               juce::dsp::AudioBlock<float> view (block);
               p.inOutStage.updateParametersAsNeeded();
               p.inOutStage.gate.processEnvelope (juce::dsp::ProcessContextReplacing<float> (view));
@@ -221,35 +212,23 @@ TEST (ProcessorBadSamples, EveryStageWithMemoryRecoversFromABadSampleOfItsOwn)
               for (int channel = 0; channel < block.getNumChannels(); ++channel)
                   block.copyFrom (channel, 0, p.inOutStage.gate.getGains(), channel, 0, block.getNumSamples());
           } },
-        { "amp", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
+        { "amp", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) {
               VanticBuffer working (block.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples());
-              p.morvaldenStage.processBuffer (working);
-          } },
-        { "power amp", [] (Processor& p)
-          {
+              p.morvaldenStage.processBuffer (working); } },
+        { "power amp", [] (Processor& p) {
               setParameter (p, POWERAMP_RESONANCE.id, 8.0f);
-              setParameter (p, POWERAMP_PRESENCE.id, 8.0f);
-          },
-          [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
+              setParameter (p, POWERAMP_PRESENCE.id, 8.0f); },
+          [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) {
               VanticBuffer working (block.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples());
               p.powerampStage.processBuffer (working);
           } },
-        { "correction filter", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
+        { "correction filter", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) {
               VanticBuffer working (block.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples());
-              p.morvaldenStage.processCorrectionEQ (working);
-          } },
-        { "cabinet", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block)
-          {
+              p.morvaldenStage.processCorrectionEQ (working); } },
+        { "cabinet", [] (Processor&) {}, [] (Processor& p, StudioEnv&, juce::AudioBuffer<float>& block) {
               juce::dsp::AudioBlock<float> view (block);
-              p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (view));
-          } },
-        { "room", [] (Processor&) {}, [] (Processor&, StudioEnv& room, juce::AudioBuffer<float>& block)
-          {
-              room.processBuffer (block);
-          } },
+              p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (view)); } },
+        { "room", [] (Processor&) {}, [] (Processor&, StudioEnv& room, juce::AudioBuffer<float>& block) { room.processBuffer (block); } },
     };
 
     constexpr int length = (int) (1.5 * rate);

@@ -8,17 +8,29 @@ using namespace chaintest;
 namespace
 {
     /** Every parameter the chain reads, with two values to alternate between. */
-    struct Move { juce::String id; float a, b; };
+    struct Move
+    {
+        juce::String id;
+        float a, b;
+    };
 
     const Move moves[] = {
-        { INPUT_GAIN_ID, 0.0f, 4.5f },          { OUTPUT_GAIN_ID, 0.0f, -3.0f },
-        { GATE_THRESHOLD_ID, -100.0f, -50.0f }, { INPUT_TRANSPOSE_ID, 0.0f, 7.0f },
-        { STOMP_ON.id, 1.0f, 0.0f },            { POWERAMP_ON.id, 1.0f, 0.0f },
-        { CAB_ON.id, 1.0f, 0.0f },              { STOMP_BOOST.id, 0.0f, 1.0f },
-        { STOMP_LOW.id, 5.0f, 1.0f },           { STOMP_MID.id, 5.0f, 9.0f },
-        { STOMP_HIGH.id, 5.0f, 0.0f },          { STOMP_VOLUME.id, 5.0f, 8.0f },
-        { STOMP_GAIN.id, 5.0f, 10.0f },         { POWERAMP_RESONANCE.id, 0.0f, 10.0f },
-        { POWERAMP_PRESENCE.id, 0.0f, 7.0f },   { CAB_MIX.id, 0.5f, 0.0f },
+        { INPUT_GAIN_ID, 0.0f, 4.5f },
+        { OUTPUT_GAIN_ID, 0.0f, -3.0f },
+        { GATE_THRESHOLD_ID, -100.0f, -50.0f },
+        { INPUT_TRANSPOSE_ID, 0.0f, 7.0f },
+        { STOMP_ON.id, 1.0f, 0.0f },
+        { POWERAMP_ON.id, 1.0f, 0.0f },
+        { CAB_ON.id, 1.0f, 0.0f },
+        { STOMP_BOOST.id, 0.0f, 1.0f },
+        { STOMP_LOW.id, 5.0f, 1.0f },
+        { STOMP_MID.id, 5.0f, 9.0f },
+        { STOMP_HIGH.id, 5.0f, 0.0f },
+        { STOMP_VOLUME.id, 5.0f, 8.0f },
+        { STOMP_GAIN.id, 5.0f, 10.0f },
+        { POWERAMP_RESONANCE.id, 0.0f, 10.0f },
+        { POWERAMP_PRESENCE.id, 0.0f, 7.0f },
+        { CAB_MIX.id, 0.5f, 0.0f },
         { PLUGIN_MONO_ID, 1.0f, 0.0f },
     };
 }
@@ -27,9 +39,11 @@ TEST (ChainRoad, AfterPrepareNoBlockAllocates)
 {
     // Blocks of every size up to the prepared maximum, with every parameter moving between
     // blocks (switches, knobs, the cabinet blend, both at once), in every channel layout.
-    struct Case { Set in, out; };
-    const Case cases[] = { { Set::stereo(), Set::stereo() }, { Set::mono(), Set::stereo() },
-                           { Set::stereo(), Set::mono() }, { Set::mono(), Set::mono() } };
+    struct Case
+    {
+        Set in, out;
+    };
+    const Case cases[] = { { Set::stereo(), Set::stereo() }, { Set::mono(), Set::stereo() }, { Set::stereo(), Set::mono() }, { Set::mono(), Set::mono() } };
 
     for (const auto& c : cases)
     {
@@ -108,7 +122,12 @@ TEST (ChainRoad, CleanOutputAtEveryRateFrom1kHzTo192kHz)
 
 TEST (ChainRoad, MonoWorkingSignalReachesBothOutputsAndStereoStaysApart)
 {
-    struct Case { Set in, out; bool monoInput; bool channelsEqual; };
+    struct Case
+    {
+        Set in, out;
+        bool monoInput;
+        bool channelsEqual;
+    };
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true, true },   // folded to one working channel
         { Set::mono(), Set::stereo(), true, true },     // the one channel on both outputs

@@ -33,7 +33,11 @@ namespace chaintest
         {
             const auto phase = juce::MathConstants<double>::twoPi * frequency * (double) i / rate;
             const auto s = std::sin (phase), c = std::cos (phase), y = (double) samples[i];
-            ss += s * s; cc += c * c; sc += s * c; ys += y * s; yc += y * c;
+            ss += s * s;
+            cc += c * c;
+            sc += s * c;
+            ys += y * s;
+            yc += y * c;
         }
 
         const auto det = ss * cc - sc * sc;
@@ -115,10 +119,14 @@ namespace chaintest
         w.bias.resize (type == vantic::nn::LayerType::lstm ? columns : 2 * columns);
         w.denseKernel.resize ((size_t) units);
 
-        for (auto& x : w.kernel) x = input (random);
-        for (auto& x : w.recurrent) x = recurrent (random);
-        for (auto& x : w.bias) x = bias (random);
-        for (auto& x : w.denseKernel) x = 0.5f * input (random);
+        for (auto& x : w.kernel)
+            x = input (random);
+        for (auto& x : w.recurrent)
+            x = recurrent (random);
+        for (auto& x : w.bias)
+            x = bias (random);
+        for (auto& x : w.denseKernel)
+            x = 0.5f * input (random);
         w.denseBias = 0.01f;
         return w;
     }

@@ -52,7 +52,11 @@ namespace
 
 TEST (TransposeRoad, TheProcessorPlaysTheTransposedPitch)
 {
-    struct Case { float transpose; double ratio; };
+    struct Case
+    {
+        float transpose;
+        double ratio;
+    };
 
     for (auto c : { Case { 7.0f, std::pow (2.0, 7.0 / 12.0) }, Case { -12.0f, 0.5 } })
     {
@@ -129,14 +133,13 @@ TEST (TransposeRoad, ANonZeroTransposeSetOutsideTheAudioThreadHasTheShifterBuilt
     };
 
     const Case cases[] {
-        { "state load", [] (Processor& p)
-          {
-              Processor saved;
-              setParameter (saved, INPUT_TRANSPOSE_ID, 5.0f);
-              juce::MemoryBlock state;
-              saved.getStateInformation (state);
-              p.setStateInformation (state.getData(), (int) state.getSize());
-          } },
+        { "state load", [] (Processor& p) {
+             Processor saved;
+             setParameter (saved, INPUT_TRANSPOSE_ID, 5.0f);
+             juce::MemoryBlock state;
+             saved.getStateInformation (state);
+             p.setStateInformation (state.getData(), (int) state.getSize());
+         } },
         { "host or editor", [] (Processor& p) { setParameter (p, INPUT_TRANSPOSE_ID, -3.0f); } },
     };
 

@@ -8,41 +8,81 @@
 
 namespace
 {
-    struct Picture { const char* name; int width, height; };
+    struct Picture
+    {
+        const char* name;
+        int width, height;
+    };
 
     // Every embedded picture with the size its users rely on.
     const Picture pictures[] = {
-        { "vantic_logo_black_png", 1200, 150 },   { "vantic_logo_white_png", 1200, 150 },
-        { "half_octagon_png", 1400, 684 },        { "amp_icon_png", 100, 100 },
-        { "cab_icon_png", 100, 100 },             { "stomp_icon_png", 100, 100 },
-        { "morvalden_bg_png", 1252, 1653 },       { "morvalden_boost_switch_png", 89, 89 },
-        { "morvalden_cab_png", 2528, 1624 },      { "morvalden_diode_png", 92, 92 },
-        { "morvalden_knob_bottom_png", 306, 305 }, { "morvalden_knob_cap_png", 306, 305 },
-        { "morvalden_knob_marker_png", 306, 305 }, { "morvalden_power_amp_bg_png", 1696, 1345 },
-        { "morvalden_power_amp_big_switch_png", 181, 362 }, { "morvalden_power_amp_diode_png", 74, 74 },
-        { "morvalden_power_amp_knob_png", 332, 324 * 101 }, { "morvalden_switch_png", 349, 2 * 380 },
-        { "Morvalden_png", 640, 160 },            { "icon1024_png", 1024, 1024 },
-        { "icon128_png", 128, 128 },              { "icon512_png", 512, 512 },
-        { "headphones_3_png", 128, 128 },         { "icon_about_png", 128, 128 },
-        { "icon_delete_png", 128, 128 },          { "icon_license_png", 128, 128 },
-        { "icon_manual_png", 128, 128 },          { "icon_metronome_png", 128, 128 },
-        { "icon_midi_png", 128, 128 },            { "icon_redo_png", 128, 128 },
-        { "icon_save_png", 128, 128 },            { "icon_settings_png", 128, 128 },
-        { "icon_start_recording_png", 128, 128 }, { "icon_tuner_png", 128, 128 },
+        { "vantic_logo_black_png", 1200, 150 },
+        { "vantic_logo_white_png", 1200, 150 },
+        { "half_octagon_png", 1400, 684 },
+        { "amp_icon_png", 100, 100 },
+        { "cab_icon_png", 100, 100 },
+        { "stomp_icon_png", 100, 100 },
+        { "morvalden_bg_png", 1252, 1653 },
+        { "morvalden_boost_switch_png", 89, 89 },
+        { "morvalden_cab_png", 2528, 1624 },
+        { "morvalden_diode_png", 92, 92 },
+        { "morvalden_knob_bottom_png", 306, 305 },
+        { "morvalden_knob_cap_png", 306, 305 },
+        { "morvalden_knob_marker_png", 306, 305 },
+        { "morvalden_power_amp_bg_png", 1696, 1345 },
+        { "morvalden_power_amp_big_switch_png", 181, 362 },
+        { "morvalden_power_amp_diode_png", 74, 74 },
+        { "morvalden_power_amp_knob_png", 332, 324 * 101 },
+        { "morvalden_switch_png", 349, 2 * 380 },
+        { "Morvalden_png", 640, 160 },
+        { "icon1024_png", 1024, 1024 },
+        { "icon128_png", 128, 128 },
+        { "icon512_png", 512, 512 },
+        { "headphones_3_png", 128, 128 },
+        { "icon_about_png", 128, 128 },
+        { "icon_delete_png", 128, 128 },
+        { "icon_license_png", 128, 128 },
+        { "icon_manual_png", 128, 128 },
+        { "icon_metronome_png", 128, 128 },
+        { "icon_midi_png", 128, 128 },
+        { "icon_redo_png", 128, 128 },
+        { "icon_save_png", 128, 128 },
+        { "icon_settings_png", 128, 128 },
+        { "icon_start_recording_png", 128, 128 },
+        { "icon_tuner_png", 128, 128 },
         { "icon_undo_png", 128, 128 },
     };
 
-    struct Sound { const char* name; int channels; int length; }; // length 0: not fixed
+    struct Sound
+    {
+        const char* name;
+        int channels;
+        int length;
+    }; // length 0: not fixed
 
     const Sound sounds[] = {
-        { "STUDIO_ENV_wav", 2, 0 }, { "cab_1_wav", 1, 1024 }, { "cab_2_wav", 1, 1024 },
-        { "morvalden_eq_wav", 2, 740 }, { "metronome_click_wav", 2, 0 },
+        { "STUDIO_ENV_wav", 2, 0 },
+        { "cab_1_wav", 1, 1024 },
+        { "cab_2_wav", 1, 1024 },
+        { "morvalden_eq_wav", 2, 740 },
+        { "metronome_click_wav", 2, 0 },
     };
 
     const char* fonts[] = {
-        "LatoBold_ttf", "LatoLight_ttf", "LatoRegular_ttf", "MontserratLight_ttf", "MontserratMedium_ttf",
-        "MontserratRegular_ttf", "MontserratSemiBold_ttf", "Vantic_Font_Bold_ttf", "Vantic_Font_Light_ttf",
-        "Vantic_Font_Medium_ttf", "RobotoBold_ttf", "RobotoLight_ttf", "RobotoMedium_ttf", "RobotoRegular_ttf",
+        "LatoBold_ttf",
+        "LatoLight_ttf",
+        "LatoRegular_ttf",
+        "MontserratLight_ttf",
+        "MontserratMedium_ttf",
+        "MontserratRegular_ttf",
+        "MontserratSemiBold_ttf",
+        "Vantic_Font_Bold_ttf",
+        "Vantic_Font_Light_ttf",
+        "Vantic_Font_Medium_ttf",
+        "RobotoBold_ttf",
+        "RobotoLight_ttf",
+        "RobotoMedium_ttf",
+        "RobotoRegular_ttf",
     };
 
     std::pair<const char*, int> lookup (const char* name)
@@ -180,13 +220,20 @@ TEST (BinaryData, EveryFontLoadsAsATypeface)
 TEST (ImpulseResponseLoading, LengthsFollowTheRates)
 {
     juce::WavAudioFormat wav;
-    struct Case { double fileRate; int samples; double target; int maxSamples; int expected; };
+    struct Case
+    {
+        double fileRate;
+        int samples;
+        double target;
+        int maxSamples;
+        int expected;
+    };
     const Case cases[] = {
         { 44100, 44100, 48000, 0, 48000 },
-        { 48000, 48000, 44100, 0, 44099 },   // truncated after a floating-point division
+        { 48000, 48000, 44100, 0, 44099 }, // truncated after a floating-point division
         { 44100, 1000, 44100, 0, 1000 },
-        { 44100, 1000, 0, 0, 1000 },         // a target of 0 counts as 44100
-        { 44100, 1000, 44100, 300, 300 },    // cut before resampling
+        { 44100, 1000, 0, 0, 1000 },      // a target of 0 counts as 44100
+        { 44100, 1000, 44100, 300, 300 }, // cut before resampling
         { 44100, 1000, 88200, 300, 600 },
     };
 

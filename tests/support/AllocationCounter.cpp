@@ -9,12 +9,12 @@
 // own. Under AddressSanitizer, which brings an allocator of its own, the sanitizer's
 // allocation hook does the noting instead.
 
-#if defined (__SANITIZE_ADDRESS__)
- #define MORVALDEN_WITH_ASAN 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
-  #define MORVALDEN_WITH_ASAN 1
- #endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVALDEN_WITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVALDEN_WITH_ASAN 1
+#endif
 #endif
 
 namespace
@@ -22,7 +22,7 @@ namespace
     thread_local bool counting = false;
     thread_local std::size_t allocations = 0;
 
-    [[gnu::noinline]] void countedAllocation() noexcept { asm volatile (""); }
+    [[gnu::noinline]] void countedAllocation() noexcept { asm volatile(""); }
 
     inline void note() noexcept
     {
@@ -64,12 +64,32 @@ extern "C"
 
 extern "C"
 {
-    void* malloc (size_t size) { note(); return __libc_malloc (size); }
-    void* calloc (size_t n, size_t size) { note(); return __libc_calloc (n, size); }
-    void* realloc (void* p, size_t size) { note(); return __libc_realloc (p, size); }
+    void* malloc (size_t size)
+    {
+        note();
+        return __libc_malloc (size);
+    }
+    void* calloc (size_t n, size_t size)
+    {
+        note();
+        return __libc_calloc (n, size);
+    }
+    void* realloc (void* p, size_t size)
+    {
+        note();
+        return __libc_realloc (p, size);
+    }
     void free (void* p) { __libc_free (p); }
-    void* memalign (size_t alignment, size_t size) { note(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (size_t alignment, size_t size) { note(); return __libc_memalign (alignment, size); }
+    void* memalign (size_t alignment, size_t size)
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
 
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
@@ -86,7 +106,10 @@ extern "C"
 
 #endif
 
-AllocationCounter::AllocationCounter() : start (allocations), wasCounting (counting) { counting = true; }
+AllocationCounter::AllocationCounter() : start (allocations), wasCounting (counting)
+{
+    counting = true;
+}
 AllocationCounter::~AllocationCounter() { counting = wasCounting; }
 std::size_t AllocationCounter::count() const { return allocations - start; }
 

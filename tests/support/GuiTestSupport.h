@@ -112,8 +112,7 @@ namespace guitest
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
 
-        return runUntil ([&]
-        {
+        return runUntil ([&] {
             return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screen;
         });
     }

@@ -39,9 +39,7 @@ namespace shelltest
                 for (int column = 0; column < area.getWidth(); ++column)
                 {
                     const auto value = XGetPixel (x, column, row);
-                    pixels.setPixelColour (column, row, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                                      (juce::uint8) ((value >> 8) & 0xff),
-                                                                      (juce::uint8) (value & 0xff)));
+                    pixels.setPixelColour (column, row, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff), (juce::uint8) (value & 0xff)));
                 }
 
             XDestroyImage (x);

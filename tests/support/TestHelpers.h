@@ -72,8 +72,7 @@ namespace testhelpers
     {
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (channel, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency
-                                                                            * (double) (startSample + i) / sampleRate));
+                buffer.setSample (channel, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) (startSample + i) / sampleRate));
     }
 
     /** Plays numSamples of a sine on two channels through a processor's block road, in blocks

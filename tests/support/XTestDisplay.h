@@ -29,7 +29,11 @@ namespace shelltest
             // listing of the windows and a question about it is simply not a candidate.
             ::XSetErrorHandler (ignoreVanishedWindows);
         }
-        ~XTestDisplay() { if (display != nullptr) ::XCloseDisplay (display); }
+        ~XTestDisplay()
+        {
+            if (display != nullptr)
+                ::XCloseDisplay (display);
+        }
 
         bool isOpen() const noexcept { return display != nullptr; }
 
@@ -82,7 +86,7 @@ namespace shelltest
             ::Window child {};
 
             if (::XGetWindowAttributes (display, window, &attributes) == 0
-                 || ::XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+                || ::XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
                 return std::nullopt;
 
             return std::array<int, 4> { x, y, attributes.width, attributes.height };
@@ -146,8 +150,8 @@ namespace shelltest
                 ::XWindowAttributes attributes {};
 
                 if (getPid (children[i]) == pid
-                     && ::XGetWindowAttributes (display, children[i], &attributes) != 0
-                     && attributes.map_state == IsViewable)
+                    && ::XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable)
                     found.push_back (children[i]);
             }
 
@@ -194,9 +198,10 @@ namespace shelltest
             std::optional<pid_t> pid;
 
             if (::XGetWindowProperty (display, window, ::XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
-                                      XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success
-                 && data != nullptr && format == 32 && count == 1)
-                pid = (pid_t) *reinterpret_cast<unsigned long*> (data);
+                                      XA_CARDINAL, &type, &format, &count, &remaining, &data)
+                    == Success
+                && data != nullptr && format == 32 && count == 1)
+                pid = (pid_t) * reinterpret_cast<unsigned long*> (data);
 
             if (data != nullptr)
                 ::XFree (data);

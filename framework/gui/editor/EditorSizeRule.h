@@ -30,8 +30,8 @@ namespace EditorSizeRule
     /** Everything the rule looks at. */
     struct Request
     {
-        Size size;                          // the editor's size now
-        float ratio = 0.5f;                 // height / width
+        Size size;          // the editor's size now
+        float ratio = 0.5f; // height / width
         Limits limits;
         /** The user area of the display showing the editor; only while it is visible. */
         std::optional<juce::Rectangle<int>> displayArea;

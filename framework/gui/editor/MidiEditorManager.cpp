@@ -15,8 +15,7 @@ MidiEditorManager::~MidiEditorManager() = default;
 
 void MidiEditorManager::setLambdas()
 {
-    popup->onWindowOpen = [this]
-    {
+    popup->onWindowOpen = [this] {
         veil->setVisible (true);
         placeMidiLearnWindow();
     };

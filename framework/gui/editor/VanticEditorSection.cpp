@@ -94,8 +94,7 @@ void ComponentParameterConnections::addConnectedSliderWithPopupAndMidi (std::uni
 
     if (auto* hooks = dynamic_cast<MouseEventsManager*> (&slider))
     {
-        hooks->onRightClick = [&menu, &label]
-        {
+        hooks->onRightClick = [&menu, &label] {
             menu.toggleVisibility();
             label.setVisible (false);
         };

@@ -29,7 +29,7 @@ VanticLegacyUpdatedEditor::VanticLegacyUpdatedEditor (VanticLegacyUpdatedProcess
 {
     checkWrappersAndType();
     monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, PLUGIN_MONO_ID,
-                                                                                              monoButton);
+                                                                                             monoButton);
 
     // The stand-alone app's tools, each after its own test. Their keys (R, M, T) come to the
     // editor in the app's window; a plug-in leaves the keyboard to its host.
@@ -113,15 +113,13 @@ void VanticLegacyUpdatedEditor::setLegacyLambdas()
     veil.callbackOnMouseDown = [this] { onVeilClicked(); };
 
     aboutButton.onClick = [this] { openAbout(); };
-    aboutWindow.onWindowOpen = [this]
-    {
+    aboutWindow.onWindowOpen = [this] {
         showVeil();
         placeLegacyPopups();
     };
     aboutWindow.onWindowClose = [this] { hideVeil(); };
 
-    const auto learnFromSection = [this] (juce::String id, VanticMidiMenu* menu)
-    {
+    const auto learnFromSection = [this] (juce::String id, VanticMidiMenu* menu) {
         midiEditorManager.controllerMidiLearnStarted (apvts, id, menu);
     };
 
@@ -130,8 +128,7 @@ void VanticLegacyUpdatedEditor::setLegacyLambdas()
 
     bottomSection.midiLearnClicked = learnFromSection;
 
-    midiEditorManager.setAllMidiMenusVisible = [this] (bool pinned)
-    {
+    midiEditorManager.setAllMidiMenusVisible = [this] (bool pinned) {
         for (auto* section : sections)
             section->setAllMidiMenusVisible (pinned);
 
@@ -153,8 +150,7 @@ void VanticLegacyUpdatedEditor::setLegacyLambdas()
     if (isStandalone)
     {
         settingsButton.onClick = [this] { openStandaloneSettings(); };
-        settingsWindow.onWindowOpen = [this]
-        {
+        settingsWindow.onWindowOpen = [this] {
             showVeil();
             placeLegacyPopups();
         };
@@ -294,10 +290,10 @@ bool VanticLegacyUpdatedEditor::presetBarPollStep()
 bool VanticLegacyUpdatedEditor::timerStepsAtRest() const
 {
     return ! monoAvailabilityChanged.load()
-        && ! tunerWindow.isVisible()
-        && ! midiLearnPopup.isVisible()
-        && ! midiEditorManager.isLearning()
-        && (! isVST3 || vst3InitSizeReset);
+           && ! tunerWindow.isVisible()
+           && ! midiLearnPopup.isVisible()
+           && ! midiEditorManager.isLearning()
+           && (! isVST3 || vst3InitSizeReset);
 }
 
 //==============================================================================
@@ -530,8 +526,7 @@ void VanticLegacyUpdatedEditor::setupMidiMenuH()
     const auto m = 0.045f * (float) getHeight();
     midiEditorManager.midiMenuH = m;
 
-    const auto setUp = [m] (VanticEditorSection& section)
-    {
+    const auto setUp = [m] (VanticEditorSection& section) {
         section.midiMenuHeight = m;
         section.setMidiMenuHForSubsections();
         section.placeAllMidiMenus();
@@ -571,14 +566,12 @@ void VanticLegacyUpdatedEditor::placeLegacyButtons()
     const auto t = 0.85f * s;
     const auto tooltipY = y + 0.55f * s - t;
 
-    const auto toRight = [&] (VanticTooltipPopup& tooltip, const juce::Button& button, const FloatPrecision& b, float width)
-    {
+    const auto toRight = [&] (VanticTooltipPopup& tooltip, const juce::Button& button, const FloatPrecision& b, float width) {
         tooltip.setBoundsFloat (floatX (button, b) + 0.75f * b.widthFloat, tooltipY, width, t);
     };
 
     const auto toLeft = [&] (VanticTooltipPopup& tooltip, const juce::Button& button, const FloatPrecision& b,
-                             float share, float width)
-    {
+                             float share, float width) {
         tooltip.setBoundsFloat (floatX (button, b) + share * b.widthFloat - width, tooltipY, width, t);
     };
 
@@ -620,8 +613,7 @@ void VanticLegacyUpdatedEditor::placeLegacyPopups()
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto cx = 0.5f * W, cy = 0.5f * H;
 
-    const auto centre = [cx, cy] (FloatPrecision& popup, float w, float h)
-    {
+    const auto centre = [cx, cy] (FloatPrecision& popup, float w, float h) {
         popup.setBoundsFloat (cx - w / 2.0f, cy - h / 2.0f, w, h);
     };
 
@@ -637,8 +629,7 @@ void VanticLegacyUpdatedEditor::placeLegacyPopups()
     {
         const auto m = midiEditorManager.midiMenuH, a = 2.3f * m;
 
-        const auto place = [m, a] (VanticMidiMenu& menu, juce::Rectangle<float> control, bool atRightEnd)
-        {
+        const auto place = [m, a] (VanticMidiMenu& menu, juce::Rectangle<float> control, bool atRightEnd) {
             const auto x = atRightEnd ? control.getX() + control.getWidth() - 0.75f * a - 0.5f * a
                                       : control.getX() - 0.25f * a + 0.5f * a;
             menu.setBoundsFloat (x, control.getY() - 0.75f * m + m, a, m);

@@ -176,7 +176,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Undo or redo for a key with the command or control modifier; neither for others. */
-    enum class HistoryKey { none, undo, redo };
+    enum class HistoryKey { none,
+                            undo,
+                            redo };
     static HistoryKey historyKeyFor (const juce::KeyPress& key);
 
     //==============================================================================

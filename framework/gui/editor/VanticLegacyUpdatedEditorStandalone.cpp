@@ -36,8 +36,7 @@ void VanticLegacyUpdatedEditor::addRecorderPopupWindow()
 
     standaloneTools.recordingPopupControls.addTo (
         *this,
-        [this]
-        {
+        [this] {
             showVeil();
             placeLegacyPopups();
         },

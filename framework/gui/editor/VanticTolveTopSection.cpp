@@ -103,11 +103,9 @@ void VanticTolveLevelMeter::getSignalPath (juce::Path& target, float inset)
     const auto L = level * w;
 
     if (! mirrored)
-        setPolygon (target, offsetFloat, { { w - L + p + c, c }, { w - c, c }, { w - c, m + e }, { w - p - c, h - c },
-                                           { w - L + c, h - c }, { w - L + c, m - e } });
+        setPolygon (target, offsetFloat, { { w - L + p + c, c }, { w - c, c }, { w - c, m + e }, { w - p - c, h - c }, { w - L + c, h - c }, { w - L + c, m - e } });
     else
-        setPolygon (target, offsetFloat, { { c, c }, { L - p - c, c }, { L - c, m - e }, { L - c, h - c },
-                                           { p + c, h - c }, { c, m + e } });
+        setPolygon (target, offsetFloat, { { c, c }, { L - p - c, c }, { L - c, m - e }, { L - c, h - c }, { p + c, h - c }, { c, m + e } });
 }
 
 void VanticTolveLevelMeter::paint (juce::Graphics& g)

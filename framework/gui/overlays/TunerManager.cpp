@@ -22,8 +22,7 @@ void TunerManager::setLambdas()
     if (tunerWindow == nullptr)
         return;
 
-    tunerWindow->onWindowOpen = [this]
-    {
+    tunerWindow->onWindowOpen = [this] {
         if (veil != nullptr)
             veil->setVisible (true);
 
@@ -36,8 +35,7 @@ void TunerManager::setLambdas()
         }
     };
 
-    tunerWindow->onWindowClose = [this]
-    {
+    tunerWindow->onWindowClose = [this] {
         if (veil != nullptr)
             veil->setVisible (false);
 
@@ -45,8 +43,7 @@ void TunerManager::setLambdas()
             tuner->setEnabled (false);
     };
 
-    tunerWindow->muteButtonClicked = [this] (bool state)
-    {
+    tunerWindow->muteButtonClicked = [this] (bool state) {
         if (tuner != nullptr)
             tuner->setMuteOutput (state);
     };

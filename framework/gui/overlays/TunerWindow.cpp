@@ -85,7 +85,8 @@ void VanticTunerToggleButton::paintButton (juce::Graphics& g, bool highlighted, 
 
     if (getToggleState())
     {
-        g.setColour (accent.withAlpha (down ? 0.7f : highlighted ? 0.85f : 1.0f));
+        g.setColour (accent.withAlpha (down ? 0.7f : highlighted ? 0.85f
+                                                                 : 1.0f));
         g.fillRect (box);
         g.setColour (vanticColors->slot (0));
     }
@@ -196,8 +197,7 @@ void TunerWindow::placeComponents()
     const auto x = offsetFloat.x, y = offsetFloat.y, W = widthFloat, H = heightFloat;
     const auto C = x + 0.5f * W;
 
-    auto placeCentred = [] (FloatPrecision& widget, float w, float h, float cx, float cy)
-    {
+    auto placeCentred = [] (FloatPrecision& widget, float w, float h, float cx, float cy) {
         widget.setBoundsFloat (cx - 0.5f * w, cy - 0.5f * h, w, h);
     };
 

@@ -114,8 +114,7 @@ void VanticAboutWindow::placeComponents()
         logoCentreY -= lift;
     }
 
-    const auto placeLabel = [&] (VanticCentredLabel& label, float top, float height, int fontSlot, float fontHeight)
-    {
+    const auto placeLabel = [&] (VanticCentredLabel& label, float top, float height, int fontSlot, float fontHeight) {
         label.setBoundsFloat (ox, top, W, height);
         label.setFont (vanticFonts->slot (fontSlot).withHeight (fontHeight));
     };

@@ -12,14 +12,12 @@ WebsiteNewsPopup::WebsiteNewsPopup()
     linkButton.linkJustification = juce::Justification::centredLeft;
     dismissButton.linkJustification = juce::Justification::centredRight;
 
-    linkButton.onClick = [this]
-    {
+    linkButton.onClick = [this] {
         openLink (url);
         setNewsChecked (type);
     };
 
-    dismissButton.onClick = [this]
-    {
+    dismissButton.onClick = [this] {
         setVisible (false);
         setNewsChecked (type);
     };

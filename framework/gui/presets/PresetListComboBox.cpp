@@ -66,7 +66,9 @@ void VanticTolvePreviousNextButton::resized()
 
 void VanticTolvePreviousNextButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto slot = ! isEnabled() ? 123 : down ? 9 : highlighted ? 10 : 12;
+    const auto slot = ! isEnabled() ? 123 : down      ? 9
+                                        : highlighted ? 10
+                                                      : 12;
 
     g.setColour (vanticColors->slot (slot));
     g.strokePath (chevron, juce::PathStrokeType (0.045f * heightFloat, juce::PathStrokeType::curved,

@@ -441,8 +441,7 @@ void PresetManagerComponent::placeMainPresetManagerComponentsForTolve()
     const auto t = 0.85f * b;
     const auto tooltipTop = yb + 0.55f * b - t;
 
-    const auto placeTooltip = [&] (VanticTooltipPopup& tooltip, float buttonX, float widthFactor)
-    {
+    const auto placeTooltip = [&] (VanticTooltipPopup& tooltip, float buttonX, float widthFactor) {
         const auto at = parent.getLocalPoint (this, juce::Point<float> (buttonX + 0.75f * b, tooltipTop));
         tooltip.setBoundsFloat (at.x, at.y, widthFactor * t, t);
     };

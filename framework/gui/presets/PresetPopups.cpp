@@ -49,15 +49,13 @@ SaveComponent::SaveComponent()
     addChildComponent (refusalLine);
 
     updateSaveButton();
-    nameEditor.onTextChange = [this]
-    {
+    nameEditor.onTextChange = [this] {
         updateSaveButton();
         refusalLine.clearRefusal();
     };
 
     // Return with an empty field does nothing: there is nothing to save yet.
-    nameEditor.onReturnKey = [this]
-    {
+    nameEditor.onReturnKey = [this] {
         if (nameEditor.getText().isNotEmpty())
             save();
     };

@@ -97,8 +97,8 @@ juce::Font TolvePresetComboBoxLookAndFeel::getPopupMenuFont()
 }
 
 void TolvePresetComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                               int standardMenuItemHeight, int& idealWidth,
-                                                               int& idealHeight)
+                                                                int standardMenuItemHeight, int& idealWidth,
+                                                                int& idealHeight)
 {
     if (isSeparator)
     {
@@ -135,7 +135,8 @@ void TolvePresetComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int width,
 {
     const auto w = (float) width, h = (float) height;
 
-    const auto slot = box.isPopupActive() ? 9 : box.isMouseOver (true) ? 10 : 28;
+    const auto slot = box.isPopupActive() ? 9 : box.isMouseOver (true) ? 10
+                                                                       : 28;
 
     // With nothing selected the box shows its nothing-selected text ("Default") the same way.
     auto text = box.getText().isNotEmpty() ? box.getText() : box.getTextWhenNothingSelected();
@@ -168,7 +169,7 @@ void TolvePresetComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, 
 }
 
 juce::PopupMenu::Options TolvePresetComboBoxLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box,
-                                                                                       juce::Label& label)
+                                                                                         juce::Label& label)
 {
     return juce::PopupMenu::Options()
         .withItemThatMustBeVisible (1)

@@ -422,8 +422,7 @@ void AudioDeviceSettingsPanel::resized()
     const auto y5 = y4 + r + g;
     const auto y6 = y5 + r + g;
 
-    const auto placeRow = [&] (juce::Component* control, juce::Label* label, float y)
-    {
+    const auto placeRow = [&] (juce::Component* control, juce::Label* label, float y) {
         if (control != nullptr)
             VanticDeviceSelector::placeTruncated (*control, cx, y, cw, r);
 
@@ -431,8 +430,7 @@ void AudioDeviceSettingsPanel::resized()
             selector->placeLabel (*label, y);
     };
 
-    const auto placeList = [&] (ChannelSelectorListBox* list, juce::Label* label, float y)
-    {
+    const auto placeList = [&] (ChannelSelectorListBox* list, juce::Label* label, float y) {
         if (list != nullptr)
         {
             list->setRowHeight ((int) r);
@@ -480,7 +478,7 @@ AudioDeviceSettingsPanel::ChannelSelectorListBox::ChannelSelectorListBox (const 
 }
 
 juce::String AudioDeviceSettingsPanel::ChannelSelectorListBox::getNameForChannelPair (const juce::String& name1,
-                                                                                     const juce::String& name2)
+                                                                                      const juce::String& name2)
 {
     juce::String commonBit;
 
@@ -535,7 +533,7 @@ bool AudioDeviceSettingsPanel::ChannelSelectorListBox::isRowEnabled (int row) co
 }
 
 void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintListBoxItem (int row, juce::Graphics& g, int width,
-                                                                        int height, bool)
+                                                                         int height, bool)
 {
     if (! juce::isPositiveAndBelow (row, items.size()))
         return;

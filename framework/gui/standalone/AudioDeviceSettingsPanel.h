@@ -50,8 +50,7 @@ public:
     class ChannelSelectorListBox : public VanticTickListBox
     {
     public:
-        enum BoxType
-        {
+        enum BoxType {
             audioInputType = 0,
             audioOutputType = 1
         };
@@ -85,7 +84,7 @@ public:
 
     std::unique_ptr<juce::ComboBox> outputDeviceBox, inputDeviceBox, sampleRateBox, bufferSizeBox;
     std::unique_ptr<juce::Label> outputDeviceLabel, inputDeviceLabel, sampleRateLabel, bufferSizeLabel,
-                                 inputChannelsLabel, outputChannelsLabel;
+        inputChannelsLabel, outputChannelsLabel;
     std::unique_ptr<juce::TextButton> testButton;
     std::unique_ptr<SimpleDeviceManagerInputLevelMeter> inputLevelMeter;
     std::unique_ptr<juce::TextButton> controlPanelButton, advancedSettingsButton, resetDeviceButton;

@@ -13,16 +13,14 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
 {
     editor.addChildComponent (recordingPopup);
 
-    recordingPopup.onWindowOpen = [this, showVeil]
-    {
+    recordingPopup.onWindowOpen = [this, showVeil] {
         showVeil();
         recordingPopup.createDefaultFileName();
         recordingPopup.focusFileName();
     };
 
     // Every way out of the save popup (saved, discarded, veil) ends here.
-    recordingPopup.onWindowClose = [this, hideVeil, &editor]
-    {
+    recordingPopup.onWindowClose = [this, hideVeil, &editor] {
         recorderControls.savingFinished();
         hideVeil();
         editor.grabKeyboardFocus();
@@ -30,15 +28,13 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
 
     editor.addChildComponent (deleteRecordingPopup);
 
-    deleteRecordingPopup.onWindowOpen = [this]
-    {
+    deleteRecordingPopup.onWindowOpen = [this] {
         recordingPopup.innerVeil.setVisible (true);
         deleteRecordingPopup.grabKeyboardFocus();
         deleteRecordingPopup.focusCancelButton();
     };
 
-    deleteRecordingPopup.onWindowClose = [this]
-    {
+    deleteRecordingPopup.onWindowClose = [this] {
         recordingPopup.innerVeil.setVisible (false);
 
         // Back to naming: the field takes the keys again.
@@ -49,8 +45,7 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
     recordingPopup.saveRecordingClicked = [this] (juce::StringRef name) { saveUnder (name); };
     recordingPopup.deleteRecordingClicked = [this] { deleteRecordingPopup.openWindow(); };
 
-    deleteRecordingPopup.confirmClicked = [this]
-    {
+    deleteRecordingPopup.confirmClicked = [this] {
         deleteRecordingPopup.closeWindow();
         recordingPopup.closeWindow();
     };

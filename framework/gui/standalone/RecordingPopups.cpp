@@ -54,8 +54,7 @@ void RecordingPopupWindow::setLambdas()
     fileNameEditor.onTextChange = [this] { fileNameTextUpdate(); };
 
     // Return with an empty field does nothing: there is no name to save under.
-    fileNameEditor.onReturnKey = [this]
-    {
+    fileNameEditor.onReturnKey = [this] {
         if (fileNameEditor.getText().isNotEmpty())
             saveIfShown();
     };
@@ -98,11 +97,11 @@ juce::String RecordingPopupWindow::formatDefaultFileName (std::time_t time)
 {
     std::tm local {};
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     localtime_s (&local, &time);
-   #else
+#else
     localtime_r (&time, &local);
-   #endif
+#endif
 
     char buffer[40] = {};
 

@@ -56,7 +56,9 @@ public:
     /** Opens the save popup; called by stopRecording. */
     std::function<void()> openSavePopup = [] {};
 
-    enum class State { idle, recording, saving };
+    enum class State { idle,
+                       recording,
+                       saving };
     State getState() const noexcept;
 
 private:

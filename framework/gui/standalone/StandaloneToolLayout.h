@@ -15,15 +15,15 @@ namespace StandaloneToolLayout
     struct RecorderGroup
     {
         juce::Rectangle<float> recordButton, recordingIndicator, recordingFolderButton,
-                               recordingTooltip, recordingFolderTooltip;
+            recordingTooltip, recordingFolderTooltip;
     };
 
     /** The metronome group at X = 0.72 W, the beat dot to the left of the toggle. */
     struct MetronomeGroup
     {
         juce::Rectangle<float> metronomeButton, metronomeIndicator, bpmSlider, tapTempoButton,
-                               metronomeGainSlider, metronomeTooltip, metronomeTempoTooltip,
-                               tapTempoTooltip, metronomeGainTooltip;
+            metronomeGainSlider, metronomeTooltip, metronomeTempoTooltip,
+            tapTempoTooltip, metronomeGainTooltip;
     };
 
     struct StudioEnvGroup

@@ -12,7 +12,7 @@ void StandaloneTools::link (Recorder& recorder, Metronome& metronome, juce::Audi
     recordingManager.setup (&recorder);
     metronomeManager.setup (&metronome);
     studioEnvAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, STUDIO_ENV_ID,
-                                                                                                 studioEnvButton);
+                                                                                                  studioEnvButton);
 }
 
 bool StandaloneTools::keyPressed (const juce::KeyPress& key)

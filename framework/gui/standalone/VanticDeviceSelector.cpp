@@ -261,7 +261,7 @@ void VanticDeviceSelector::resized()
 
 //==============================================================================
 VanticDeviceSelector::MidiInputSelectorComponentListBox::MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager,
-                                                                                           const juce::String& noItems)
+                                                                                            const juce::String& noItems)
     : deviceManager (manager),
       noItemsMessage (noItems)
 {

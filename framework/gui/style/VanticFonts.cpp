@@ -20,13 +20,31 @@ namespace
     }
 
     constexpr const char* resourceOfSlot[] = {
-        "Vantic_Font_Bold_ttf", "Vantic_Font_Medium_ttf", "Vantic_Font_Light_ttf",
-        "Vantic_Font_Bold_ttf", "Vantic_Font_Bold_ttf", "Vantic_Font_Bold_ttf",
-        "Vantic_Font_Medium_ttf", "Vantic_Font_Medium_ttf", "Vantic_Font_Medium_ttf",
-        "Vantic_Font_Light_ttf", "Vantic_Font_Light_ttf", "Vantic_Font_Light_ttf", "Vantic_Font_Light_ttf",
-        "LatoBold_ttf", "LatoRegular_ttf", "LatoLight_ttf", "LatoLight_ttf",
-        "MontserratSemiBold_ttf", "MontserratMedium_ttf", "MontserratRegular_ttf", "MontserratLight_ttf",
-        "RobotoBold_ttf", "RobotoMedium_ttf", "RobotoRegular_ttf", "RobotoLight_ttf",
+        "Vantic_Font_Bold_ttf",
+        "Vantic_Font_Medium_ttf",
+        "Vantic_Font_Light_ttf",
+        "Vantic_Font_Bold_ttf",
+        "Vantic_Font_Bold_ttf",
+        "Vantic_Font_Bold_ttf",
+        "Vantic_Font_Medium_ttf",
+        "Vantic_Font_Medium_ttf",
+        "Vantic_Font_Medium_ttf",
+        "Vantic_Font_Light_ttf",
+        "Vantic_Font_Light_ttf",
+        "Vantic_Font_Light_ttf",
+        "Vantic_Font_Light_ttf",
+        "LatoBold_ttf",
+        "LatoRegular_ttf",
+        "LatoLight_ttf",
+        "LatoLight_ttf",
+        "MontserratSemiBold_ttf",
+        "MontserratMedium_ttf",
+        "MontserratRegular_ttf",
+        "MontserratLight_ttf",
+        "RobotoBold_ttf",
+        "RobotoMedium_ttf",
+        "RobotoRegular_ttf",
+        "RobotoLight_ttf",
     };
 
     /** Slots 25 to 27 start as default fonts; the constructor copies into them. */
@@ -37,7 +55,7 @@ namespace
     }
 
     template <size_t... slot>
-    std::array<juce::Font, sizeof... (slot)> makeFonts (std::index_sequence<slot...>)
+    std::array<juce::Font, sizeof...(slot)> makeFonts (std::index_sequence<slot...>)
     {
         return { makeFontOfSlot (slot)... };
     }
@@ -50,8 +68,16 @@ namespace
 
     // In the order they are applied.
     constexpr Kerning kernings[] = {
-        { 3, 0.05f }, { 4, 0.1f }, { 5, 0.2f }, { 9, 0.01f }, { 10, 0.05f },
-        { 11, 0.1f }, { 12, 0.2f }, { 6, 0.05f }, { 7, 0.1f }, { 8, 0.2f },
+        { 3, 0.05f },
+        { 4, 0.1f },
+        { 5, 0.2f },
+        { 9, 0.01f },
+        { 10, 0.05f },
+        { 11, 0.1f },
+        { 12, 0.2f },
+        { 6, 0.05f },
+        { 7, 0.1f },
+        { 8, 0.2f },
     };
 }
 

@@ -16,8 +16,7 @@ class VanticFonts
 public:
     /** Font slots. The brand font comes in bold, medium and light, each also with extra
         kerning; 25 to 27 are copies of 19, 18 and 17. */
-    enum Slot
-    {
+    enum Slot {
         brandBold = 0,
         brandMedium = 1,
         brandLight = 2,

@@ -26,9 +26,12 @@ namespace VanticPainting
 
     int toolBarStateSlot (bool enabled, bool pressed, bool pointerOver) noexcept
     {
-        if (! enabled)  return 123;
-        if (pressed)    return 9;
-        if (pointerOver) return 10;
+        if (! enabled)
+            return 123;
+        if (pressed)
+            return 9;
+        if (pointerOver)
+            return 10;
         return 12;
     }
 

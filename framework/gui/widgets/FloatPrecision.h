@@ -56,13 +56,41 @@ public:
     std::function<void()> onMouseEnterExtra = [] {};
 
     /** Each event's plain hook, then its Extra twin. */
-    void fireEnter()        { onMouseEnter(); onMouseEnterExtra(); }
-    void fireExit()         { onMouseExit(); onMouseExitExtra(); }
-    void fireDown()         { onMouseDown(); onMouseDownExtra(); }
-    void fireDrag()         { onMouseDrag(); onMouseDragExtra(); }
-    void fireUp()           { onMouseUp(); onMouseUpExtra(); }
-    void fireRightClick()   { onRightClick(); onRightClickExtra(); }
-    void fireDoubleClick()  { onMouseDoubleClick(); onMouseDoubleClickExtra(); }
+    void fireEnter()
+    {
+        onMouseEnter();
+        onMouseEnterExtra();
+    }
+    void fireExit()
+    {
+        onMouseExit();
+        onMouseExitExtra();
+    }
+    void fireDown()
+    {
+        onMouseDown();
+        onMouseDownExtra();
+    }
+    void fireDrag()
+    {
+        onMouseDrag();
+        onMouseDragExtra();
+    }
+    void fireUp()
+    {
+        onMouseUp();
+        onMouseUpExtra();
+    }
+    void fireRightClick()
+    {
+        onRightClick();
+        onRightClickExtra();
+    }
+    void fireDoubleClick()
+    {
+        onMouseDoubleClick();
+        onMouseDoubleClickExtra();
+    }
 };
 
 /** True when the event's modifiers hold the right mouse button. */

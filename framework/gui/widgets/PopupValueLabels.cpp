@@ -117,8 +117,7 @@ void PopupLabelManager::attachAndSetupPopupValueLabel (PopupValueLabel* label)
         return;
 
     popupLabel = label;
-    slider->onValueChange = [this]
-    {
+    slider->onValueChange = [this] {
         if (popupLabel != nullptr)
             updateValueLabel();
     };
@@ -281,8 +280,7 @@ std::optional<double> EditablePopupLabelManager::parseLeadingNumber (const juce:
     if (p[end] == '-')
         ++end;
 
-    const auto readDigits = [&]
-    {
+    const auto readDigits = [&] {
         while (juce::CharacterFunctions::isDigit (p[end]))
         {
             ++end;

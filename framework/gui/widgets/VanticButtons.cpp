@@ -56,8 +56,7 @@ void VanticTolveTopMonoStereoIconButton::paintButton (juce::Graphics& g, bool hi
     const auto d = 0.55f * h - 2.0f * t;
     const auto centre = localCentreFloat;
 
-    const auto circleAt = [&] (float cx)
-    {
+    const auto circleAt = [&] (float cx) {
         g.drawEllipse (cx - d / 2.0f, centre.y - d / 2.0f, d, d, t);
     };
 

@@ -50,7 +50,9 @@ void VanticTolvePopupWindowButton::paintButton (juce::Graphics& g, bool highligh
 {
     const auto enabled = isEnabled();
 
-    g.setColour (vanticColors->slot (! enabled ? 147 : down ? 144 : highlighted ? 145 : 146));
+    g.setColour (vanticColors->slot (! enabled ? 147 : down      ? 144
+                                                   : highlighted ? 145
+                                                                 : 146));
     g.fillPath (outline);
 
     g.setColour (vanticColors->slot (enabled ? 9 : 12));
@@ -101,10 +103,10 @@ void TolveSavePresetWindowLookAndFeel::drawPopupMenuItem (juce::Graphics& g, con
     const auto w = (float) area.getWidth(), h = (float) area.getHeight();
     const auto x = (float) area.getX(), y = (float) area.getY();
 
-    g.setColour (vanticColors->slot (isTicked ? 112 : isHighlighted ? 113 : 114));
+    g.setColour (vanticColors->slot (isTicked ? 112 : isHighlighted ? 113
+                                                                    : 114));
 
-    const auto isLastItem = std::any_of (lastItemTexts.begin(), lastItemTexts.end(), [&] (const juce::String& last)
-    {
+    const auto isLastItem = std::any_of (lastItemTexts.begin(), lastItemTexts.end(), [&] (const juce::String& last) {
         return last.isNotEmpty() && text.contains (last);
     });
 
@@ -176,7 +178,7 @@ void TolveSavePresetWindowLookAndFeel::positionComboBoxText (juce::ComboBox& box
 }
 
 juce::PopupMenu::Options TolveSavePresetWindowLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box,
-                                                                                         juce::Label& label)
+                                                                                           juce::Label& label)
 {
     return juce::PopupMenu::Options()
         .withTargetComponent (&box)

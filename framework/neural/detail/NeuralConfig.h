@@ -9,10 +9,10 @@
 // can never lend its copy of an inline function to a unit built for the baseline (the
 // linker would otherwise be free to pick either copy).
 
-#if !(defined(__x86_64__) || defined(__i386__))
+#if ! (defined(__x86_64__) || defined(__i386__))
 #error "vantic::nn: the kernels are written for x86 processors"
 #endif
-#if !(defined(__GNUC__) || defined(__clang__))
+#if ! (defined(__GNUC__) || defined(__clang__))
 #error "vantic::nn: needs GCC or Clang (function target attributes)"
 #endif
 
@@ -31,8 +31,10 @@
 #endif
 
 #define VANTIC_NN_BEGIN \
-    namespace vantic::nn {   \
-    inline namespace VANTIC_NN_ABI {
+    namespace vantic::nn \
+    { \
+        inline namespace VANTIC_NN_ABI \
+        {
 #define VANTIC_NN_END \
-    }                 \
+    } \
     }

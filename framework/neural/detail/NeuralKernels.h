@@ -16,34 +16,34 @@
 VANTIC_NN_BEGIN
 namespace detail
 {
-namespace kernels_base
-{
-#define VANTIC_NN_OP inline __attribute__((always_inline))
-#define VANTIC_NN_KERNEL __attribute__((noinline))
+    namespace kernels_base
+    {
+#define VANTIC_NN_OP inline __attribute__ ((always_inline))
+#define VANTIC_NN_KERNEL __attribute__ ((noinline))
 #include "framework/neural/detail/SimdSse2.inl"
 #include "framework/neural/detail/RecurrentKernels.inl"
 #undef VANTIC_NN_OP
 #undef VANTIC_NN_KERNEL
-} // namespace kernels_base
+    } // namespace kernels_base
 
-namespace kernels_avx2
-{
-#define VANTIC_NN_OP inline __attribute__((always_inline, target("avx2,fma")))
-#define VANTIC_NN_KERNEL __attribute__((noinline, target("avx2,fma")))
+    namespace kernels_avx2
+    {
+#define VANTIC_NN_OP inline __attribute__ ((always_inline, target ("avx2,fma")))
+#define VANTIC_NN_KERNEL __attribute__ ((noinline, target ("avx2,fma")))
 #include "framework/neural/detail/SimdAvx2.inl"
 #include "framework/neural/detail/RecurrentKernels.inl"
 #undef VANTIC_NN_OP
 #undef VANTIC_NN_KERNEL
-} // namespace kernels_avx2
+    } // namespace kernels_avx2
 
-namespace kernels_avx512
-{
-#define VANTIC_NN_OP inline __attribute__((always_inline, target("avx512f,avx2,fma")))
-#define VANTIC_NN_KERNEL __attribute__((noinline, target("avx512f,avx2,fma")))
+    namespace kernels_avx512
+    {
+#define VANTIC_NN_OP inline __attribute__ ((always_inline, target ("avx512f,avx2,fma")))
+#define VANTIC_NN_KERNEL __attribute__ ((noinline, target ("avx512f,avx2,fma")))
 #include "framework/neural/detail/SimdAvx512.inl"
 #include "framework/neural/detail/RecurrentKernels.inl"
 #undef VANTIC_NN_OP
 #undef VANTIC_NN_KERNEL
-} // namespace kernels_avx512
+    } // namespace kernels_avx512
 } // namespace detail
 VANTIC_NN_END

@@ -50,8 +50,7 @@ namespace
     {
         for (int channel = 0; channel < block.getNumChannels(); ++channel)
             for (int i = 0; i < block.getNumSamples(); ++i)
-                block.setSample (channel, i, scale * (channel == 0 ? 1.0f : -0.6f) * (float) std::sin (0.01 * (position + i))
-                                             * (0.5f + 0.4f * (float) std::sin (0.0003 * (position + i))));
+                block.setSample (channel, i, scale * (channel == 0 ? 1.0f : -0.6f) * (float) std::sin (0.01 * (position + i)) * (0.5f + 0.4f * (float) std::sin (0.0003 * (position + i))));
     }
 
     /** Prepares a stage, sets its gain and loads the first test model into it. */
@@ -126,10 +125,10 @@ TEST (GainStageFullMLProc, TheNetworkOutputMeetsTheInputItWasMadeFromAtEveryRate
     cancel.recurrent.assign ((size_t) units * 4 * units, 0.0f);
     cancel.bias.assign (4 * units, 0.0f);
     cancel.denseKernel.assign (units, 0.0f);
-    cancel.kernel[2 * units] = a;      // c~ from the audio
-    cancel.bias[0] = 60.0f;            // i = 1
-    cancel.bias[units] = -60.0f;       // f = 0
-    cancel.bias[3 * units] = 60.0f;    // o = 1
+    cancel.kernel[2 * units] = a;   // c~ from the audio
+    cancel.bias[0] = 60.0f;         // i = 1
+    cancel.bias[units] = -60.0f;    // f = 0
+    cancel.bias[3 * units] = 60.0f; // o = 1
     cancel.denseKernel[0] = -1.0f / a;
 
     for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
@@ -148,8 +147,7 @@ TEST (GainStageFullMLProc, TheNetworkOutputMeetsTheInputItWasMadeFromAtEveryRate
             for (int i = 0; i < 256; ++i)
             {
                 const auto t = (double) (start + i) / rate;
-                block.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t)
-                                              + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 5000.0 * t)));
+                block.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t) + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 5000.0 * t)));
             }
             for (int i = 0; i < 256 && start >= length / 2; ++i)
                 in += juce::square ((double) block.getSample (0, i));
@@ -295,7 +293,9 @@ TEST (GainStageFullMLProc, EveryTypeAndSizeRuns)
             SCOPED_TRACE (testing::Message() << "size " << size << (type == Stage::LSTM ? " LSTM" : " GRU"));
             const auto modelSize = (Stage::ModelSize) size;
             const auto units = Stage::unitsOf (modelSize);
-            EXPECT_EQ (units, size <= 12 ? 8 + 2 * size : size == 14 ? 48 : size == 15 ? 64 : 0);
+            EXPECT_EQ (units, size <= 12 ? 8 + 2 * size : size == 14 ? 48
+                                                      : size == 15   ? 64
+                                                                     : 0);
 
             Stage stage;
             stage.prepare (44100.0, 64);
@@ -443,7 +443,8 @@ TEST (VanticNNDistortionFullGain, TheCompressorRunsAtRatio100With10msAttackAnd15
 
         // A steady full-scale sine settles lower by close to the threshold (JUCE's detector
         // follows the signal's RMS with these times, so a little less than the threshold).
-        const auto gain = sineGainDb (48000.0, 1000.0, [&] (VanticBuffer& b) { distortion.processBuffer (b); }, 256, 1.0, 1.0f);
+        const auto gain = sineGainDb (
+            48000.0, 1000.0, [&] (VanticBuffer& b) { distortion.processBuffer (b); }, 256, 1.0, 1.0f);
         EXPECT_LE (gain, 0.001);
         EXPECT_GE (gain, 1.0 * threshold - 0.001);
         if (threshold < 0.0f)

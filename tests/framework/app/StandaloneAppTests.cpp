@@ -158,7 +158,8 @@ namespace
             ASSERT_TRUE (app->started());
 
             const auto found = waitForWindow (display, *app, std::chrono::seconds (120));
-            ASSERT_TRUE (found.has_value()) << "no window appeared; the app said:\n" << app->getLog();
+            ASSERT_TRUE (found.has_value()) << "no window appeared; the app said:\n"
+                                            << app->getLog();
             window = *found;
 
             // The window is mapped before it takes the size of its content.
@@ -200,7 +201,8 @@ namespace
             ASSERT_TRUE (width >= editorWidth && border <= 8 && (width - editorWidth) % 2 == 0
                          && height >= editorHeight + 2 * border)
                 << "the app's window (" << width << " x " << height << ") does not show the framework editor at "
-                << editorWidth << " x " << editorHeight << "; the app said:\n" << app->getLog();
+                << editorWidth << " x " << editorHeight << "; the app said:\n"
+                << app->getLog();
 
             editorOrigin = { border, height - border - editorHeight };
         }
@@ -243,8 +245,8 @@ namespace
             const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
 
             return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), colours->slot (111))
-                && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
-                                     colours->slot (51));
+                   && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
+                                        colours->slot (51));
         }
 
         /** Asks the app to end and expects a clean end. */
@@ -267,7 +269,6 @@ namespace
         juce::Point<int> editorOrigin;
     };
 
-
     struct EndingRequest
     {
         const char* name;
@@ -282,8 +283,8 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
     ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
 
     const std::vector<EndingRequest> requests {
-        { "SIGTERM (logout, kill)",   [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGTERM); } },
-        { "SIGINT (Ctrl-C)",          [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGINT); } },
+        { "SIGTERM (logout, kill)", [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGTERM); } },
+        { "SIGINT (Ctrl-C)", [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGINT); } },
         { "the window's close button", [] (const shelltest::XTestDisplay& x, pid_t, ::Window window) { x.requestClose (window); }, true },
     };
 
@@ -301,7 +302,8 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
         ASSERT_TRUE (app.started());
 
         const auto window = waitForWindow (display, app, std::chrono::seconds (120));
-        ASSERT_TRUE (window.has_value()) << "no window appeared; the app said:\n" << app.getLog();
+        ASSERT_TRUE (window.has_value()) << "no window appeared; the app said:\n"
+                                         << app.getLog();
         EXPECT_EQ (display.getClassName (*window), JucePlugin_Name);
 
         request.send (display, app.getPid(), *window);
@@ -320,9 +322,11 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
                 request.send (display, app.getPid(), *current);
         }
 
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n" << app.getLog();
+        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
+                                         << app.getLog();
         ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
-                                          << "; the app said:\n" << app.getLog();
+                                          << "; the app said:\n"
+                                          << app.getLog();
         EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
 
         // Written at the end: the processor's state, the window position and the device
@@ -350,7 +354,8 @@ TEST (StandaloneApp, SettingsButtonOpensTheSettingsWindow)
     const auto button = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
 
     app.display.click (app.window, button.x, button.y);
-    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n" << app.log();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
+                                                                             << app.log();
 
     // The app still ends cleanly with the window open.
     app.endCleanly();
@@ -364,11 +369,12 @@ TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
     // The window gets the keyboard as it appears, as a window manager gives it (asked again
     // until the server has given it: a window that has only just been mapped may refuse it);
     // no click anywhere before the keys.
-    ASSERT_TRUE (app.waitUntil ([&]
-    {
+    ASSERT_TRUE (app.waitUntil ([&] {
         app.display.focus (app.window);
         return app.display.focusedWindow() == app.window;
-    }, std::chrono::seconds (20))) << "the window never had the keyboard";
+    },
+                                std::chrono::seconds (20)))
+        << "the window never had the keyboard";
 
     const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
     const auto beatDot = app.inEditor (StandaloneToolLayout::metronomeGroup (W, H).metronomeIndicator.getCentre());
@@ -378,18 +384,19 @@ TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
     // device runs, so it stays so).
     app.display.typeKey (XK_m);
     EXPECT_TRUE (app.waitUntil ([&] { return guitest::rgbNear (app.colourAt (beatDot), juce::Colours::darkblue); }, std::chrono::seconds (20)))
-        << "beat dot " << app.colourAt (beatDot).toDisplayString (false) << "; the app said:\n" << app.log();
+        << "beat dot " << app.colourAt (beatDot).toDisplayString (false) << "; the app said:\n"
+        << app.log();
 
     // R starts a recording: the recording dot blinks in red and dark red (either, or a blend
     // caught while it repaints).
     app.display.typeKey (XK_r);
-    const auto isRed = [&]
-    {
+    const auto isRed = [&] {
         const auto c = app.colourAt (recordingDot);
         return c.getRed() > 0x60 && c.getGreen() < 0x30 && c.getBlue() < 0x30;
     };
     EXPECT_TRUE (app.waitUntil (isRed, std::chrono::seconds (20)))
-        << "recording dot " << app.colourAt (recordingDot).toDisplayString (false) << "; the app said:\n" << app.log();
+        << "recording dot " << app.colourAt (recordingDot).toDisplayString (false) << "; the app said:\n"
+        << app.log();
 
     app.endCleanly();
 }
@@ -409,10 +416,13 @@ TEST (StandaloneApp, TheMuteNoticeIsTheProductsAndItsButtonOpensTheSettingsWindo
         << "the notice's face is " << app.colourAt (noticeFace).toDisplayString (false);
 
     const auto button = VanticMuteNotificationBar::getSettingsButtonBounds ((float) OpenedApp::editorWidth, (float) noticeHeight)
-                            .getCentre().roundToInt() + juce::Point<int> (app.editorOrigin.x, noticeTop);
+                            .getCentre()
+                            .roundToInt()
+                        + juce::Point<int> (app.editorOrigin.x, noticeTop);
     app.display.click (app.window, button.x, button.y);
 
-    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n" << app.log();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
+                                                                             << app.log();
 
     // No window of JUCE's own settings dialog beside the app's.
     EXPECT_EQ (app.display.findWindowsOf (app.app->getPid()).size(), 1u);
@@ -428,14 +438,16 @@ TEST (StandaloneApp, TheOptionsMenusAudioSettingsOpenTheSettingsWindow)
     app.display.click (app.window, 8 + 30, 6 + 8);
 
     std::optional<::Window> menu;
-    ASSERT_TRUE (app.waitUntil ([&]
-    {
+    ASSERT_TRUE (app.waitUntil ([&] {
         for (auto w : app.display.findWindowsOf (app.app->getPid()))
             if (w != app.window)
                 menu = w;
 
         return menu.has_value();
-    }, std::chrono::seconds (20))) << "no menu appeared; the app said:\n" << app.log();
+    },
+                                std::chrono::seconds (20)))
+        << "no menu appeared; the app said:\n"
+        << app.log();
 
     // Its first item, "Audio/MIDI Settings...", chosen as a hand does: the pointer goes there
     // and rests a moment, then clicks (a menu ignores a release that follows its opening at
@@ -446,7 +458,8 @@ TEST (StandaloneApp, TheOptionsMenusAudioSettingsOpenTheSettingsWindow)
     std::this_thread::sleep_for (std::chrono::milliseconds (600));
     app.display.click (*menu, (*menuArea)[2] / 2, 12);
 
-    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n" << app.log();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
+                                                                             << app.log();
     EXPECT_TRUE (app.waitUntil ([&] { return app.display.findWindowsOf (app.app->getPid()).size() == 1u; }, std::chrono::seconds (10)))
         << "a window beside the app's is open";
     app.endCleanly();

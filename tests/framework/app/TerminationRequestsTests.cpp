@@ -9,15 +9,15 @@ TEST (TerminationRequests, EachSignalBecomesOneCallOnTheMessageThreadAndTheOldHa
     {
         SCOPED_TRACE (::strsignal (signal));
 
-        struct sigaction before {};
+        struct sigaction before
+        {};
         ::sigaction (signal, nullptr, &before);
 
         {
             int calls = 0;
             bool onMessageThread = false;
 
-            TerminationRequests requests ([&]
-            {
+            TerminationRequests requests ([&] {
                 ++calls;
                 onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
             });
@@ -36,7 +36,8 @@ TEST (TerminationRequests, EachSignalBecomesOneCallOnTheMessageThreadAndTheOldHa
             EXPECT_EQ (calls, 1);
         }
 
-        struct sigaction after {};
+        struct sigaction after
+        {};
         ::sigaction (signal, nullptr, &after);
         EXPECT_EQ (after.sa_handler, before.sa_handler);
     }

@@ -129,8 +129,7 @@ TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensOrTakes
     auto* editor = dynamic_cast<VanticLegacyUpdatedEditor*> (window.getEditor());
     ASSERT_NE (editor, nullptr);
 
-    const auto focusedName = []
-    {
+    const auto focusedName = [] {
         auto* c = juce::Component::getCurrentlyFocusedComponent();
         return c != nullptr ? juce::String (typeid (*c).name()) + " " + c->getName() : juce::String ("nobody");
     };
@@ -140,8 +139,7 @@ TEST (VanticStandaloneFilterWindow, TheEditorHasTheKeysWhenTheWindowOpensOrTakes
     ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
     const auto windowId = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
     int tick = 0;
-    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&]
-    {
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] {
         if (tick++ % 20 == 0)
             display.focus (windowId);
 

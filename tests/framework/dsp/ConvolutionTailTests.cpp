@@ -4,14 +4,13 @@
 #include "tests/support/TestHelpers.h"
 #include "framework/dsp/ConvolutionTail.h"
 
-
 namespace
 {
     struct TailRun
     {
         juce::AudioBuffer<float> output;
-        int mostUnits = 0;               // the most work any one block did
-        std::size_t allocations = 0;     // made by the tail while it played
+        int mostUnits = 0;           // the most work any one block did
+        std::size_t allocations = 0; // made by the tail while it played
     };
 
     /** Runs input through the tail in blocks whose lengths cycle through blockLengths. */
@@ -48,7 +47,11 @@ TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengthsAndTheSt
 
     // Lengths that cross partition boundaries inside a block, single samples and full blocks;
     // blocks longer than a partition; a response that starts later than two partitions in.
-    const struct { int tailStart, maxBlock; std::vector<int> lengths; } cases[] = {
+    const struct
+    {
+        int tailStart, maxBlock;
+        std::vector<int> lengths;
+    } cases[] = {
         { 2 * partition, 64, { 64 } },
         { 2 * partition, 64, { 1, 63, 17, 64, 5, 40 } },
         { 2 * partition + 100, 64, { 1, 63, 17, 64, 5, 40 } },
@@ -71,7 +74,7 @@ TEST (ConvolutionTail, PlaysTheLateResponseOnTimeWhateverTheBlockLengthsAndTheSt
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto expected = testhelpers::directConvolution (input.getReadPointer (ch), input.getNumSamples(),
-                                              response.getReadPointer (ch), response.getNumSamples(), c.tailStart);
+                                                                  response.getReadPointer (ch), response.getNumSamples(), c.tailStart);
 
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_NEAR (output.getSample (ch, i), expected[(size_t) i], 2.0e-5) << "channel " << ch << ", sample " << i;
@@ -107,7 +110,7 @@ TEST (ConvolutionTail, AMonoBlockFeedsTheFirstChannelAndResetForgetsTheInput)
     tail.prepare (response, tailStart, partition, 32, 2);
     const auto output = runTail (tail, input, { 32 }).output;
     const auto expected = testhelpers::directConvolution (input.getReadPointer (0), input.getNumSamples(), response.getReadPointer (0),
-                                      response.getNumSamples(), tailStart);
+                                                          response.getNumSamples(), tailStart);
 
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_NEAR (output.getSample (0, i), expected[(size_t) i], 2.0e-5) << i;

@@ -26,7 +26,12 @@ namespace
 
 TEST (Dynamics, FollowersMatchJuceBallisticsFilter)
 {
-    struct Case { double rate; float attackMs, releaseMs; bool rms; };
+    struct Case
+    {
+        double rate;
+        float attackMs, releaseMs;
+        bool rms;
+    };
 
     for (auto c : { Case { 44100.0, 10.0f, 150.0f, false }, Case { 48000.0, 0.0f, 50.0f, true }, Case { 96000.0, 50.0f, 500.0f, true },
                     Case { 48000.0, 5.0f, 0.0005f, false } })
@@ -61,7 +66,12 @@ TEST (Dynamics, FollowersMatchJuceBallisticsFilter)
 
 TEST (Dynamics, CompressorAndHighPassMatchJuce)
 {
-    struct Case { double rate; float thresholdDb, ratio, attackMs, releaseMs, cutoffHz; int channels; };
+    struct Case
+    {
+        double rate;
+        float thresholdDb, ratio, attackMs, releaseMs, cutoffHz;
+        int channels;
+    };
 
     for (auto c : { Case { 48000.0, -3.0f, 100.0f, 10.0f, 150.0f, 10.0f, 1 }, Case { 48000.0, -3.0f, 100.0f, 10.0f, 150.0f, 10.0f, 2 },
                     Case { 44100.0, -20.0f, 4.0f, 1.0f, 50.0f, 80.0f, 2 }, Case { 96000.0, 0.0f, 100.0f, 10.0f, 150.0f, 10.0f, 1 } })
@@ -80,8 +90,7 @@ TEST (Dynamics, CompressorAndHighPassMatchJuce)
         Dynamics::StateVariableHighPass highPass;
         highPass.prepare (c.rate, c.cutoffHz);
 
-        const auto setUp = [&] (auto& k)
-        {
+        const auto setUp = [&] (auto& k) {
             k.setThreshold (c.thresholdDb);
             k.setRatio (c.ratio);
             k.setAttack (c.attackMs);

@@ -56,7 +56,10 @@ TEST (NoiseGate, ExpanderLawBelowThreshold)
 {
     // Threshold -40 dB, ratio 10: below the threshold the gain falls nine decibels for each
     // decibel of level. A 1 kHz tone sits in the detector's pass band.
-    struct Case { double levelBelowDb, expectedGainDb; };
+    struct Case
+    {
+        double levelBelowDb, expectedGainDb;
+    };
 
     for (auto c : { Case { 6.0, -54.0 }, Case { 12.0, -108.0 }, Case { 20.0, -180.0 } })
     {
@@ -96,7 +99,10 @@ TEST (NoiseGate, ReleaseAdaptsToSteadinessForMonoAndStereoBlocks)
 {
     // {channels prepared, channels in each block}: a mono working buffer in a gate prepared
     // for stereo must adapt too.
-    struct Case { int prepared, fed; };
+    struct Case
+    {
+        int prepared, fed;
+    };
 
     for (auto c : { Case { 1, 1 }, Case { 2, 2 }, Case { 2, 1 } })
     {
@@ -166,7 +172,7 @@ TEST (NoiseGate, AppliesItsGainsChannelBySampleAndDoesNotAllocate)
 
     for (int i = 0; i < blockSize; ++i)
     {
-        input.setSample (0, i, 0.5f * std::sin (0.1f * (float) i));  // loud: gate open
+        input.setSample (0, i, 0.5f * std::sin (0.1f * (float) i));   // loud: gate open
         input.setSample (1, i, 0.002f * std::sin (0.1f * (float) i)); // quiet: gate closing
     }
 

@@ -171,8 +171,10 @@ TEST (UniformConvolution, TransformsOncePerPartitionWhateverTheAnnouncedMaximumA
     // at most one forward and one inverse transform: calls smaller than the partition do not
     // each transform a whole one.
     const auto response = testhelpers::whiteNoise (1, 1115, 14, 0.2f);
-    const struct { int announced, call; } cases[] = { { 512, 1 }, { 512, 4 }, { 512, 16 }, { 512, 100 }, { 512, 512 },
-                                                      { 128, 128 }, { 2048, 128 }, { 8192, 128 }, { 8192, 8192 } };
+    const struct
+    {
+        int announced, call;
+    } cases[] = { { 512, 1 }, { 512, 4 }, { 512, 16 }, { 512, 100 }, { 512, 512 }, { 128, 128 }, { 2048, 128 }, { 8192, 128 }, { 8192, 8192 } };
 
     for (const auto& c : cases)
     {
@@ -218,8 +220,7 @@ TEST (UniformConvolution, PlaysTheWeightedBlendAndGlidesToNewWeightsAcrossOneBlo
 
     // From block 3 on the weights are (0.1, 1.2): block 3 moves there sample by sample.
     auto output = input;
-    const auto allocations = runInBlocks (convolution, output, { blockSize }, [&] (int block)
-    {
+    const auto allocations = runInBlocks (convolution, output, { blockSize }, [&] (int block) {
         if (block == 3)
             convolution.setWeights (0.1f, 1.2f);
     });

@@ -68,7 +68,8 @@ TEST (MidiTargets, AreDecodedIntoTheirActions)
     EXPECT_EQ (wrongCase.action, Action::none);
 }
 
-class MidiMapStore : public MidiMapFileTest {};
+class MidiMapStore : public MidiMapFileTest
+{};
 
 TEST_F (MidiMapStore, FirstRunCreatesAnEmptyMapFile)
 {
@@ -123,20 +124,30 @@ TEST_F (MidiMapStore, DuplicatesAreClearedByFamily)
 
     const Case cases[] = {
         { "a continuous code takes its controller's triggers, not those of other controllers",
-          { "cab-on=C7_127", "stomp-on=C7_0", "power-amp-on=C70", "morvalden-boost=C70_1" }, "output-gain=C7",
-          { "cab-on", "stomp-on" }, { "power-amp-on=C70", "morvalden-boost=C70_1", "output-gain=C7" } },
+          { "cab-on=C7_127", "stomp-on=C7_0", "power-amp-on=C70", "morvalden-boost=C70_1" },
+          "output-gain=C7",
+          { "cab-on", "stomp-on" },
+          { "power-amp-on=C70", "morvalden-boost=C70_1", "output-gain=C7" } },
         { "a program code leaves longer program numbers alone",
-          { "stomp-on=P10", "cab-on=P1" }, "power-amp-on=P1",
-          { "cab-on" }, { "stomp-on=P10", "power-amp-on=P1" } },
+          { "stomp-on=P10", "cab-on=P1" },
+          "power-amp-on=P1",
+          { "cab-on" },
+          { "stomp-on=P10", "power-amp-on=P1" } },
         { "a trigger code takes its exact owner and the controller's continuous binding only",
-          { "output-gain=C64", "cab-on=C64_127", "stomp-on=C64_0" }, "power-amp-on=C64_127",
-          { "output-gain", "cab-on" }, { "stomp-on=C64_0", "power-amp-on=C64_127" } },
+          { "output-gain=C64", "cab-on=C64_127", "stomp-on=C64_0" },
+          "power-amp-on=C64_127",
+          { "output-gain", "cab-on" },
+          { "stomp-on=C64_0", "power-amp-on=C64_127" } },
         { "re-learning a control frees its old code",
-          { "output-gain=C1" }, "output-gain=C2",
-          {}, { "output-gain=C2" } },
+          { "output-gain=C1" },
+          "output-gain=C2",
+          {},
+          { "output-gain=C2" } },
         { "a control learning its own code keeps it",
-          { "output-gain=C1" }, "output-gain=C1",
-          {}, { "output-gain=C1" } },
+          { "output-gain=C1" },
+          "output-gain=C1",
+          {},
+          { "output-gain=C1" } },
     };
 
     for (const auto& c : cases)
@@ -349,8 +360,7 @@ TEST (TryReadWriteLockTest, ReadersNeverWaitAndWritersWaitForReaders)
     ASSERT_TRUE (lock.tryEnterRead());
 
     std::atomic<bool> writing { false }, mayLeave { false };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         const TryReadWriteLock::ScopedWrite w (lock);
         writing = true;
 

@@ -38,7 +38,8 @@ namespace
     }
 }
 
-class MidiProcessing : public MidiMapFileTest {};
+class MidiProcessing : public MidiMapFileTest
+{};
 
 TEST_F (MidiProcessing, AKnobLearnedFromController20FollowsItAcrossItsRange)
 {
@@ -301,8 +302,7 @@ TEST_F (MidiProcessing, TheBlockRoadsPassTheirMidiThroughAndHandleEachEventOnce)
 {
     writeMapFile ("<Morvalden_MidiMap cab-mix=\"C20\" stomp-on=\"C21_127\"/>");
 
-    const auto makeMidi = []
-    {
+    const auto makeMidi = [] {
         juce::MidiBuffer midi;
         midi.addEvent (cc (20, 10), 3);
         midi.addEvent (juce::MidiMessage::noteOn (2, 64, 0.8f), 40);
@@ -313,8 +313,7 @@ TEST_F (MidiProcessing, TheBlockRoadsPassTheirMidiThroughAndHandleEachEventOnce)
         return midi;
     };
 
-    const auto sameEvents = [] (const juce::MidiBuffer& a, const juce::MidiBuffer& b)
-    {
+    const auto sameEvents = [] (const juce::MidiBuffer& a, const juce::MidiBuffer& b) {
         if (a.getNumEvents() != b.getNumEvents())
             return false;
 
@@ -393,8 +392,7 @@ TEST_F (MidiProcessing, HandlingMidiOnTheAudioThreadDoesNotAllocate)
     p.processBlock (audio, midi); // the first change of a marking parameter marks the preset
 
     std::atomic<bool> mappedDone { false }, learnStarted { false };
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         {
             const AllocationCounter counter;
 
@@ -433,8 +431,7 @@ TEST_F (MidiProcessing, LearningAndMappingRaceWithoutHarm)
     MidiTestProcessor p;
     std::atomic<bool> running { true };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::AudioBuffer<float> audio (2, MidiTestProcessor::blockSize);
         juce::MidiBuffer midi;
 

@@ -87,8 +87,7 @@ namespace
     /** Total harmonic distortion of a steady 1 kHz tone, from the DFT at its harmonics. */
     double thd (const std::vector<float>& signal, size_t from, size_t length, double sampleRate)
     {
-        auto power = [&] (double frequency)
-        {
+        auto power = [&] (double frequency) {
             double re = 0, im = 0;
             for (size_t i = 0; i < length; ++i)
             {

@@ -109,10 +109,9 @@ namespace newstest
                     continue;
 
                 std::lock_guard<std::mutex> guard (lock);
-                connections.emplace_back ([this, socket = std::shared_ptr<juce::StreamingSocket> (std::move (client))]
-                                          {
-                                              serve (*socket);
-                                          });
+                connections.emplace_back ([this, socket = std::shared_ptr<juce::StreamingSocket> (std::move (client))] {
+                    serve (*socket);
+                });
             }
         }
 

@@ -62,11 +62,23 @@ TEST (NewsFeedSource, OnlySecureOrLocalBaseAddressesAreTaken)
     }
 
     const char* refused[] = {
-        "http://www.vantic-dsp.com", "ftp://www.vantic-dsp.com", "file:///etc", "www.vantic-dsp.com",
-        "https://", "https://user@www.vantic-dsp.com", "https://www.vantic-dsp.com@evil.example",
-        "https://www.vantic-dsp.com/?q=1", "https://www.vantic-dsp.com/#x", "https://www.vantic dsp.com",
-        "https://www.vantic-dsp.com:0", "https://www.vantic-dsp.com:99999", "https://www.vantic-dsp.com:8a",
-        "http://127.0.0.1.evil.example", "https://-bad.example", "https://www.vantic-dsp.com/$(id)", "",
+        "http://www.vantic-dsp.com",
+        "ftp://www.vantic-dsp.com",
+        "file:///etc",
+        "www.vantic-dsp.com",
+        "https://",
+        "https://user@www.vantic-dsp.com",
+        "https://www.vantic-dsp.com@evil.example",
+        "https://www.vantic-dsp.com/?q=1",
+        "https://www.vantic-dsp.com/#x",
+        "https://www.vantic dsp.com",
+        "https://www.vantic-dsp.com:0",
+        "https://www.vantic-dsp.com:99999",
+        "https://www.vantic-dsp.com:8a",
+        "http://127.0.0.1.evil.example",
+        "https://-bad.example",
+        "https://www.vantic-dsp.com/$(id)",
+        "",
     };
 
     for (const auto* base : refused)
@@ -79,7 +91,11 @@ TEST (NewsFeedSource, LinksMustStayOnTheFeedsSchemeHostAndPortInPlainCharacters)
     const auto local = FeedSource::fromBaseAddress ("http://127.0.0.1:8080");
     ASSERT_TRUE (production.has_value() && local.has_value());
 
-    struct Case { const char* link; bool production, local; };
+    struct Case
+    {
+        const char* link;
+        bool production, local;
+    };
 
     const Case cases[] = {
         { "https://www.vantic-dsp.com/news/morvalden-1-0", true, false },
@@ -87,22 +103,22 @@ TEST (NewsFeedSource, LinksMustStayOnTheFeedsSchemeHostAndPortInPlainCharacters)
         { "https://www.vantic-dsp.com:443/a?b=c&d=e#f", true, false },
         { "https://www.vantic-dsp.com/a%20b", true, false },
         { "http://127.0.0.1:8080/downloads", false, true },
-        { "http://www.vantic-dsp.com/news", false, false },            // not https
-        { "https://www.vantic-dsp.com.evil.example/", false, false },   // another host
+        { "http://www.vantic-dsp.com/news", false, false },           // not https
+        { "https://www.vantic-dsp.com.evil.example/", false, false }, // another host
         { "https://evil.example/www.vantic-dsp.com", false, false },
-        { "https://www.vantic-dsp.com@evil.example/", false, false },   // user part
-        { "https://www.vantic-dsp.com:8443/", false, false },           // another port
+        { "https://www.vantic-dsp.com@evil.example/", false, false }, // user part
+        { "https://www.vantic-dsp.com:8443/", false, false },         // another port
         { "http://127.0.0.1:8081/", false, false },
         { "javascript:alert(1)", false, false },
         { "file:///etc/passwd", false, false },
-        { "https://www.vantic-dsp.com/$(rm -rf ~)", false, false },    // shell characters
+        { "https://www.vantic-dsp.com/$(rm -rf ~)", false, false }, // shell characters
         { "https://www.vantic-dsp.com/a;b", false, false },
         { "https://www.vantic-dsp.com/`id`", false, false },
         { "https://www.vantic-dsp.com/a'b", false, false },
         { "https://www.vantic-dsp.com/a\"b", false, false },
         { "https://www.vantic-dsp.com/a b", false, false },
         { "https://www.vantic-dsp.com/a\nb", false, false },
-        { "https://www.vantic-dsp.com/a%0ab", false, false },           // escaped control
+        { "https://www.vantic-dsp.com/a%0ab", false, false }, // escaped control
         { "https://www.vantic-dsp.com/a%zz", false, false },
         { "https://www.vantic-dsp.com/a%2", false, false },
         { "https://www.vantic-dsp.com/\xc3\xa9", false, false },
@@ -128,7 +144,14 @@ TEST (NewsFeedFormat, FeedsAreTypeCheckedAndBounded)
     EXPECT_TRUE (parse ("{}").has_value());
 
     const juce::String refused[] = {
-        "", "[]", "7", "\"text\"", "null", "{\"Global\": ", "{'Global': 1}", "not json",
+        "",
+        "[]",
+        "7",
+        "\"text\"",
+        "null",
+        "{\"Global\": ",
+        "{'Global': 1}",
+        "not json",
         juce::String::repeatedString ("[", 5000) + juce::String::repeatedString ("]", 5000),
         "{\"a\":" + juce::String::repeatedString ("{\"a\":", 20) + "1" + juce::String::repeatedString ("}", 21),
         "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}",
@@ -289,7 +312,12 @@ TEST_F (NewsFetch, FailuresGiveNothing)
     const auto base = server.getBaseAddress();
     const auto feed = juce::String (R"({"Global": {"version": 9, "text": "x"}})");
 
-    struct Case { const char* what; Reply reply; bool failsFirstRunToo = true; };
+    struct Case
+    {
+        const char* what;
+        Reply reply;
+        bool failsFirstRunToo = true;
+    };
 
     const Case cases[] = {
         { "not found", { .status = 404, .body = feed } },
@@ -298,8 +326,7 @@ TEST_F (NewsFetch, FailuresGiveNothing)
         { "malformed JSON", { .body = "{\"Global\": {\"version\": 9," } },
         { "not an object", { .body = "[1, 2, 3]" } },
         { "too large", { .body = "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}" } },
-        { "too large without a length", { .body = "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}",
-                                           .trickleBytes = 16384, .trickleIntervalMs = 1 } },
+        { "too large without a length", { .body = "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}", .trickleBytes = 16384, .trickleIntervalMs = 1 } },
         // A first run records versions only and never opens a link.
         { "a hostile link", { .body = R"({"Global": {"version": 9, "text": "x", "url": "https://evil.example/"}})" }, false },
     };
@@ -335,7 +362,12 @@ TEST_F (NewsFetch, ASlowServerCannotHoldTheFetchBeyondItsDeadline)
 {
     const auto deadline = std::chrono::duration<double> (maxFetchDuration).count();
 
-    struct Case { const char* what; Reply reply; bool endsAtTheDeadline; };
+    struct Case
+    {
+        const char* what;
+        Reply reply;
+        bool endsAtTheDeadline;
+    };
 
     const Case cases[] = {
         // 5 kB a second: fast enough for any stall detection even when the server is slowed down
@@ -416,8 +448,7 @@ TEST (NewsFetchThreadsTest, TheWatchdogCancelsAStreamPastItsDeadline)
 
     // A fetch that never looks at its deadline itself, waiting on a stream that never ends:
     // only the watchdog's cancel can release it.
-    ASSERT_TRUE (owner.launch ([&] (NewsFetchThreads::Fetch& fetch)
-    {
+    ASSERT_TRUE (owner.launch ([&] (NewsFetchThreads::Fetch& fetch) {
         juce::WebInputStream stream (juce::URL ("http://127.0.0.1:9/News.json"), false);
 
         if (! fetch.attach (stream))
@@ -428,7 +459,8 @@ TEST (NewsFetchThreadsTest, TheWatchdogCancelsAStreamPastItsDeadline)
 
         cancelledFromOutside = stream.isError();
         fetch.detach();
-    }, std::chrono::milliseconds (1000)));
+    },
+                               std::chrono::milliseconds (1000)));
 
     while (NewsFetchThreads::getNumLiveThreads() > 0 && since (start) < 60.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));

@@ -32,8 +32,7 @@ namespace
         until the collection has ended; the cap only keeps a broken fetch from hanging. */
     void finishCollection (WebsiteNewsManager& manager)
     {
-        guitest::runUntil ([&manager]
-        {
+        guitest::runUntil ([&manager] {
             manager.timerCallback();
             return ! manager.isCollecting();
         });
@@ -131,7 +130,12 @@ TEST_F (WebsiteNewsManagerTest, AFirstRunStoresTheFeedsVersionsAndShowsNothing)
 
 TEST_F (WebsiteNewsManagerTest, AnUnseenItemShowsTheStripUntilItIsDismissed)
 {
-    struct Case { const char* entry; const juce::String& key; WebsiteNewsType type; };
+    struct Case
+    {
+        const char* entry;
+        const juce::String& key;
+        WebsiteNewsType type;
+    };
     const Case cases[] = {
         { "Global", lastNewsKey, WebsiteNewsType::global },
         { "group_TolveSeries", lastProductNewsKey, WebsiteNewsType::productLine },
@@ -177,7 +181,12 @@ TEST_F (WebsiteNewsManagerTest, AnUnseenItemShowsTheStripUntilItIsDismissed)
 
 TEST_F (WebsiteNewsManagerTest, AnUpdateShowsUpdateAvailableAndItsLinkOpensTheItemsAddress)
 {
-    struct Case { const char* what; juce::String urlField; juce::String opened; };
+    struct Case
+    {
+        const char* what;
+        juce::String urlField;
+        juce::String opened;
+    };
     const Case cases[] = {
         { "an address on the feed's site", R"(, "url": ")" + address ("/download?product=morvalden") + "\"",
           address ("/download?product=morvalden") },
@@ -366,8 +375,7 @@ TEST (WebsiteNewsPopup, LaysOutItsLinkAndDismissAndPaintsItsColour)
     const auto H = 0.035f * 706.0f, W = 1250.0f;
     const auto c = 0.98f * H, m = 0.7f * H, d = 0.85f * c;
 
-    auto floatBounds = [&] (const VanticHyperLinkButton& b)
-    {
+    auto floatBounds = [&] (const VanticHyperLinkButton& b) {
         return juce::Rectangle<float> (b.getX() + b.offsetFloat.x, b.getY() + b.offsetFloat.y, b.widthFloat, b.heightFloat);
     };
 

@@ -25,11 +25,11 @@ TEST (DesktopOpener, GivesTheDesktopOpenerThePathAsItsOnlyArgument)
     const juce::File folder ("/home/user/Documents/Vantic DSP/Morvalden/Recordings; rm -rf ~ $(id) `id`");
     const auto command = DesktopOpener::commandFor (folder);
 
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     EXPECT_EQ (command, (juce::StringArray { "xdg-open", folder.getFullPathName() }));
-   #elif JUCE_MAC
+#elif JUCE_MAC
     EXPECT_EQ (command, (juce::StringArray { "open", folder.getFullPathName() }));
-   #endif
+#endif
 }
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -37,7 +37,11 @@ TEST (DesktopOpener, StartsTheProgramWithoutAShellAndWithoutWaitingForIt)
 {
     const auto dir = juce::File::createTempFile ("desktop-opener");
     ASSERT_TRUE (dir.createDirectory());
-    const struct Cleanup { juce::File d; ~Cleanup() { d.deleteRecursively(); } } cleanup { dir };
+    const struct Cleanup
+    {
+        juce::File d;
+        ~Cleanup() { d.deleteRecursively(); }
+    } cleanup { dir };
 
     const auto path = [&] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
 
@@ -45,11 +49,15 @@ TEST (DesktopOpener, StartsTheProgramWithoutAShellAndWithoutWaitingForIt)
     // then stays until released (or half a minute has passed) and leaves a mark.
     const auto program = dir.getChildFile ("opener");
     ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\n"
-                                          "printf '%s\\n%s\\n' \"$#\" \"$1\" > '" + path ("report.part") + "'\n"
-                                          "mv '" + path ("report.part") + "' '" + path ("report") + "'\n"
-                                          "i=0\n"
-                                          "while [ ! -e '" + path ("release") + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
-                                          "touch '" + path ("done") + "'\n",
+                                          "printf '%s\\n%s\\n' \"$#\" \"$1\" > '"
+                                              + path ("report.part") + "'\n"
+                                                                       "mv '"
+                                              + path ("report.part") + "' '" + path ("report") + "'\n"
+                                                                                                 "i=0\n"
+                                                                                                 "while [ ! -e '"
+                                              + path ("release") + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                                                   "touch '"
+                                              + path ("done") + "'\n",
                                           false, false, "\n"));
     ASSERT_TRUE (program.setExecutePermission (true));
 
@@ -72,7 +80,11 @@ TEST (DesktopOpener, StartsTheProgramWithoutAShellAndWithoutWaitingForIt)
 
 TEST (DesktopOpener, HandsOnlyPlainWebAddressesToTheBrowserAsItsOnlyArgument)
 {
-    struct Case { juce::String address; bool openable; };
+    struct Case
+    {
+        juce::String address;
+        bool openable;
+    };
     const Case cases[] = {
         { "https://www.vantic-dsp.com/news?id=12#top", true },
         { "HTTP://127.0.0.1:8080/hello", true },
@@ -101,10 +113,10 @@ TEST (DesktopOpener, HandsOnlyPlainWebAddressesToTheBrowserAsItsOnlyArgument)
             continue;
         }
 
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         EXPECT_EQ (command, (juce::StringArray { "xdg-open", c.address }));
-       #elif JUCE_MAC
+#elif JUCE_MAC
         EXPECT_EQ (command, (juce::StringArray { "open", c.address }));
-       #endif
+#endif
     }
 }

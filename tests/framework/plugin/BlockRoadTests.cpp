@@ -161,7 +161,11 @@ TEST (ProcessorFrame, PlainAnswersAndInitialState)
 TEST (ProcessorFrame, BusLayoutsUpToTwoChannelsAreAccepted)
 {
     Processor p;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), true },
@@ -205,10 +209,16 @@ TEST (ProcessorFrame, BlocksBeforePrepareComeOutSilentAndLeaveTheProcessorUsable
 {
     // A host that sends audio before preparing: every layout and block size gets silence back
     // (never what the buffer held, never a crash), and a later prepare works as usual.
-    struct Case { Set in, out; int numSamples; };
+    struct Case
+    {
+        Set in, out;
+        int numSamples;
+    };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), 64 }, { Set::stereo(), Set::stereo(), 4096 },
-        { Set::mono(), Set::stereo(), 1 }, { Set::stereo(), Set::mono(), 300 },
+        { Set::stereo(), Set::stereo(), 64 },
+        { Set::stereo(), Set::stereo(), 4096 },
+        { Set::mono(), Set::stereo(), 1 },
+        { Set::stereo(), Set::mono(), 300 },
     };
 
     for (const auto& c : cases)
@@ -316,10 +326,10 @@ TEST (BlockRoad, ChannelCombinations)
     {
         Set in, out;
         bool monoInput;
-        float left, right;              // constant input per channel
-        float workLeft, workRight;      // the working channels the chain sees (right: none when 0 channels)
+        float left, right;         // constant input per channel
+        float workLeft, workRight; // the working channels the chain sees (right: none when 0 channels)
         int workingChannels;
-        int leftFrom, rightFrom;        // which working channel each output carries (-1: silent / absent)
+        int leftFrom, rightFrom; // which working channel each output carries (-1: silent / absent)
     };
 
     const Case cases[] = {
@@ -382,8 +392,7 @@ TEST (BlockRoad, PeaksHoldTheLargestLevelUntilRead)
     setParameter (p, OUTPUT_GAIN_ID, -6.0f);
     juce::MidiBuffer midi;
     float largestOut = 0.0f;
-    auto run = [&] (float level)
-    {
+    auto run = [&] (float level) {
         auto block = hostBlock (p, 16, { level });
         p.processBlock (block, midi);
         largestOut = std::max (largestOut, block.getMagnitude (0, 16));
@@ -496,7 +505,11 @@ TEST (BlockRoad, VaryingBlockSizesGiveFiniteOutput)
 
 TEST (BlockRoad, BlocksUpToThePreparedSizeDoNotAllocate)
 {
-    struct Case { Set in, out; bool monoInput; };
+    struct Case
+    {
+        Set in, out;
+        bool monoInput;
+    };
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::stereo(), Set::stereo(), false },

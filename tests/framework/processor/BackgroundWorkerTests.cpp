@@ -24,11 +24,9 @@ TEST (BackgroundWorker, RunsJobsInOrderOnOneSharedThread)
     std::vector<std::thread> posting;
 
     for (int p = 0; p < posters; ++p)
-        posting.emplace_back ([&, p]
-        {
+        posting.emplace_back ([&, p] {
             for (int j = 0; j < jobsEach; ++j)
-                worker->post ([&, p, j]
-                {
+                worker->post ([&, p, j] {
                     if (running.fetch_add (1) != 0)
                         ++overlaps;
 
@@ -69,8 +67,7 @@ TEST (BackgroundWorker, AWatchRunsOnEveryNudgeUntilItReturnsFalse)
     std::atomic<bool> flag { false };
     juce::WaitableEvent checked, seen;
 
-    worker->watch ([&]
-    {
+    worker->watch ([&] {
         ++calls;
         checked.signal();
 

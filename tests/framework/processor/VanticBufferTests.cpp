@@ -28,7 +28,10 @@ namespace
             if (x[i - 1] < 0.0f && x[i] >= 0.0f)
             {
                 const double t = (i - 1) + (double) -x[i - 1] / (double) (x[i] - x[i - 1]);
-                if (first < 0) first = t; else ++crossings;
+                if (first < 0)
+                    first = t;
+                else
+                    ++crossings;
                 last = t;
             }
 
@@ -158,7 +161,11 @@ TEST (VanticBuffer, ResampledSineKeepsItsFrequencyAndLevel)
 
 TEST (CopyBufferForAllChannelConfigs, EveryMonoStereoCombination)
 {
-    struct Case { int sourceChannels, destChannels; float expectLeft, expectRight; };
+    struct Case
+    {
+        int sourceChannels, destChannels;
+        float expectLeft, expectRight;
+    };
 
     // source channel 0 holds 1, channel 1 holds 2
     const Case cases[] = {

@@ -118,8 +118,7 @@ TEST (MetronomeManager, TapTempoEndsAtTheHundredTwentiethTickWithoutATap)
     MetronomeManager manager;
     manager.setup (&metronome);
 
-    const auto ticks = [&] (int n)
-    {
+    const auto ticks = [&] (int n) {
         for (int i = 0; i < n; ++i)
             manager.timerCallback();
     };
@@ -163,8 +162,7 @@ TEST (MetronomeManager, ItsTimerRunsOnlyWhileTheMetronomePlaysOrMeasuresTaps)
 {
     ReportingManager r;
     auto& manager = r.manager;
-    const auto ticks = [&] (int n)
-    {
+    const auto ticks = [&] (int n) {
         for (int i = 0; i < n; ++i)
             manager.timerCallback();
     };
@@ -211,8 +209,7 @@ TEST (MetronomeManager, ItsOwnTimerDeliversClicksAndEndsTapTempo)
     r.manager.startMetronome();
 
     // The audio side plays while the message loop runs: the timer reports on its own.
-    EXPECT_TRUE (guitest::runUntil ([&]
-    {
+    EXPECT_TRUE (guitest::runUntil ([&] {
         r.runBlocks (1);
         return ! r.reports.empty();
     }));

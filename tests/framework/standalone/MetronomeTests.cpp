@@ -75,14 +75,21 @@ TEST (Metronome, TheClickFinderCanBeTrusted)
 TEST (Metronome, ClicksAreSampleExactForAnyBlockSize)
 {
     // period: the number of spacings after which the pattern repeats, periodSamples: their sum.
-    struct Case { double rate; int bpm; int subdivision; int period; juce::int64 periodSamples; };
+    struct Case
+    {
+        double rate;
+        int bpm;
+        int subdivision;
+        int period;
+        juce::int64 periodSamples;
+    };
 
     const Case cases[] = {
-        { 48000.0, 120, 0, 1, 24000 },      // quarter notes, whole spacing
-        { 44100.0, 130, 0, 13, 264600 },    // 20353 11/13: 11 of every 13 spacings are 20354
-        { 44100.0, 240, 2, 4, 11025 },      // sixteenths: several clicks in one long block
-        { 48000.0, 100, 3, 1, 9600 },       // triplets
-        { 44100.0, 97, 1, 97, 1323000 },    // eighths, 13639 17/97
+        { 48000.0, 120, 0, 1, 24000 },   // quarter notes, whole spacing
+        { 44100.0, 130, 0, 13, 264600 }, // 20353 11/13: 11 of every 13 spacings are 20354
+        { 44100.0, 240, 2, 4, 11025 },   // sixteenths: several clicks in one long block
+        { 48000.0, 100, 3, 1, 9600 },    // triplets
+        { 44100.0, 97, 1, 97, 1323000 }, // eighths, 13639 17/97
     };
 
     for (const auto& c : cases)
@@ -180,7 +187,14 @@ TEST (Metronome, MainClicksReportTheirBeatAndAccent)
     }
 
     const std::vector<std::pair<int, bool>> expected {
-        { 0, true }, { 1, false }, { 2, true }, { 3, false }, { 0, true }, { 1, false }, { 2, true }, { 3, false },
+        { 0, true },
+        { 1, false },
+        { 2, true },
+        { 3, false },
+        { 0, true },
+        { 1, false },
+        { 2, true },
+        { 3, false },
     };
     EXPECT_EQ (reported, expected);
     EXPECT_EQ (driver.starts.size(), 8u);
@@ -209,7 +223,7 @@ TEST (Metronome, TripletClicksStayOnTheirBeat)
 
     EXPECT_EQ (beats, (std::vector<int> { 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0 }));
     EXPECT_EQ (mainClicks, (std::vector<bool> { true, false, false, true, false, false, true, false, false,
-                                                 true, false, false, true, false, false }));
+                                                true, false, false, true, false, false }));
 
     for (auto gap : spacings (driver.starts))
         EXPECT_EQ (gap, 8000); // 120 BPM, three clicks a beat
@@ -401,9 +415,9 @@ TEST (Metronome, GainChangesRampOverOneBlockAndMinus100Silences)
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < n; ++i)
                 {
-                    const auto gain = blockIndex == 0 ? 1.0f
-                                    : blockIndex == 1 ? 1.0f + (float) i * (target - 1.0f) / (float) n
-                                                      : target;
+                    const auto gain = blockIndex == 0   ? 1.0f
+                                      : blockIndex == 1 ? 1.0f + (float) i * (target - 1.0f) / (float) n
+                                                        : target;
                     ASSERT_NEAR (b.getSample (ch, i), a.getSample (ch, i) * gain, 1e-6f) << blockIndex << ":" << i;
                 }
         }
@@ -465,13 +479,16 @@ TEST (Metronome, TheBarHoldsTwoToThirteenBeatsAndOnlyItsOwnBeatsTakeAccents)
     // Asked for one beat the bar plays two, asked for forty it plays thirteen; accents asked
     // for outside the thirteen are ignored (never written past the end), the thirteenth takes
     // one. Each click reports its beat and whether it was accented.
-    struct Case { int beatsAsked; std::vector<int> accentSwitches; std::vector<std::pair<int, bool>> expected; };
+    struct Case
+    {
+        int beatsAsked;
+        std::vector<int> accentSwitches;
+        std::vector<std::pair<int, bool>> expected;
+    };
 
     const Case cases[] = {
         { 1, {}, { { 0, true }, { 1, false }, { 0, true }, { 1, false }, { 0, true } } },
-        { 40, { 13, -1, 12 }, { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false },
-                                { 6, false }, { 7, false }, { 8, false }, { 9, false }, { 10, false }, { 11, false },
-                                { 12, true }, { 0, true }, { 1, false } } },
+        { 40, { 13, -1, 12 }, { { 0, true }, { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false }, { 7, false }, { 8, false }, { 9, false }, { 10, false }, { 11, false }, { 12, true }, { 0, true }, { 1, false } } },
     };
 
     for (const auto& c : cases)
@@ -550,12 +567,21 @@ TEST (Metronome, TheAudioThreadNeverAllocates)
     metronome.startPlaying();
     for (int b = 0; b < 400; ++b)
     {
-        if (b % 40 == 0) metronome.setBpm (60 + b / 2);
-        if (b % 70 == 0) metronome.switchNotesValue();
-        if (b % 90 == 0) metronome.switchChosenSound();
-        if (b % 25 == 0) metronome.clickTapTempo();
-        if (b == 200) metronome.setTrainerIsOn (true);
-        if (b == 300) { metronome.stopPlaying(); metronome.startPlaying(); }
+        if (b % 40 == 0)
+            metronome.setBpm (60 + b / 2);
+        if (b % 70 == 0)
+            metronome.switchNotesValue();
+        if (b % 90 == 0)
+            metronome.switchChosenSound();
+        if (b % 25 == 0)
+            metronome.clickTapTempo();
+        if (b == 200)
+            metronome.setTrainerIsOn (true);
+        if (b == 300)
+        {
+            metronome.stopPlaying();
+            metronome.startPlaying();
+        }
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, sizes.next());
         metronome.process (view);

@@ -197,8 +197,7 @@ TEST (Recorder, TakesStartAndStopWhileTheAudioThreadHandsOverBlocks)
     std::atomic<int> blocksHandedOver { 0 };
 
     // The audio thread hands over blocks that each hold one value of a running count 1..100.
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, 256);
         int blockNumber = 0;
 

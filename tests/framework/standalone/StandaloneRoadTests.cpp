@@ -80,7 +80,11 @@ namespace
 
 TEST (StandaloneRoad, StudioEnvironmentParameterExistsOnlyInTheStandaloneApp)
 {
-    const struct { Wrapper type; bool hasStudioEnv; } cases[] = {
+    const struct
+    {
+        Wrapper type;
+        bool hasStudioEnv;
+    } cases[] = {
         { juce::AudioProcessor::wrapperType_Standalone, true },
         { juce::AudioProcessor::wrapperType_VST3, false },
         { juce::AudioProcessor::wrapperType_Undefined, false },
@@ -130,7 +134,8 @@ TEST (StandaloneRoad, TheRecorderTakesTheFinishedOutputsFirstChannel)
     // in their private HOME.
     const auto file = Recorder::getTemporaryRecordingFile();
     ASSERT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory))
-                 && file.getFullPathName().startsWith ("/tmp/morvalden-test-home-")) << file.getFullPathName();
+                 && file.getFullPathName().startsWith ("/tmp/morvalden-test-home-"))
+        << file.getFullPathName();
     EXPECT_EQ (file.getFileName(), "TmpRec.wav");
     EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
 
@@ -257,7 +262,7 @@ TEST (StandaloneRoad, SwitchingTheStudioRoomBackOnReplaysNothingOfBefore)
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     p->prepareToPlay (48000.0, 512);
     setParameter (*p, STUDIO_ENV_ID, 1.0f);
-    const auto withRoom = runBlocks (*p, std::vector<int> (94, 512), true);    // 1 s of the tone
+    const auto withRoom = runBlocks (*p, std::vector<int> (94, 512), true); // 1 s of the tone
     ASSERT_GT (*std::max_element (withRoom[0].begin(), withRoom[0].end()), 0.1f) << "the room plays the tone";
 
     // Off while the chain's own tail dies away.

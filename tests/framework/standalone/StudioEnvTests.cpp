@@ -82,7 +82,11 @@ TEST (StudioEnv, AnImpulseComesOutAsTheRoomAtPlus5dBWhateverTheHostsBlocks)
     ASSERT_GT (room.getNumSamples(), 44100);
 
     // Blocks of the announced size; small and ragged blocks under a large announced maximum.
-    const struct { int announced; std::vector<int> calls; } cases[] = { { 512, {} }, { 8192, { 1, 7, 128, 33, 64, 2 } } };
+    const struct
+    {
+        int announced;
+        std::vector<int> calls;
+    } cases[] = { { 512, {} }, { 8192, { 1, 7, 128, 33, 64, 2 } } };
 
     for (const auto& c : cases)
     {

@@ -12,7 +12,7 @@ namespace
     juce::String stateText (const juce::String& rootAttributes, const juce::String& children)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS " + rootAttributes + ">" + children
-             + "</PARAMETERS>";
+               + "</PARAMETERS>";
     }
 
     /** A processor in a state far from a fresh one: every parameter moved, a saved preset
@@ -24,7 +24,8 @@ namespace
     }
 }
 
-class HostState : public PresetFolderTest {};
+class HostState : public PresetFolderTest
+{};
 
 TEST_F (HostState, BlockIsTheWrappedParameterTreeWithTheHostAttributes)
 {
@@ -115,11 +116,21 @@ TEST_F (HostState, MissingAttributesTakeTheirDefaults)
 
 TEST_F (HostState, StoredEditorSizeIsKeptWithinTheEditorLimits)
 {
-    struct Case { const char* width; const char* height; int expectedWidth, expectedHeight; };
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        int expectedWidth, expectedHeight;
+    };
     const Case cases[] = {
-        { "1600", "906", 1600, 906 },     { "99999", "99999", 4000, 2260 }, { "-5", "0", 1000, 565 },
-        { "abc", "", 1250, 1000 },        { "nan", "inf", 1250, 1000 },     { "1e308", "-1e308", 4000, 565 },
-        { "2147483648", "12abc", 4000, 1000 }, { " 1300 ", "700.6", 1300, 701 },
+        { "1600", "906", 1600, 906 },
+        { "99999", "99999", 4000, 2260 },
+        { "-5", "0", 1000, 565 },
+        { "abc", "", 1250, 1000 },
+        { "nan", "inf", 1250, 1000 },
+        { "1e308", "-1e308", 4000, 565 },
+        { "2147483648", "12abc", 4000, 1000 },
+        { " 1300 ", "700.6", 1300, 701 },
     };
 
     Processor p;
@@ -136,16 +147,34 @@ TEST_F (HostState, StoredEditorSizeIsKeptWithinTheEditorLimits)
 
 TEST_F (HostState, ParameterValuesAreClampedAndUnreadableValuesIgnored)
 {
-    struct Case { const char* id; const char* stored; float expected; };
+    struct Case
+    {
+        const char* id;
+        const char* stored;
+        float expected;
+    };
     const Case cases[] = {
-        { "output-gain", "50", 12.0f },        { "output-gain", "-1e9", -12.0f },     { "output-gain", "1e400", -4.2f },
-        { "output-gain", "nan", -4.2f },       { "output-gain", "inf", -4.2f },        { "output-gain", "-inf", -4.2f },
-        { "output-gain", "", -4.2f },          { "output-gain", "abc", -4.2f },        { "output-gain", "0x10", -4.2f },
-        { "output-gain", "3.26", 3.3f },       { "output-gain", " 1.5 ", 1.5f },       { "cab-mix", "0.254", 0.25f },
-        { "cab-mix", "7", 1.0f },              { "input-transpose", "-40", -12.0f },   { "input-transpose", "2.6", 3.0f },
-        { "stomp-on", "0", 0.0f },             { "tunerPitch", "0", 370.0f },          { "gate-threshold", "1", 0.0f },
+        { "output-gain", "50", 12.0f },
+        { "output-gain", "-1e9", -12.0f },
+        { "output-gain", "1e400", -4.2f },
+        { "output-gain", "nan", -4.2f },
+        { "output-gain", "inf", -4.2f },
+        { "output-gain", "-inf", -4.2f },
+        { "output-gain", "", -4.2f },
+        { "output-gain", "abc", -4.2f },
+        { "output-gain", "0x10", -4.2f },
+        { "output-gain", "3.26", 3.3f },
+        { "output-gain", " 1.5 ", 1.5f },
+        { "cab-mix", "0.254", 0.25f },
+        { "cab-mix", "7", 1.0f },
+        { "input-transpose", "-40", -12.0f },
+        { "input-transpose", "2.6", 3.0f },
+        { "stomp-on", "0", 0.0f },
+        { "tunerPitch", "0", 370.0f },
+        { "gate-threshold", "1", 0.0f },
         // Absurdly long digit runs, as a damaged or hostile file holds them, read like any number.
-        { "output-gain", "1e99999999999", -4.2f },                                      { "output-gain", "+1.5", 1.5f },
+        { "output-gain", "1e99999999999", -4.2f },
+        { "output-gain", "+1.5", 1.5f },
         { "output-gain", "-.5", -0.5f },
         { "output-gain", "99999999999999999999999999999999999999999999999999999999999999999999999999999999", 12.0f },
         { "output-gain", "0.00000000000000000000000000000000000000000000000000000000000000000000000000000001e80", 1.0f },
@@ -176,7 +205,7 @@ TEST_F (HostState, UnknownIdsAndExtraContentAreIgnored)
     setAll (p, nonDefaultValues());
 
     const auto children = paramElement ("no-such-parameter", "3") + "<EXTRA a=\"b\"><PARAM id=\"cab-mix\" value=\"0.9\"/></EXTRA>"
-                        + paramElement ("cab-mix", "0.1") + paramElement ("cab-mix", "0.8");
+                          + paramElement ("cab-mix", "0.1") + paramElement ("cab-mix", "0.8");
     ASSERT_TRUE (setHostState (p, blockOf (stateText ("unknown=\"1\" PresetName=\"X\"", children))));
 
     EXPECT_NEAR (plain (p, "cab-mix"), 0.1f, 1e-4f); // the first element with the id counts
@@ -189,8 +218,7 @@ TEST_F (HostState, UnreadableBlocksChangeNothing)
                                       paramElement ("output-gain", "11"));
     const auto valid = blockOf (validText);
 
-    auto withDeclaredLength = [&] (juce::uint32 length)
-    {
+    auto withDeclaredLength = [&] (juce::uint32 length) {
         auto block = valid;
         auto* field = static_cast<char*> (block.getData()) + 4;
         const auto le = juce::ByteOrder::swapIfBigEndian (length);
@@ -199,7 +227,8 @@ TEST_F (HostState, UnreadableBlocksChangeNothing)
     };
 
     std::string deep;
-    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", {} },
@@ -249,7 +278,7 @@ TEST_F (HostState, LoadingDoesNotMarkAndAStoredZeroClearsTheMark)
     ASSERT_EQ (p.presetManager.getCurrentPresetName(), "Default*");
 
     ASSERT_TRUE (setHostState (p, blockOf (stateText ("PresetName=\"Lead\" presetWasModified=\"0\"",
-                                                       paramElement ("output-gain", "-3") + paramElement ("cab-mix", "0.1")))));
+                                                      paramElement ("output-gain", "-3") + paramElement ("cab-mix", "0.1")))));
 
     EXPECT_FALSE (p.presetManager.presetWasModified.load());
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Lead");

@@ -4,17 +4,30 @@
 
 using namespace statetest;
 
-class ModifiedMark : public PresetFolderTest {};
+class ModifiedMark : public PresetFolderTest
+{};
 
 TEST_F (ModifiedMark, OnlyTheTenListedParametersMarkThePreset)
 {
     const std::map<juce::String, bool> marks {
-        { "input-gain", true },       { "output-gain", true },         { "gate-threshold", true },
-        { "input-transpose", true },  { "stomp-on", true },            { "power-amp-on", true },
-        { "cab-on", true },           { "power-amp-resonance", true }, { "power-amp-presence", true },
-        { "cab-mix", true },          { "morvalden-boost", false },    { "morvalden-low", false },
-        { "morvalden-mid", false },   { "morvalden-high", false },     { "morvalden-volume", false },
-        { "morvalden-gain", false },  { "mono-input", false },         { "tunerPitch", false },
+        { "input-gain", true },
+        { "output-gain", true },
+        { "gate-threshold", true },
+        { "input-transpose", true },
+        { "stomp-on", true },
+        { "power-amp-on", true },
+        { "cab-on", true },
+        { "power-amp-resonance", true },
+        { "power-amp-presence", true },
+        { "cab-mix", true },
+        { "morvalden-boost", false },
+        { "morvalden-low", false },
+        { "morvalden-mid", false },
+        { "morvalden-high", false },
+        { "morvalden-volume", false },
+        { "morvalden-gain", false },
+        { "mono-input", false },
+        { "tunerPitch", false },
     };
 
     Processor p;
@@ -43,9 +56,9 @@ TEST_F (ModifiedMark, MarksOnceEvenWhenTwoThreadsChangeAParameter)
         p.presetManager.presetWasModified = false;
 
         std::atomic<bool> go { false };
-        auto automation = [&] (float base)
-        {
-            while (! go.load()) {}
+        auto automation = [&] (float base) {
+            while (! go.load())
+            {}
 
             for (int i = 0; i < 200; ++i)
                 setPlain (p, "output-gain", base + 0.1f * (float) (i % 20));
@@ -85,7 +98,12 @@ TEST_F (ModifiedMark, UndoAndRedoRestoreValuesAndMarkLikeAnyChange)
     Processor p;
     auto& manager = p.presetManager;
 
-    struct Case { const char* id; float from, to; bool marks; };
+    struct Case
+    {
+        const char* id;
+        float from, to;
+        bool marks;
+    };
     const Case cases[] = { { "cab-mix", 0.5f, 0.2f, true }, { "morvalden-gain", 5.0f, 9.0f, false } };
 
     for (const auto& c : cases)

@@ -25,7 +25,9 @@ TEST (PresetActionQueue, HandsActionsOverInTheirOrderAndDropsWhatDoesNotFit)
     for (size_t i = 0; i < PresetActionQueue::capacity; ++i)
     {
         ASSERT_TRUE (queue.pop (action)) << i;
-        EXPECT_EQ (action.kind, i % 3 == 0 ? Kind::showName : i % 3 == 1 ? Kind::next : Kind::previous) << i;
+        EXPECT_EQ (action.kind, i % 3 == 0 ? Kind::showName : i % 3 == 1 ? Kind::next
+                                                                         : Kind::previous)
+            << i;
         EXPECT_EQ (action.name, i % 3 == 0 ? "P" + juce::String (i) : juce::String()) << i;
     }
 
@@ -71,8 +73,7 @@ TEST (PresetActionQueue, ProducersOnSeveralThreadsKeepTheirOwnOrder)
     std::vector<int> seenA, seenB;
     std::atomic<int> started { 0 };
 
-    const auto produce = [&] (const char* prefix)
-    {
+    const auto produce = [&] (const char* prefix) {
         ++started;
 
         for (int i = 0; i < perProducer;)

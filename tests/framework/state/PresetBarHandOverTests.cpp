@@ -16,15 +16,15 @@ namespace
     }
 }
 
-class PresetBarHandOver : public PresetFolderTest {};
+class PresetBarHandOver : public PresetFolderTest
+{};
 
 TEST_F (PresetBarHandOver, MidiPresetActionsDoNothingWithoutABar)
 {
     Processor p;
     p.presetManager.savePreset ("Lead", false);
 
-    onAnotherThread ([&]
-    {
+    onAnotherThread ([&] {
         p.presetManager.switchPreset (true);
         p.presetManager.loadPresetFromName ("Lead");
     });
@@ -42,8 +42,7 @@ TEST_F (PresetBarHandOver, AudioThreadRequestsReachTheBarOnTheMessageThread)
     Processor p;
     RecordingPresetBar bar (p.presetManager);
 
-    onAnotherThread ([&]
-    {
+    onAnotherThread ([&] {
         p.presetManager.switchPreset (true);
         p.presetManager.switchPreset (true);
         p.presetManager.switchPreset (false);
@@ -82,8 +81,7 @@ TEST_F (PresetBarHandOver, AudioThreadEntriesNeitherAllocateNorWait)
         const juce::ScopedLock presets (manager.presetLock);
         const juce::ScopedLock state (manager.stateLock);
 
-        audio = std::thread ([&]
-        {
+        audio = std::thread ([&] {
             {
                 const AllocationCounter counter;
 
@@ -117,8 +115,7 @@ TEST_F (PresetBarHandOver, PresetOperationsTellTheBar)
     RecordingPresetBar bar (p.presetManager);
     auto& manager = p.presetManager;
 
-    auto expectCallsAfter = [&] (auto&& action, const juce::StringArray& expected)
-    {
+    auto expectCallsAfter = [&] (auto&& action, const juce::StringArray& expected) {
         bar.takeCalls();
         action();
         EXPECT_EQ (bar.takeCallsOnceThereAre (expected.size()), expected);

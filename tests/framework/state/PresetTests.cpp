@@ -37,7 +37,8 @@ namespace
     const juce::StringArray excludedFromPresets { "mono-input", "gate-threshold", "input-gain", "input-transpose" };
 }
 
-class Presets : public PresetFolderTest {};
+class Presets : public PresetFolderTest
+{};
 
 TEST_F (Presets, FolderLiesInTheDocumentsFolderOfTheHome)
 {
@@ -77,9 +78,7 @@ TEST_F (Presets, SaveWritesThePresetFormAndLoadRestoresTheSound)
         EXPECT_EQ (xml->getChildByAttribute ("id", id), nullptr) << id;
 
     // Move everything, then load: the preset's parameters come back, the input side stays.
-    std::map<juce::String, float> other { { "input-gain", -7.0f }, { "output-gain", 1.0f }, { "gate-threshold", -20.0f },
-                                          { "input-transpose", 4.0f }, { "morvalden-gain", 1.0f }, { "cab-mix", 0.9f },
-                                          { "stomp-on", 1.0f }, { "mono-input", 1.0f }, { "tunerPitch", 450.0f } };
+    std::map<juce::String, float> other { { "input-gain", -7.0f }, { "output-gain", 1.0f }, { "gate-threshold", -20.0f }, { "input-transpose", 4.0f }, { "morvalden-gain", 1.0f }, { "cab-mix", 0.9f }, { "stomp-on", 1.0f }, { "mono-input", 1.0f }, { "tunerPitch", 450.0f } };
     setAll (p, other);
     ASSERT_EQ (p.presetManager.getCurrentPresetName(), "Lead*");
 
@@ -98,8 +97,7 @@ TEST_F (Presets, LoadingLeavesTheFourInputSideParametersAlone)
     Processor p;
     ASSERT_EQ (p.presetManager.getUserPresetList(), juce::StringArray ("Full"));
 
-    const std::map<juce::String, float> before { { "mono-input", 1.0f }, { "gate-threshold", -100.0f },
-                                                 { "input-gain", 0.0f }, { "input-transpose", 0.0f } };
+    const std::map<juce::String, float> before { { "mono-input", 1.0f }, { "gate-threshold", -100.0f }, { "input-gain", 0.0f }, { "input-transpose", 0.0f } };
 
     ASSERT_TRUE (p.presetManager.loadPreset ("Full"));
 
@@ -194,7 +192,9 @@ TEST_F (Presets, NamesThatWouldLeaveTheFolderOrMisleadAreRefusedAndWriteNothing)
                               // override, a zero-width space, an isolate, the byte-order mark, a soft
                               // hyphen, a C1 control, a tag and the line separator
                               "x\xe2\x80\xaelmx.exe", "zero\xe2\x80\x8bwidth", "iso\xe2\x81\xa6late",
-                              "\xef\xbb\xbf" "bom", "soft\xc2\xadhyphen", "c1\xc2\x85", "tag\xf3\xa0\x80\x81",
+                              "\xef\xbb\xbf"
+                              "bom",
+                              "soft\xc2\xadhyphen", "c1\xc2\x85", "tag\xf3\xa0\x80\x81",
                               "line\xe2\x80\xa8sep",
                               // the state without a preset, which could never be deleted again
                               "Default" };
@@ -404,10 +404,22 @@ TEST_F (Presets, SteppingWrapsAroundTheList)
 
     ASSERT_EQ (manager.getUserPresetList(), juce::StringArray ("A", "B", "C"));
 
-    struct Case { const char* current; bool modified; bool next; const char* expected; };
+    struct Case
+    {
+        const char* current;
+        bool modified;
+        bool next;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "B", false, true, "C" },  { "C", false, true, "A" },  { "A", false, false, "C" }, { "B", false, false, "A" },
-        { "B", true, true, "C" },   { "A", true, false, "C" },  { "Zed", false, true, "A" }, { "Zed", true, false, "C" },
+        { "B", false, true, "C" },
+        { "C", false, true, "A" },
+        { "A", false, false, "C" },
+        { "B", false, false, "A" },
+        { "B", true, true, "C" },
+        { "A", true, false, "C" },
+        { "Zed", false, true, "A" },
+        { "Zed", true, false, "C" },
         { "Default", false, true, "A" },
     };
 

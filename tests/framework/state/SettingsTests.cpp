@@ -140,7 +140,8 @@ TEST_F (Settings, RemovingAMissingKeyOrAnInvalidKeyWritesNothing)
 TEST_F (Settings, AFileThatIsNoSettingsFileIsNeverOverwritten)
 {
     std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
 
     const std::pair<const char*, std::string> contents[] = {
         { "garbage", "not xml at all" },

@@ -57,9 +57,15 @@ namespace
 
             switch (random() % 3)
             {
-                case 0:  bytes.erase (at, span); break;
-                case 1:  bytes.insert (at, bytes.substr (at, span)); break;
-                default: bytes.insert (bytes.begin() + (long) at, specials[random() % sizeof (specials)]); break;
+                case 0:
+                    bytes.erase (at, span);
+                    break;
+                case 1:
+                    bytes.insert (at, bytes.substr (at, span));
+                    break;
+                default:
+                    bytes.insert (bytes.begin() + (long) at, specials[random() % sizeof (specials)]);
+                    break;
             }
         }
 
@@ -85,11 +91,12 @@ namespace
     {
         setAll (p, nonDefaultValues());
         ASSERT_TRUE (setHostState (p, blockOf ("<PARAMETERS PresetName=\"Lead\" presetWasModified=\"1\" "
-                                                "lastUIWidth=\"1700\" lastUIHeight=\"960\"/>")));
+                                               "lastUIWidth=\"1700\" lastUIHeight=\"960\"/>")));
     }
 }
 
-class StateFuzz : public PresetFolderTest {};
+class StateFuzz : public PresetFolderTest
+{};
 
 TEST_F (StateFuzz, HostStatesOfRandomCutAndEditedBytes)
 {
@@ -100,8 +107,7 @@ TEST_F (StateFuzz, HostStatesOfRandomCutAndEditedBytes)
     std::mt19937 random (20240);
     int accepted = 0;
 
-    auto expectRefused = [&] (const juce::MemoryBlock& block, const char* what)
-    {
+    auto expectRefused = [&] (const juce::MemoryBlock& block, const char* what) {
         const auto applied = setHostState (p, block);
 
         if (applied || hostState (p) != good)
@@ -155,14 +161,12 @@ TEST_F (StateFuzz, PresetFilesOfRandomCutAndEditedBytes)
     const auto before = hostState (p);
     std::mt19937 random (777);
 
-    auto load = [&] (const juce::MemoryBlock& bytes)
-    {
+    auto load = [&] (const juce::MemoryBlock& bytes) {
         fuzzFile.replaceWithData (bytes.getData(), bytes.getSize());
         return p.presetManager.loadPreset ("Fuzz");
     };
 
-    auto expectRefused = [&] (const juce::MemoryBlock& bytes, const char* what)
-    {
+    auto expectRefused = [&] (const juce::MemoryBlock& bytes, const char* what) {
         if (load (bytes) || hostState (p) != before)
         {
             ADD_FAILURE() << what << " of " << bytes.getSize() << " bytes was loaded";
@@ -204,8 +208,7 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
 
     // A deadlock would otherwise hang the test program until the test driver kills it. Five
     // minutes: far beyond what the rounds below take on a loaded machine, so only a deadlock ends here.
-    std::thread watchdog ([&]
-    {
+    std::thread watchdog ([&] {
         for (int i = 0; i < 3000 && ! finished.load(); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
@@ -219,8 +222,7 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
     // The host saves and restores state on its own thread, other instances come and go (each
     // scans the folder and refreshes every manager), and the audio thread automates and sends
     // MIDI preset actions, all while the message thread works with presets.
-    auto hostThread = std::async (std::launch::async, [&]
-    {
+    auto hostThread = std::async (std::launch::async, [&] {
         while (! stop.load())
         {
             juce::MemoryBlock state;
@@ -231,8 +233,7 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
         }
     });
 
-    auto instances = std::async (std::launch::async, [&]
-    {
+    auto instances = std::async (std::launch::async, [&] {
         while (! stop.load())
         {
             Processor other;
@@ -240,8 +241,7 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
         }
     });
 
-    auto audioThread = std::async (std::launch::async, [&]
-    {
+    auto audioThread = std::async (std::launch::async, [&] {
         for (int i = 0; ! stop.load(); ++i)
         {
             setPlain (p, i % 2 == 0 ? "output-gain" : "morvalden-gain", (float) (i % 10));
@@ -253,8 +253,7 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
 
     // However loaded the machine, the message thread goes on until every other thread has
     // done its share of rounds alongside it.
-    auto everyoneHasWorked = [&] (int i)
-    {
+    auto everyoneHasWorked = [&] (int i) {
         return i >= 100 && hostRounds.load() >= 20 && instanceRounds.load() >= 5 && audioRounds.load() >= 1000;
     };
 

@@ -107,12 +107,7 @@ namespace statetest
     /** A value of every parameter that differs from its default, within its range and step. */
     inline std::map<juce::String, float> nonDefaultValues()
     {
-        return { { "input-gain", 3.5f }, { "output-gain", -4.2f }, { "gate-threshold", -60.0f },
-                 { "input-transpose", -5.0f }, { "stomp-on", 0.0f }, { "power-amp-on", 0.0f }, { "cab-on", 0.0f },
-                 { "morvalden-boost", 1.0f }, { "morvalden-low", 2.5f }, { "morvalden-mid", 7.5f },
-                 { "morvalden-high", 9.0f }, { "morvalden-volume", 1.5f }, { "morvalden-gain", 8.8f },
-                 { "power-amp-resonance", 3.3f }, { "power-amp-presence", 6.6f }, { "cab-mix", 0.27f },
-                 { "mono-input", 0.0f }, { "tunerPitch", 432.0f } };
+        return { { "input-gain", 3.5f }, { "output-gain", -4.2f }, { "gate-threshold", -60.0f }, { "input-transpose", -5.0f }, { "stomp-on", 0.0f }, { "power-amp-on", 0.0f }, { "cab-on", 0.0f }, { "morvalden-boost", 1.0f }, { "morvalden-low", 2.5f }, { "morvalden-mid", 7.5f }, { "morvalden-high", 9.0f }, { "morvalden-volume", 1.5f }, { "morvalden-gain", 8.8f }, { "power-amp-resonance", 3.3f }, { "power-amp-presence", 6.6f }, { "cab-mix", 0.27f }, { "mono-input", 0.0f }, { "tunerPitch", 432.0f } };
     }
 
     inline void setAll (Processor& p, const std::map<juce::String, float>& values)
@@ -204,8 +199,7 @@ namespace statetest
             lets everything posted meanwhile arrive too, then takes all of them. */
         juce::StringArray takeCallsOnceThereAre (int count)
         {
-            testhelpers::pumpMessagesUntil ([&]
-            {
+            testhelpers::pumpMessagesUntil ([&] {
                 std::lock_guard<std::mutex> lock (mutex);
                 return calls.size() >= count;
             });

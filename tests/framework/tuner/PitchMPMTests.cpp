@@ -48,7 +48,11 @@ TEST (PitchMPM, KeyMaximaAtOrBelowHalfGiveNoPitch)
 {
     // A sine in the first half of the window, zeros after: the key maximum at one period
     // reaches only 2 (1024 - P) / (2048 - P), about 0.36 for P = 800 and 0.59 for P = 600.
-    struct Case { double period; bool pitched; };
+    struct Case
+    {
+        double period;
+        bool pitched;
+    };
     const Case cases[] = { { 800.0, false }, { 600.0, true } };
 
     for (const auto& c : cases)
@@ -70,7 +74,11 @@ TEST (PitchMPM, KeyMaximaAtOrBelowHalfGiveNoPitch)
 TEST (PitchMPM, ResultsAtOrBelow42HzAreNoPitch)
 {
     const auto window = periodic (1000.0);
-    struct Case { float rate; float expected; };
+    struct Case
+    {
+        float rate;
+        float expected;
+    };
     const Case cases[] = { { 41990.0f, PitchMPM::noPitch }, { 42000.0f * 0.9999f, PitchMPM::noPitch }, { 42010.0f, 42.01f } };
 
     for (const auto& c : cases)
@@ -86,7 +94,11 @@ TEST (PitchMPM, FirstEstimateWithin93PercentOfTheHighestIsChosen)
     // slower sine is inverted, so the key maximum there is about (1 - a²) / (1 + a²):
     // 0.98 for a = 0.1 (close enough to the full period's 1: the shorter lag wins), 0.6
     // for a = 0.5 (too low: the full period of 200 is chosen).
-    struct Case { float level; double expectedPeriod; };
+    struct Case
+    {
+        float level;
+        double expectedPeriod;
+    };
     const Case cases[] = { { 0.1f, 100.0 }, { 0.5f, 200.0 } };
 
     for (const auto& c : cases)

@@ -65,9 +65,18 @@ TEST (TunerAccuracy, SinesFrom41HzTo1300HzWithinHalfACent)
 
 TEST (TunerAccuracy, PluckedStringsWithinThreeCentsWithoutOctaveErrors)
 {
-    struct String { const char* name; double frequency; };
+    struct String
+    {
+        const char* name;
+        double frequency;
+    };
     const String strings[] = {
-        { "E2", 82.4069 }, { "A2", 110.0 }, { "D3", 146.832 }, { "G3", 195.998 }, { "B3", 246.942 }, { "E4", 329.628 },
+        { "E2", 82.4069 },
+        { "A2", 110.0 },
+        { "D3", 146.832 },
+        { "G3", 195.998 },
+        { "B3", 246.942 },
+        { "E4", 329.628 },
     };
 
     // Plucked in the middle (even harmonics weak), at a fifth and at a tenth of the string

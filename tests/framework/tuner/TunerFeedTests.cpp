@@ -31,8 +31,7 @@ namespace
     float windowPeak (Tuner& tuner)
     {
         float peak = -1.0f;
-        tuner.takeAnalysisWindow ([&] (const float* window, int length)
-        {
+        tuner.takeAnalysisWindow ([&] (const float* window, int length) {
             peak = juce::FloatVectorOperations::findMaximum (window, length);
             peak = juce::jmax (peak, -juce::FloatVectorOperations::findMinimum (window, length));
         });
@@ -88,7 +87,14 @@ TEST (TunerFeed, MuteSilencesEveryBlockWhileOn)
 
 TEST (TunerFeed, SilenceTest)
 {
-    struct Case { const char* what; int channels; float left, right; bool cleared; bool silent; };
+    struct Case
+    {
+        const char* what;
+        int channels;
+        float left, right;
+        bool cleared;
+        bool silent;
+    };
     const Case cases[] = {
         { "zeros", 2, 0.0f, 0.0f, false, true },
         { "at the threshold", 2, 1.0e-4f, -1.0e-4f, false, true },
@@ -168,11 +174,11 @@ TEST (TunerFeed, AWindowNotTakenInTimeMakesTheNextCollectionBeDropped)
     constexpr int n = Tuner::collectionLength;
 
     tunertest::feed (tuner, tunertest::sine (110.0, rate, tuner.getWarmUpLength() + n)); // window offered
-    tunertest::feed (tuner, tunertest::sine (220.0, rate, n));   // window still waiting: dropped
+    tunertest::feed (tuner, tunertest::sine (220.0, rate, n));                           // window still waiting: dropped
     EXPECT_LT (std::abs (centsOff (tuner.analysePendingWindow(), 110.0)), 5.0);
     EXPECT_FALSE (tuner.analysePendingWindow().has_value());
 
-    tunertest::feed (tuner, tunertest::sine (330.0, rate, n));   // collection restarted at 0
+    tunertest::feed (tuner, tunertest::sine (330.0, rate, n)); // collection restarted at 0
     EXPECT_LT (std::abs (centsOff (tuner.analysePendingWindow(), 330.0)), 5.0);
 }
 
@@ -286,11 +292,19 @@ TEST (TunerFeed, TheDecimationIsLowPassedSoHarmonicsDoNotAlias)
     // Peak of a 0.5 sine after the low-pass and the decimation, on a window collected once
     // the filter has settled. Fundamentals pass; everything above a quarter of the rate,
     // which would fold back into the window, is gone.
-    struct Case { double frequency; double minDb, maxDb; };
+    struct Case
+    {
+        double frequency;
+        double minDb, maxDb;
+    };
     const Case cases[] = {
-        { 82.4, -0.05, 0.05 }, { 330.0, -0.05, 0.05 }, { 1300.0, -0.05, 0.05 },
-        { 0.26 * rate, -500.0, -100.0 }, { 0.33 * rate, -500.0, -100.0 },
-        { 0.41 * rate, -500.0, -100.0 }, { 0.49 * rate, -500.0, -100.0 },
+        { 82.4, -0.05, 0.05 },
+        { 330.0, -0.05, 0.05 },
+        { 1300.0, -0.05, 0.05 },
+        { 0.26 * rate, -500.0, -100.0 },
+        { 0.33 * rate, -500.0, -100.0 },
+        { 0.41 * rate, -500.0, -100.0 },
+        { 0.49 * rate, -500.0, -100.0 },
     };
 
     for (const auto& c : cases)

@@ -94,11 +94,16 @@ TEST (TunerInProcessor, TheTunerHearsTheRawInputBeforeTheChain)
 
 TEST (TunerInProcessor, MuteSilencesTheWholeChainWhileTheTunerIsOpen)
 {
-    struct Case { const char* road; float amplitude; int blockSize; };
+    struct Case
+    {
+        const char* road;
+        float amplitude;
+        int blockSize;
+    };
     const Case cases[] = {
         { "product", 0.5f, 128 },
-        { "product", 5.0e-5f, 128 },  // below the silence test
-        { "product", 0.5f, 700 },     // longer than prepared: sliced
+        { "product", 5.0e-5f, 128 }, // below the silence test
+        { "product", 0.5f, 700 },    // longer than prepared: sliced
         { "framework", 0.5f, 128 },
         { "framework", 5.0e-5f, 128 },
     };

@@ -55,8 +55,7 @@ namespace tunertest
     {
         std::vector<float> results;
 
-        feed (tuner, signal, blockSize, [&]
-        {
+        feed (tuner, signal, blockSize, [&] {
             if (auto pitch = tuner.analysePendingWindow())
                 results.push_back (*pitch);
         });

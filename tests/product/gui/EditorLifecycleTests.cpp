@@ -13,8 +13,7 @@ TEST (Editor, OpensAndClosesWhileTheAudioSidePrepares)
 
     std::atomic<bool> done { false };
     std::atomic<int> prepares { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         const double rates[] = { 44100.0, 48000.0, 96000.0 };
 
         for (int i = 0; ! done.load(); ++i)

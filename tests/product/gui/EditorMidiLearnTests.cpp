@@ -22,15 +22,16 @@ namespace
     };
 }
 
-class EditorMidiLearnTest : public miditest::MidiMapFileTest {};
+class EditorMidiLearnTest : public miditest::MidiMapFileTest
+{};
 
 TEST_F (EditorMidiLearnTest, PanelControlsLearnFromTheirMenusAndThePopupClosesAtTheNextTick)
 {
     struct Case
     {
         const char* name;
-        std::function<juce::Component& (MorvaldenSubsection&)> control;
-        std::function<VanticMidiMenu& (MorvaldenSubsection&)> menu;
+        std::function<juce::Component&(MorvaldenSubsection&)> control;
+        std::function<VanticMidiMenu&(MorvaldenSubsection&)> menu;
         juce::String id;
         juce::MidiMessage learnt;
         const char* code;

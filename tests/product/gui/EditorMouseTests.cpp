@@ -86,8 +86,7 @@ TEST (Editor, FootSwitchShowsItsPressedHalfWhileHeldAndSwitchesTheAmpOnRelease)
         auto& footSwitch = amp.powerStack.button;
 
         // The cap's top: chrome in the released half (174, 130), in shadow in the pressed one.
-        const auto capTop = [&]
-        {
+        const auto capTop = [&] {
             const auto picture = snapshot (footSwitch);
             const auto s = footSwitch.heightFloat / 380.0f;
             return brightness (meanAround (picture, { footSwitch.offsetFloat.x + 174.0f * s, footSwitch.offsetFloat.y + 130.0f * s }));

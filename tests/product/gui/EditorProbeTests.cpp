@@ -19,7 +19,10 @@ namespace
 
 TEST (Editor, LampsShowTheStagesThatAreOn)
 {
-    struct Case { bool amp, boost, powerAmp; };
+    struct Case
+    {
+        bool amp, boost, powerAmp;
+    };
     const Case cases[] = { { true, false, true }, { true, true, true }, { false, true, true }, { false, false, false }, { true, true, false } };
 
     for (const auto size : bothSizes)
@@ -82,7 +85,11 @@ TEST (Editor, KnobsShowTheirValues)
 
         // Film strip: frame 0 at the minimum, 50 in the middle, 100 at the maximum. The pointer
         // is 80 pixels from the frame's centre (166, 162), at −150 + 3 × frame degrees.
-        struct StripCase { float value; int frame; };
+        struct StripCase
+        {
+            float value;
+            int frame;
+        };
         const StripCase stripCases[] = { { 0.0f, 0 }, { 5.0f, 50 }, { 9.9f, 99 }, { 10.0f, 100 } };
 
         for (const auto& c : stripCases)
@@ -94,8 +101,7 @@ TEST (Editor, KnobsShowTheirValues)
             EXPECT_EQ (head.presenceStack.knob.getCurrentFrameIndex(), 100 - c.frame);
 
             const auto picture = open.snapshot();
-            const auto pointerAt = [&] (float knobX, int frame)
-            {
+            const auto pointerAt = [&] (float knobX, int frame) {
                 const auto angle = juce::degreesToRadians (-150.0f + 3.0f * (float) frame);
                 const auto at = pictureToEditor (*open.editor, head, knobX + 166.0f + 80.0f * std::sin (angle),
                                                  knobY + 162.0f - 80.0f * std::cos (angle));
@@ -114,7 +120,11 @@ TEST (Editor, KnobsShowTheirValues)
 
         // Layered knob: the marker's line runs up from the cap's centre (153, 152.5) at mid
         // range and is turned by ±153° at the ends; the cap under it never turns.
-        struct MarkerCase { float value; float degrees; };
+        struct MarkerCase
+        {
+            float value;
+            float degrees;
+        };
         const MarkerCase markerCases[] = { { 5.0f, 0.0f }, { 0.0f, -153.0f }, { 10.0f, 153.0f } };
 
         for (const auto& c : markerCases)
@@ -123,8 +133,7 @@ TEST (Editor, KnobsShowTheirValues)
             automate (*open.processor, STOMP_GAIN.id, c.value);
             const auto picture = open.snapshot();
 
-            const auto markerPoint = [&] (float degrees)
-            {
+            const auto markerPoint = [&] (float degrees) {
                 const auto a = juce::degreesToRadians (degrees);
                 return probe (open, picture, amp, 816.0f + 153.0f + 42.5f * std::sin (a), 573.0f + 152.5f - 42.5f * std::cos (a));
             };
@@ -209,7 +218,8 @@ TEST (Editor, SectionBarShowsEachStageLightWhenOnAndDarkWhenOff)
                 // over the background in both states.
                 const auto b = boundsInEditor (e, *bar.buttons[i]);
                 const auto edge = brightestIn (picture, juce::Rectangle<float> (b.getCentreX() - 1.0f, b.getY(), 3.0f,
-                                                                                 5.0f * bar.buttons[i]->lineThickness).toNearestInt());
+                                                                                5.0f * bar.buttons[i]->lineThickness)
+                                                            .toNearestInt());
                 const auto coverage = (edge - 10.0f) / ((on ? 200.0f : 55.0f) - 10.0f);
                 EXPECT_GT (coverage, 0.5f) << edge;
                 EXPECT_LT (coverage, 1.05f) << edge;

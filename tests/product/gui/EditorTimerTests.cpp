@@ -87,7 +87,8 @@ TEST (Editor, TimerRestsWhileNothingCanChangeAndWakesAtTheFirstTickThatSeesAChan
     EXPECT_TRUE (e.topSection.metersAtRest());
 }
 
-class EditorPresetActions : public statetest::PresetFolderTest {};
+class EditorPresetActions : public statetest::PresetFolderTest
+{};
 
 TEST_F (EditorPresetActions, AMidiPresetActionReachesTheBarOnTheEditorsOwnTimer)
 {
@@ -136,8 +137,8 @@ TEST_F (EditorPresetActions, PresetActionsFromOneBlockRunInTheOrderTheyCameAtOne
 
     // Each starts from the preset after B, so a step from there never lands on B.
     const Case cases[] = {
-        { { miditest::cc (3, 127), miditest::cc (4, 127) }, after ("B") },   // B, then the one after it
-        { { miditest::cc (4, 127), miditest::cc (3, 127) }, "B" },           // a step, then B
+        { { miditest::cc (3, 127), miditest::cc (4, 127) }, after ("B") }, // B, then the one after it
+        { { miditest::cc (4, 127), miditest::cc (3, 127) }, "B" },         // a step, then B
     };
 
     for (const auto& c : cases)

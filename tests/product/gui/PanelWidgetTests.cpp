@@ -36,11 +36,19 @@ TEST (CabStandbyButton, IconGreyTellsStateHoverAndPress)
     CabStandbyButton button ("Cab on button");
     button.setBoundsFloat (0.0f, 0.0f, 100.0f, 100.0f);
 
-    struct Case { bool on, over, down; juce::uint8 grey; };
+    struct Case
+    {
+        bool on, over, down;
+        juce::uint8 grey;
+    };
     const Case cases[] = {
-        { true, false, true, 210 }, { false, false, true, 210 }, { true, true, true, 210 },
-        { true, true, false, 190 }, { false, true, false, 125 },
-        { true, false, false, 160 }, { false, false, false, 60 },
+        { true, false, true, 210 },
+        { false, false, true, 210 },
+        { true, true, true, 210 },
+        { true, true, false, 190 },
+        { false, true, false, 125 },
+        { true, false, false, 160 },
+        { false, false, false, 60 },
     };
 
     for (const auto& c : cases)
@@ -59,7 +67,11 @@ TEST (CabStandbyButton, IconGreyTellsStateHoverAndPress)
 
 TEST (TolvePopupTwoDecimalsEditableValueLabel, CutsAfterTheSecondDecimal)
 {
-    struct Case { float value; const char* text; };
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
     const Case cases[] = { { 0.999f, "0.99" }, { 0.0f, "0.00" }, { 1.0f, "1.00" }, { 0.5f, "0.50" }, { 0.456f, "0.45" }, { 0.01f, "0.01" } };
 
     TolvePopupTwoDecimalsEditableValueLabel label;
@@ -82,11 +94,19 @@ TEST (SectionButton, OutlineAndIconGreyAndHoverTint)
     const auto background = button.vanticColors->slot (110);
     const auto tint = button.vanticColors->slot (134);
 
-    struct Case { bool on, over, down; juce::uint8 grey; float alpha; };
+    struct Case
+    {
+        bool on, over, down;
+        juce::uint8 grey;
+        float alpha;
+    };
     const Case cases[] = {
-        { true, false, false, 200, 0.0f }, { false, false, false, 55, 0.0f },
-        { true, true, false, 200, 0.11f }, { true, true, true, 200, 0.15f },
-        { false, true, false, 55, 0.035f }, { false, false, true, 55, 0.05f },
+        { true, false, false, 200, 0.0f },
+        { false, false, false, 55, 0.0f },
+        { true, true, false, 200, 0.11f },
+        { true, true, true, 200, 0.15f },
+        { false, true, false, 55, 0.035f },
+        { false, false, true, 55, 0.05f },
     };
 
     for (const auto& c : cases)

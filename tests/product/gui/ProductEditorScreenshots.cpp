@@ -27,8 +27,7 @@ namespace
         pointer would go there, and waits for its submenu to open. */
     void hoverOverMenuItem (juce::Component& editor)
     {
-        const auto openMenus = [&editor]
-        {
+        const auto openMenus = [&editor] {
             std::vector<juce::Component*> menus;
 
             for (auto* child : editor.getChildren())

@@ -59,7 +59,8 @@ namespace producteditortest
     {
         const auto origin = editor.getLocalPoint (w.getParentComponent(), juce::Point<int>()).toFloat();
         return juce::Rectangle<float> ((float) w.getX() + w.offsetFloat.x, (float) w.getY() + w.offsetFloat.y,
-                                       w.widthFloat, w.heightFloat) + origin;
+                                       w.widthFloat, w.heightFloat)
+               + origin;
     }
 
     /** A point given in pixels of a panel's picture, in the editor's coordinates. */

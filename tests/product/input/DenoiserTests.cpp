@@ -137,8 +137,7 @@ TEST (Denoiser, QuietInputBlendsIntoReconstructionAfterHoldTime)
 
     // Across the next 1000 samples the output leaves the input more and more: the share of the
     // reconstruction grows linearly to 1.
-    auto meanDeviation = [&] (int from, int to)
-    {
+    auto meanDeviation = [&] (int from, int to) {
         double sum = 0.0;
 
         for (int i = from; i < to; ++i)

@@ -11,7 +11,10 @@ namespace
 {
     // The conversions the pitch shifter makes: down to the stretcher's rate, and back up from
     // its output at an octave down, a fifth up and an octave up.
-    struct Case { double inputRate, outputRate, passHz, stopHz; };
+    struct Case
+    {
+        double inputRate, outputRate, passHz, stopHz;
+    };
 
     const Case cases[] {
         { 48000.0, 28000.0, 9440.0, 14000.0 },

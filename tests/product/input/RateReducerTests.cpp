@@ -9,7 +9,11 @@
 
 namespace
 {
-    struct RateCase { double rate; int stages; };
+    struct RateCase
+    {
+        double rate;
+        int stages;
+    };
 
     // 44.1 and 48 kHz halve once, 88.2 and 96 kHz twice, 176.4 and 192 kHz three times.
     const RateCase rates[] { { 44100.0, 1 }, { 48000.0, 1 }, { 96000.0, 2 } };
@@ -28,7 +32,6 @@ namespace
 
         return x;
     }
-
 
     double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
 
@@ -58,7 +61,11 @@ namespace
 
 TEST (RateReducer, ChoosesTheHalvingsForTheHostRate)
 {
-    struct Case { double rate; int stages; };
+    struct Case
+    {
+        double rate;
+        int stages;
+    };
 
     for (auto c : { Case { 22050.0, 0 }, Case { 32000.0, 0 }, Case { 44100.0, 1 }, Case { 48000.0, 1 },
                     Case { 88200.0, 2 }, Case { 96000.0, 2 }, Case { 192000.0, 3 } })

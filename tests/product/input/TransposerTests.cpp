@@ -75,8 +75,6 @@ namespace
         return out;
     }
 
-
-
     float largestStep (const std::vector<float>& x, int from, int to)
     {
         float step = 0.0f;
@@ -147,7 +145,11 @@ TEST (Transposer, ZeroSemitonesIsBitExactWithNoDelay)
 
 TEST (Transposer, ShiftsFrequencyByTheSemitoneRatioAtUnchangedLevel)
 {
-    struct Case { int semitones; double ratio; };
+    struct Case
+    {
+        int semitones;
+        double ratio;
+    };
 
     for (auto c : { Case { 12, 2.0 }, Case { -12, 0.5 }, Case { 7, std::pow (2.0, 7.0 / 12.0) }, Case { -5, std::pow (2.0, -5.0 / 12.0) } })
     {
@@ -317,8 +319,7 @@ TEST (Transposer, PitchChangesBetweenBlocksDoNotClick)
 
     const auto in = Signal::sine (2, (int) (4.0 * rate), 220.0);
     const int sequence[] { 7, 5, -3, 12, -12, 2, -7, 11 };
-    const auto out = run (t, in, { 128, 300, 64 }, [&] (int start)
-    {
+    const auto out = run (t, in, { 128, 300, 64 }, [&] (int start) {
         t.setSemitones (sequence[(start / (int) (0.5 * rate)) % 8]);
     });
 
@@ -362,8 +363,7 @@ TEST (Transposer, KeepsItsLatencyThroughRapidPitchChanges)
         int nextChange = 0;
         bool low = false;
 
-        run (t, in, sizes, [&] (int start)
-        {
+        run (t, in, sizes, [&] (int start) {
             if (start < nextChange)
                 return;
 
@@ -462,7 +462,6 @@ TEST (Transposer, AudioThreadWorkDoesNotAllocate)
     EXPECT_EQ (allocations.count(), 0u);
 }
 
-
 namespace
 {
     /** Levels in a stretch of a signal against a reference sine's peak level, from a windowed
@@ -522,7 +521,12 @@ TEST (Transposer, TonesNearTheTopOfTheBandShiftCleanly)
     // back at the reduced rate would come out near the input's level; what does come out is
     // the stretcher's own modulation sidebands, around -48 dB some 110 Hz either side of a
     // tone shifted up.
-    struct Case { double frequency; int semitones; bool keptInBand; };
+    struct Case
+    {
+        double frequency;
+        int semitones;
+        bool keptInBand;
+    };
 
     for (auto c : { Case { 6000.0, 7, true }, Case { 9000.0, -5, true }, Case { 4000.0, 12, true }, Case { 9000.0, 7, false },
                     Case { 8000.0, 12, false } })
@@ -654,7 +658,8 @@ TEST (Transposer, SwitchingOnAndOffLeavesNoGapAndNoClick)
         EXPECT_GT (latency, 0);
         const auto from = (int) (0.5 * sampleRate) + latency + (int) (0.1 * sampleRate);
         EXPECT_NEAR (signalmeasures::measuredFrequency (out, from, (int) (1.5 * sampleRate), rate) * sampleRate / 44100.0 / 220.0,
-                     std::pow (2.0, 7.0 / 12.0), 0.005) << sampleRate << " Hz";
+                     std::pow (2.0, 7.0 / 12.0), 0.005)
+            << sampleRate << " Hz";
 
         std::printf ("%.0f Hz: latency %d samples, longest quiet stretch %d samples, largest step %.4f (steady %.4f)\n",
                      sampleRate, latency, quiet, step, steadyStep);
@@ -900,8 +905,7 @@ TEST (Transposer, SplicesToANewPitchWithoutADip)
     const std::vector<std::pair<int, int>> changes { { (int) (0.8 * rate), 12 }, { (int) (1.6 * rate), -12 }, { (int) (2.4 * rate), 5 } };
     size_t next = 0;
 
-    const auto out = run (t, in, { 128 }, [&] (int start)
-    {
+    const auto out = run (t, in, { 128 }, [&] (int start) {
         if (next < changes.size() && start >= changes[next].first)
             t.setSemitones (changes[next++].second);
     });

@@ -18,8 +18,7 @@ TEST (MorvaldenStage, AVolumeTurnRampsAcrossTheNextBlockToTheKnobsLevel)
             p->prepareToPlay (48000.0, 100);
 
         VanticBuffer a (1, 100), b (1, 100);
-        auto run = [&] (int blockIndex)
-        {
+        auto run = [&] (int blockIndex) {
             for (auto* buffer : { &a, &b })
             {
                 buffer->setNotClear();
@@ -68,7 +67,10 @@ TEST (MorvaldenStage, WithTheAmpOffOnlyTheCorrectionFilterAndItsPlus3dBShapeTheS
 
     // ...while the correction filter still runs: its high-pass and the +3 dB that restores its
     // stored level (the figures of the filter's design).
-    struct Case { double frequency, expectedDb; };
+    struct Case
+    {
+        double frequency, expectedDb;
+    };
     const Case cases[] = { { 30.0, -8.4 }, { 100.0, -1.3 }, { 1000.0, 0.1 }, { 10000.0, -3.5 } };
 
     for (const auto& c : cases)
@@ -77,11 +79,10 @@ TEST (MorvaldenStage, WithTheAmpOffOnlyTheCorrectionFilterAndItsPlus3dBShapeTheS
         Processor fresh;
         setParameter (fresh, STOMP_ON.id, 0.0f);
         fresh.prepareToPlay (44100.0, 256);
-        const auto gain = sineGainDb (44100.0, c.frequency, [&] (VanticBuffer& b)
-                                      {
-                                          fresh.morvaldenStage.processBuffer (b);
-                                          fresh.morvaldenStage.processCorrectionEQ (b);
-                                      });
+        const auto gain = sineGainDb (44100.0, c.frequency, [&] (VanticBuffer& b) {
+            fresh.morvaldenStage.processBuffer (b);
+            fresh.morvaldenStage.processCorrectionEQ (b);
+        });
         EXPECT_NEAR (gain, c.expectedDb, 0.1);
     }
 }
@@ -107,7 +108,8 @@ TEST (MorvaldenStage, TheCorrectionFilterIsTheSameWhateverTheSwitches)
         {
             reference = response;
             float energy = 0.0f;
-            for (auto x : response) energy += x * x;
+            for (auto x : response)
+                energy += x * x;
             EXPECT_GT (energy, 0.01f);
         }
         else
@@ -120,7 +122,12 @@ TEST (MorvaldenStage, TheCorrectionFilterIsTheSameWhateverTheSwitches)
 
 TEST (MorvaldenStage, TheSwitchesChooseTheModelAndItsMakeUpGain)
 {
-    struct Case { bool boost, powerAmp; const char* model; float makeupDb; };
+    struct Case
+    {
+        bool boost, powerAmp;
+        const char* model;
+        float makeupDb;
+    };
     const Case cases[] = {
         { true, true, "BOOST_PWR_json", -6.0f },
         { false, true, "FLAT_PWR_json", -6.0f },
@@ -155,13 +162,19 @@ TEST (MorvaldenStage, TheSwitchesChooseTheModelAndItsMakeUpGain)
 
 TEST (MorvaldenStage, SwitchChangesInOneBlockMakeOneModelChangeToTheNewPair)
 {
-    struct Change { float boost, powerAmp; const char* model; float makeupDb; bool changes; };
+    struct Change
+    {
+        float boost, powerAmp;
+        const char* model;
+        float makeupDb;
+        bool changes;
+    };
     const Change changes[] = {
-        { 1.0f, 1.0f, "BOOST_PWR_json", -6.0f, true },   // boost alone: the other model of the row
-        { 0.0f, 0.0f, "FLAT_json", -4.0f, true },        // both in one block: one change, to the new pair
-        { 0.0f, 0.0f, "FLAT_json", -4.0f, false },       // nothing moved: no change
+        { 1.0f, 1.0f, "BOOST_PWR_json", -6.0f, true }, // boost alone: the other model of the row
+        { 0.0f, 0.0f, "FLAT_json", -4.0f, true },      // both in one block: one change, to the new pair
+        { 0.0f, 0.0f, "FLAT_json", -4.0f, false },     // nothing moved: no change
         { 1.0f, 0.0f, "BOOST_json", -4.0f, true },
-        { 0.0f, 1.0f, "FLAT_PWR_json", -6.0f, true },    // both again
+        { 0.0f, 1.0f, "FLAT_PWR_json", -6.0f, true }, // both again
         { 0.0f, 1.0f, "FLAT_PWR_json", -6.0f, false },
     };
 
@@ -172,8 +185,7 @@ TEST (MorvaldenStage, SwitchChangesInOneBlockMakeOneModelChangeToTheNewPair)
     VanticBuffer buffer (2, 64);
     int position = 0;
 
-    auto runBlock = [&]
-    {
+    auto runBlock = [&] {
         buffer.setNotClear();
         testhelpers::fillSine (buffer, 110.0, 44100.0, 0.3f, position);
         position += 64;

@@ -16,14 +16,18 @@ namespace
         const auto a = cabinetResponse (1, rate), b = cabinetResponse (2, rate);
         std::vector<double> blend (std::max (a.size(), b.size()), 0.0);
 
-        for (size_t i = 0; i < a.size(); ++i) blend[i] += (1.0 - mix) * a[i];
-        for (size_t i = 0; i < b.size(); ++i) blend[i] += mix * b[i];
+        for (size_t i = 0; i < a.size(); ++i)
+            blend[i] += (1.0 - mix) * a[i];
+        for (size_t i = 0; i < b.size(); ++i)
+            blend[i] += mix * b[i];
 
         double energy = 0.0;
-        for (auto x : blend) energy += x * x;
+        for (auto x : blend)
+            energy += x * x;
 
         const auto gain = 0.125 / std::sqrt (energy) * std::pow (10.0, 12.0 / 20.0) * std::sqrt (44100.0 / rate);
-        for (auto& x : blend) x *= gain;
+        for (auto& x : blend)
+            x *= gain;
         return blend;
     }
 
@@ -31,14 +35,13 @@ namespace
         plays are added to `allocations` when given. */
     std::vector<float> cabinetImpulseResponse (Processor& p, int length, std::size_t* allocations = nullptr)
     {
-        return impulseResponse ([&] (VanticBuffer& b)
-                                {
-                                    juce::dsp::AudioBlock<float> block (b);
-                                    AllocationCounter counter;
-                                    p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (block));
-                                    if (allocations != nullptr)
-                                        *allocations += counter.count();
-                                },
+        return impulseResponse ([&] (VanticBuffer& b) {
+            juce::dsp::AudioBlock<float> block (b);
+            AllocationCounter counter;
+            p.cabStage.convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (block));
+            if (allocations != nullptr)
+                *allocations += counter.count();
+        },
                                 length);
     }
 
@@ -46,7 +49,8 @@ namespace
     {
         ASSERT_GE (actual.size(), expected.size());
         double peak = 0.0;
-        for (auto x : expected) peak = std::max (peak, std::abs (x));
+        for (auto x : expected)
+            peak = std::max (peak, std::abs (x));
         ASSERT_GT (peak, 0.01);
 
         for (size_t i = 0; i < expected.size(); ++i)
@@ -74,11 +78,20 @@ TEST (CabStage, ResponsesAreResampledAndLevelCorrectedForEveryRate)
 {
     // One cabinet prepared again and again: each preparation resamples both responses to the
     // new rate before the first block, and corrects the level by sqrt (44100 / rate).
-    struct Case { double rate; double correctionDb; double tolerance; };
+    struct Case
+    {
+        double rate;
+        double correctionDb;
+        double tolerance;
+    };
     const Case cases[] = {
-        { 48000.0, -0.37, 0.005 }, { 88200.0, -3.01, 0.005 }, { 96000.0, -3.38, 0.005 },
-        { 44100.0, 0.0, 1e-5 }, { 8000.0, 10.0 * std::log10 (44100.0 / 8000.0), 1e-4 },
-        { 192000.0, 10.0 * std::log10 (44100.0 / 192000.0), 1e-4 }, { 22050.0, 10.0 * std::log10 (2.0), 1e-4 },
+        { 48000.0, -0.37, 0.005 },
+        { 88200.0, -3.01, 0.005 },
+        { 96000.0, -3.38, 0.005 },
+        { 44100.0, 0.0, 1e-5 },
+        { 8000.0, 10.0 * std::log10 (44100.0 / 8000.0), 1e-4 },
+        { 192000.0, 10.0 * std::log10 (44100.0 / 192000.0), 1e-4 },
+        { 22050.0, 10.0 * std::log10 (2.0), 1e-4 },
     };
 
     Processor p;
@@ -109,21 +122,25 @@ TEST (CabStage, RateCorrectionFallsBackForRatesThatGiveNoRatio)
 
 TEST (MixTwoMonoBuffers, BlendsOverTheLongerLength)
 {
-    auto buffer = [] (std::vector<float> samples)
-    {
+    auto buffer = [] (std::vector<float> samples) {
         juce::AudioBuffer<float> b (1, (int) samples.size());
         for (size_t i = 0; i < samples.size(); ++i)
             b.setSample (0, (int) i, samples[i]);
         return b;
     };
 
-    struct Case { std::vector<float> a, b; float mix; std::vector<float> expected; };
+    struct Case
+    {
+        std::vector<float> a, b;
+        float mix;
+        std::vector<float> expected;
+    };
     const Case cases[] = {
-        { { 1, 2, 3 }, { 5, 6, 7 }, 0.0f, { 1, 2, 3 } },                 // exactly A
-        { { 1, 2, 3 }, { 5, 6, 7 }, 1.0f, { 5, 6, 7 } },                 // exactly B
+        { { 1, 2, 3 }, { 5, 6, 7 }, 0.0f, { 1, 2, 3 } }, // exactly A
+        { { 1, 2, 3 }, { 5, 6, 7 }, 1.0f, { 5, 6, 7 } }, // exactly B
         { { 1, 2, 3 }, { 5, 6, 7 }, 0.5f, { 3, 4, 5 } },
-        { { 4, 4, 4, 4 }, { 8, 8 }, 0.25f, { 5, 5, 3, 3 } },             // A longer: its tail keeps (1 - mix) A
-        { { 4, 4 }, { 8, 8, 8, 8 }, 0.25f, { 5, 5, 2, 2 } },             // B longer: its tail keeps mix B
+        { { 4, 4, 4, 4 }, { 8, 8 }, 0.25f, { 5, 5, 3, 3 } }, // A longer: its tail keeps (1 - mix) A
+        { { 4, 4 }, { 8, 8, 8, 8 }, 0.25f, { 5, 5, 2, 2 } }, // B longer: its tail keeps mix B
         { { 4, 4 }, { 8, 8, 8, 8 }, 1.0f, { 8, 8, 8, 8 } },
     };
 
@@ -156,8 +173,7 @@ TEST (CabStage, AMixChangedWhileTheCabinetIsOffIsHeardAsSoonAsItIsOnAgain)
 
     juce::MidiBuffer midi;
     int blockIndex = 0;
-    auto run = [&]
-    {
+    auto run = [&] {
         std::array<juce::AudioBuffer<float>, 2> blocks { juce::AudioBuffer<float> (1, 128), juce::AudioBuffer<float> (1, 128) };
         for (auto& b : blocks)
             testhelpers::fillSine (b, 330.0, 48000.0, 0.4f, blockIndex * 128);
@@ -216,8 +232,8 @@ TEST (CabStage, MixChangesWhilePlayingGlideAcrossOneBlockWithoutAllocating)
     EXPECT_EQ (allocations, 0u);
 
     const auto a = expectedCabinetResponse (44100.0, 0.0), b = expectedCabinetResponse (44100.0, 1.0);
-    EXPECT_NEAR (response[0], a[0], 1e-6);                                      // first sample: A's weight
-    EXPECT_NEAR (response[128], 0.5 * a[128] + 0.5 * b[128], 2e-5);            // half way: both halves
+    EXPECT_NEAR (response[0], a[0], 1e-6);                          // first sample: A's weight
+    EXPECT_NEAR (response[128], 0.5 * a[128] + 0.5 * b[128], 2e-5); // half way: both halves
     for (size_t i = 256; i < b.size(); ++i)
         ASSERT_NEAR (response[i], b[i], 2e-5) << i;
 
@@ -245,13 +261,12 @@ TEST (VanticConvolution, APendingResponseIsLoadedByTheNextBlockWithoutAllocating
     while (juce::Time::getMillisecondCounterHiRes() < giveUpAt)
     {
         std::size_t allocations = 0;
-        response = impulseResponse ([&] (VanticBuffer& b)
-                                    {
-                                        juce::dsp::AudioBlock<float> block (b);
-                                        AllocationCounter counter;
-                                        convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (block));
-                                        allocations += counter.count();
-                                    },
+        response = impulseResponse ([&] (VanticBuffer& b) {
+            juce::dsp::AudioBlock<float> block (b);
+            AllocationCounter counter;
+            convolution.processSafe (juce::dsp::ProcessContextReplacing<float> (block));
+            allocations += counter.count();
+        },
                                     64, 64);
         EXPECT_EQ (allocations, 0u);
         EXPECT_FALSE (convolution.irPending);
@@ -310,8 +325,7 @@ TEST (VanticConvolution, ConvolutionsFedFromSeveralThreadsShareTheLoaderQueueSaf
     a.prepare (spec);
     b.prepare (spec);
 
-    const auto loadMany = [] (juce::dsp::Convolution& convolution, float last)
-    {
+    const auto loadMany = [] (juce::dsp::Convolution& convolution, float last) {
         for (int i = 0; i < 300; ++i)
         {
             juce::AudioBuffer<float> ir (1, 2);
@@ -338,13 +352,11 @@ TEST (VanticConvolution, ConvolutionsFedFromSeveralThreadsShareTheLoaderQueueSaf
         convolution->prepare (spec);
     }
 
-    const auto first64 = [] (juce::dsp::Convolution& convolution)
-    {
-        return impulseResponse ([&] (VanticBuffer& x)
-                                {
-                                    juce::dsp::AudioBlock<float> audio (x);
-                                    convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
-                                },
+    const auto first64 = [] (juce::dsp::Convolution& convolution) {
+        return impulseResponse ([&] (VanticBuffer& x) {
+            juce::dsp::AudioBlock<float> audio (x);
+            convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        },
                                 64, 64);
     };
 

@@ -6,7 +6,10 @@ using namespace chaintest;
 
 namespace
 {
-    struct Knobs { float low = 5.0f, mid = 5.0f, high = 5.0f; };
+    struct Knobs
+    {
+        float low = 5.0f, mid = 5.0f, high = 5.0f;
+    };
 
     MorvaldenToneStack makeToneStack (double rate, Knobs knobs)
     {
@@ -28,20 +31,28 @@ namespace
 // A shelf reaches half its gain in dB at its design frequency, a peak its whole gain.
 TEST (ToneStack, BandGainsAtTheirDesignFrequencies)
 {
-    struct Case { const char* what; double rate; Knobs knobs; double frequency; double expectedDb; double tolerance; };
+    struct Case
+    {
+        const char* what;
+        double rate;
+        Knobs knobs;
+        double frequency;
+        double expectedDb;
+        double tolerance;
+    };
     const Case cases[] = {
-        { "low 0: -5 dB shelf at 300 Hz",         48000.0, { 0.0f, 5.0f, 5.0f },  300.0, -2.5, 0.01 },
-        { "low 0: full cut far below",            48000.0, { 0.0f, 5.0f, 5.0f },   20.0, -5.0, 0.15 },
-        { "low 10: +2 dB shelf at 440 Hz",        48000.0, { 10.0f, 5.0f, 5.0f }, 440.0,  1.0, 0.01 },
-        { "mid 0: -4 dB peak at 550 Hz",          48000.0, { 5.0f, 0.0f, 5.0f },  550.0, -4.0, 0.01 },
-        { "mid 10: +3 dB peak at 500 Hz",         48000.0, { 5.0f, 10.0f, 5.0f }, 500.0,  3.0, 0.01 },
-        { "high 0: -12 dB shelf at 1100 Hz",      48000.0, { 5.0f, 5.0f, 0.0f }, 1100.0, -6.0, 0.01 },
-        { "high 0: full cut far above",           48000.0, { 5.0f, 5.0f, 0.0f }, 16000.0, -12.0, 0.2 },
-        { "high 10: +8 dB shelf at 2800 Hz",      48000.0, { 5.0f, 5.0f, 10.0f }, 2800.0, 4.0, 0.01 },
-        { "high 2.5: -6 dB shelf at 1525 Hz",     44100.0, { 5.0f, 5.0f, 2.5f }, 1525.0, -3.0, 0.01 },
-        { "middle knobs are flat",                48000.0, {},                  1000.0,  0.0, 1e-4 },
-        { "middle knobs are flat, low end",       96000.0, {},                    60.0,  0.0, 1e-4 },
-        { "4 kHz rate: treble capped at 1000 Hz", 4000.0,  { 5.0f, 5.0f, 10.0f }, 1000.0, 4.0, 0.01 },
+        { "low 0: -5 dB shelf at 300 Hz", 48000.0, { 0.0f, 5.0f, 5.0f }, 300.0, -2.5, 0.01 },
+        { "low 0: full cut far below", 48000.0, { 0.0f, 5.0f, 5.0f }, 20.0, -5.0, 0.15 },
+        { "low 10: +2 dB shelf at 440 Hz", 48000.0, { 10.0f, 5.0f, 5.0f }, 440.0, 1.0, 0.01 },
+        { "mid 0: -4 dB peak at 550 Hz", 48000.0, { 5.0f, 0.0f, 5.0f }, 550.0, -4.0, 0.01 },
+        { "mid 10: +3 dB peak at 500 Hz", 48000.0, { 5.0f, 10.0f, 5.0f }, 500.0, 3.0, 0.01 },
+        { "high 0: -12 dB shelf at 1100 Hz", 48000.0, { 5.0f, 5.0f, 0.0f }, 1100.0, -6.0, 0.01 },
+        { "high 0: full cut far above", 48000.0, { 5.0f, 5.0f, 0.0f }, 16000.0, -12.0, 0.2 },
+        { "high 10: +8 dB shelf at 2800 Hz", 48000.0, { 5.0f, 5.0f, 10.0f }, 2800.0, 4.0, 0.01 },
+        { "high 2.5: -6 dB shelf at 1525 Hz", 44100.0, { 5.0f, 5.0f, 2.5f }, 1525.0, -3.0, 0.01 },
+        { "middle knobs are flat", 48000.0, {}, 1000.0, 0.0, 1e-4 },
+        { "middle knobs are flat, low end", 96000.0, {}, 60.0, 0.0, 1e-4 },
+        { "4 kHz rate: treble capped at 1000 Hz", 4000.0, { 5.0f, 5.0f, 10.0f }, 1000.0, 4.0, 0.01 },
     };
 
     for (const auto& c : cases)
@@ -89,19 +100,27 @@ TEST (ToneStack, KnobsAreIgnoredBeforeARateIsKnownOrBelow1000Hz)
 
 TEST (PowerampStage, ShelfGainsAtTheirDesignFrequencies)
 {
-    struct Case { const char* what; double rate; float resonance, presence; double frequency; double expectedDb; double tolerance; };
+    struct Case
+    {
+        const char* what;
+        double rate;
+        float resonance, presence;
+        double frequency;
+        double expectedDb;
+        double tolerance;
+    };
     const Case cases[] = {
-        { "resonance 10: +6 dB shelf at 100 Hz",  48000.0, 10.0f, 0.0f,  100.0, 3.0,  0.01 },
-        { "resonance 10: full boost far below",   48000.0, 10.0f, 0.0f,   10.0, 6.0,  0.15 },
-        { "resonance 10: flat far above",         48000.0, 10.0f, 0.0f, 5000.0, 0.0,  0.02 },
-        { "resonance 5: +3 dB shelf",             48000.0, 5.0f,  0.0f,  100.0, 1.5,  0.01 },
-        { "presence 10: +6 dB shelf at 3 kHz",    48000.0, 0.0f, 10.0f, 3000.0, 3.0,  0.01 },
-        { "presence 10: full boost far above",    48000.0, 0.0f, 10.0f, 20000.0, 6.0, 0.15 },
-        { "presence 10: flat far below",          48000.0, 0.0f, 10.0f,   50.0, 0.0,  0.02 },
-        { "presence 5 at 192 kHz",               192000.0, 0.0f, 5.0f,  3000.0, 1.5,  0.01 },
-        { "both at 0 are flat",                   44100.0, 0.0f, 0.0f,  1000.0, 0.0,  1e-4 },
-        { "4 kHz rate: presence at 1000 Hz",       4000.0, 0.0f, 10.0f, 1000.0, 3.0,  0.01 },
-        { "4 kHz rate: resonance stays at 100 Hz", 4000.0, 10.0f, 0.0f,  100.0, 3.0,  0.01 },
+        { "resonance 10: +6 dB shelf at 100 Hz", 48000.0, 10.0f, 0.0f, 100.0, 3.0, 0.01 },
+        { "resonance 10: full boost far below", 48000.0, 10.0f, 0.0f, 10.0, 6.0, 0.15 },
+        { "resonance 10: flat far above", 48000.0, 10.0f, 0.0f, 5000.0, 0.0, 0.02 },
+        { "resonance 5: +3 dB shelf", 48000.0, 5.0f, 0.0f, 100.0, 1.5, 0.01 },
+        { "presence 10: +6 dB shelf at 3 kHz", 48000.0, 0.0f, 10.0f, 3000.0, 3.0, 0.01 },
+        { "presence 10: full boost far above", 48000.0, 0.0f, 10.0f, 20000.0, 6.0, 0.15 },
+        { "presence 10: flat far below", 48000.0, 0.0f, 10.0f, 50.0, 0.0, 0.02 },
+        { "presence 5 at 192 kHz", 192000.0, 0.0f, 5.0f, 3000.0, 1.5, 0.01 },
+        { "both at 0 are flat", 44100.0, 0.0f, 0.0f, 1000.0, 0.0, 1e-4 },
+        { "4 kHz rate: presence at 1000 Hz", 4000.0, 0.0f, 10.0f, 1000.0, 3.0, 0.01 },
+        { "4 kHz rate: resonance stays at 100 Hz", 4000.0, 10.0f, 0.0f, 100.0, 3.0, 0.01 },
     };
 
     for (const auto& c : cases)
@@ -118,7 +137,10 @@ TEST (PowerampStage, ShelfGainsAtTheirDesignFrequencies)
 
 TEST (PowerampStage, ActsOnlyWhileBothTheAmpAndThePowerAmpAreOn)
 {
-    struct Case { bool stompOn, powerAmpOn, shapes; };
+    struct Case
+    {
+        bool stompOn, powerAmpOn, shapes;
+    };
     const Case cases[] = { { true, true, true }, { false, true, false }, { true, false, false }, { false, false, false } };
 
     for (const auto& c : cases)
@@ -147,14 +169,18 @@ TEST (PowerampStage, ActsOnlyWhileBothTheAmpAndThePowerAmpAreOn)
 
 TEST (FilterDesign, FrequenciesStayInsideTheBandAtEveryRate)
 {
-    struct Case { double rate; float asked, expected; };
+    struct Case
+    {
+        double rate;
+        float asked, expected;
+    };
     const Case cases[] = {
         { 48000.0, 3000.0f, 3000.0f },
         { 8000.0, 3000.0f, 3000.0f },
-        { 6000.0, 3000.0f, 2000.0f },  // capped at half the rate minus 1000 Hz
+        { 6000.0, 3000.0f, 2000.0f }, // capped at half the rate minus 1000 Hz
         { 4000.0, 2800.0f, 1000.0f },
-        { 2000.0, 100.0f, 2.0f },      // the cap is 0 here: kept above 0
-        { 1000.0, 300.0f, 2.0f },      // the cap is negative here
+        { 2000.0, 100.0f, 2.0f }, // the cap is 0 here: kept above 0
+        { 1000.0, 300.0f, 2.0f }, // the cap is negative here
     };
 
     for (const auto& c : cases)

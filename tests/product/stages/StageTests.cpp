@@ -16,15 +16,19 @@ TEST (CachedParameter, ChangedWhenTheRawValueDiffersAndAlwaysWhenItIsNotANumber)
     record.raw = &value;
     record.last = 3.0f;
 
-    struct Step { float raw; bool changed; };
+    struct Step
+    {
+        float raw;
+        bool changed;
+    };
     const Step steps[] = {
-        { 3.0f, false },        // unchanged
-        { 3.5f, true },         // moved
-        { 3.5f, false },        // taken, so unchanged again
-        { notANumber, true },   // not a number differs from a number...
-        { notANumber, true },   // ...and from itself, every time
+        { 3.0f, false },      // unchanged
+        { 3.5f, true },       // moved
+        { 3.5f, false },      // taken, so unchanged again
+        { notANumber, true }, // not a number differs from a number...
+        { notANumber, true }, // ...and from itself, every time
         { 0.0f, true },
-        { -0.0f, false },       // the same value
+        { -0.0f, false }, // the same value
         { 1.0f, true },
     };
 
@@ -105,8 +109,12 @@ TEST (StageParameters, ChangesMadeWhileAStageIsOffAreInEffectWhenItComesBack)
     }
 
     const std::pair<juce::String, float> knobs[] = {
-        { POWERAMP_PRESENCE.id, 8.0f }, { POWERAMP_RESONANCE.id, 3.0f }, { STOMP_LOW.id, 1.0f },
-        { STOMP_HIGH.id, 9.0f }, { STOMP_MID.id, 2.0f }, { STOMP_VOLUME.id, 7.0f },
+        { POWERAMP_PRESENCE.id, 8.0f },
+        { POWERAMP_RESONANCE.id, 3.0f },
+        { STOMP_LOW.id, 1.0f },
+        { STOMP_HIGH.id, 9.0f },
+        { STOMP_MID.id, 2.0f },
+        { STOMP_VOLUME.id, 7.0f },
     };
 
     for (const auto& [id, value] : knobs)
@@ -116,8 +124,7 @@ TEST (StageParameters, ChangesMadeWhileAStageIsOffAreInEffectWhenItComesBack)
         p->prepareToPlay (48000.0, 128);
 
     juce::MidiBuffer midi;
-    auto run = [&] (int blockIndex)
-    {
+    auto run = [&] (int blockIndex) {
         std::array<juce::AudioBuffer<float>, 2> blocks { juce::AudioBuffer<float> (1, 128), juce::AudioBuffer<float> (1, 128) };
         for (auto& b : blocks)
             testhelpers::fillSine (b, 1000.0, 48000.0, 0.3f, blockIndex * 128);
@@ -159,8 +166,7 @@ TEST (StageParameters, AKnobMoveKeepsTheFilterMemory)
     }
 
     VanticBuffer block (1, 64);
-    auto run = [&] (Processor& p, int blockIndex)
-    {
+    auto run = [&] (Processor& p, int blockIndex) {
         block.setNotClear();
         testhelpers::fillSine (block, 3000.0, 48000.0, 0.5f, blockIndex * 64);
         p.powerampStage.processBuffer (block);

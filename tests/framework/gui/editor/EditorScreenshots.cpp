@@ -39,15 +39,15 @@ namespace
         if (menu == nullptr || ! guitest::movePointerTo (*menu, menu->getLocalBounds().getCentre()))
             return;
 
-        guitest::runUntil ([&editor]
-        {
+        guitest::runUntil ([&editor] {
             int menus = 0;
 
             for (auto* child : editor.getChildren())
                 menus += child->getName() == "menu" && child->isVisible() ? 1 : 0;
 
             return menus > 1;
-        }, 2000);
+        },
+                           2000);
     }
 }
 

@@ -36,8 +36,7 @@ int main (int argc, char** argv)
 
         // The test display has no sound card: the processor is driven here as a device would.
         processor.prepareToPlay (44100.0, 441);
-        const auto runBlocks = [&processor] (int count)
-        {
+        const auto runBlocks = [&processor] (int count) {
             juce::AudioBuffer<float> block (2, 441);
             juce::MidiBuffer midi;
 

@@ -34,7 +34,8 @@ namespace
     }
 }
 
-class MidiEditorManagerTest : public miditest::MidiMapFileTest {};
+class MidiEditorManagerTest : public miditest::MidiMapFileTest
+{};
 
 TEST_F (MidiEditorManagerTest, AKnobLearnsController20AndThePopupClosesAtTheNextTick)
 {
@@ -152,7 +153,10 @@ TEST_F (MidiEditorManagerTest, AKnobLearningThroughAProgramChangeLetsItActAndKee
 
 TEST_F (MidiEditorManagerTest, ClearCancelAndVeilEndTheLearnAndPinnedMenusStayShown)
 {
-    enum class End { clear, cancel, pressOnPopup, veil };
+    enum class End { clear,
+                     cancel,
+                     pressOnPopup,
+                     veil };
 
     struct Case
     {
@@ -162,10 +166,13 @@ TEST_F (MidiEditorManagerTest, ClearCancelAndVeilEndTheLearnAndPinnedMenusStaySh
     };
 
     const Case cases[] = {
-        { "CLEAR", End::clear, false },          { "CLEAR pinned", End::clear, true },
-        { "CANCEL", End::cancel, false },        { "CANCEL pinned", End::cancel, true },
+        { "CLEAR", End::clear, false },
+        { "CLEAR pinned", End::clear, true },
+        { "CANCEL", End::cancel, false },
+        { "CANCEL pinned", End::cancel, true },
         { "press on the popup", End::pressOnPopup, false },
-        { "veil", End::veil, false },            { "veil pinned", End::veil, true },
+        { "veil", End::veil, false },
+        { "veil pinned", End::veil, true },
     };
 
     for (const auto& c : cases)
@@ -184,10 +191,18 @@ TEST_F (MidiEditorManagerTest, ClearCancelAndVeilEndTheLearnAndPinnedMenusStaySh
 
         switch (c.end)
         {
-            case End::clear:        click (e.midiLearnPopup.clearButton, leftButton); break;
-            case End::cancel:       click (e.midiLearnPopup.cancelButton, leftButton); break;
-            case End::pressOnPopup: click (e.midiLearnPopup, leftButton); break;
-            case End::veil:         click (e.veil, leftButton); break;
+            case End::clear:
+                click (e.midiLearnPopup.clearButton, leftButton);
+                break;
+            case End::cancel:
+                click (e.midiLearnPopup.cancelButton, leftButton);
+                break;
+            case End::pressOnPopup:
+                click (e.midiLearnPopup, leftButton);
+                break;
+            case End::veil:
+                click (e.veil, leftButton);
+                break;
         }
 
         EXPECT_FALSE (e.midiLearnPopup.isVisible());

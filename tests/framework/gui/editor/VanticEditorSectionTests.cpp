@@ -106,8 +106,7 @@ TEST (VanticEditorSection, ConnectionsRegisterEachMenuUnderItsIdAndTheNewestWins
     // A learn click names the id and the menu, through the callback the editor sets later.
     juce::String learnedId;
     VanticMidiMenu* learnedMenu = nullptr;
-    section.midiLearnClicked = [&] (juce::String id, VanticMidiMenu* menu)
-    {
+    section.midiLearnClicked = [&] (juce::String id, VanticMidiMenu* menu) {
         learnedId = id;
         learnedMenu = menu;
     };

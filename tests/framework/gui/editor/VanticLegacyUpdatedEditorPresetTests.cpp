@@ -133,7 +133,7 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
     auto& e = rig.e();
     auto& b = bar (rig);
     choose (rig, "B");
-    rig.processor->apvts.copyState(); // the load's own step reaches the history now ...
+    rig.processor->apvts.copyState();              // the load's own step reaches the history now ...
     rig.processor->undoManager.clearUndoHistory(); // ... and the history starts after it
     settle();
 
@@ -151,12 +151,12 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
 
     // Each key counts as handled; it acts only while its button is enabled.
     const Step steps[] = {
-        { ctrlShiftZ, 7.0f },  // redo disabled: nothing
-        { ctrlZ, original },   // undo
-        { ctrlZ, original },   // undo disabled now: nothing
-        { ctrlY, 7.0f },       // redo
-        { ctrlZ, original },   // undo
-        { ctrlShiftZ, 7.0f },  // redo
+        { ctrlShiftZ, 7.0f }, // redo disabled: nothing
+        { ctrlZ, original },  // undo
+        { ctrlZ, original },  // undo disabled now: nothing
+        { ctrlY, 7.0f },      // redo
+        { ctrlZ, original },  // undo
+        { ctrlShiftZ, 7.0f }, // redo
     };
 
     for (const auto& step : steps)

@@ -136,11 +136,10 @@ namespace
                                    e.standaloneTools.recordingIndicator.isVisible() && e.standaloneTools.recordingIndicator.isTimerRunning(),
                                    e.standaloneTools.recordingFolderButton.isEnabled(), e.standaloneTools.recordingPopup.isVisible(), e.veil.isVisible() };
 
-        const auto flags = [] (const RecorderRow& r)
-        {
+        const auto flags = [] (const RecorderRow& r) {
             return juce::String (r.recordVisible ? "R" : "r") + (r.recordEnabled ? "E" : "e") + (r.stopVisible ? " S" : " s")
-                 + (r.stopEnabled ? "E" : "e") + (r.dotBlinking ? " D" : " d") + (r.folderEnabled ? " F" : " f")
-                 + (r.savePopup ? " P" : " p") + (r.veil ? " V" : " v");
+                   + (r.stopEnabled ? "E" : "e") + (r.dotBlinking ? " D" : " d") + (r.folderEnabled ? " F" : " f")
+                   + (r.savePopup ? " P" : " p") + (r.veil ? " V" : " v");
         };
 
         if (flags (actual) != flags (row))
@@ -287,8 +286,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneMetronomeByKeysFlipsTheBeatDotAndTaps
     EXPECT_TRUE (rgbNear (s.beatDotColour(), juce::Colours::darkblue));
 
     // 120 BPM: a click ends the first block, then one every 50 blocks of 10 ms.
-    for (const auto& [blocks, colour] : { std::pair { 1, juce::Colours::skyblue }, { 1, juce::Colours::skyblue },
-                                         { 49, juce::Colours::darkblue }, { 50, juce::Colours::skyblue } })
+    for (const auto& [blocks, colour] : { std::pair { 1, juce::Colours::skyblue }, { 1, juce::Colours::skyblue }, { 49, juce::Colours::darkblue }, { 50, juce::Colours::skyblue } })
     {
         s.runThenTick (blocks);
         EXPECT_TRUE (rgbNear (s.beatDotColour(), colour));
@@ -402,7 +400,12 @@ TEST (VanticLegacyUpdatedEditor, StandaloneControlsAndPopupsArePlacedByTheirTabl
         const auto R = 0.19f * W, M = 0.72f * W, Xb = M + 0.875f * s, Xt = Xb + 1.475f * s, Xg = Xt + 1.3f * s;
         const auto b = 0.0544f * H, folderW = 1.307f * 0.65f * s;
 
-        struct Row { juce::Component* c; FloatPrecision* f; juce::Rectangle<float> expected; };
+        struct Row
+        {
+            juce::Component* c;
+            FloatPrecision* f;
+            juce::Rectangle<float> expected;
+        };
         const Row rows[] = {
             { &e.standaloneTools.startRecordingButton, &e.standaloneTools.startRecordingButton, { R, top, s, s } },
             { &e.standaloneTools.stopRecordingButton, &e.standaloneTools.stopRecordingButton, { R, top, s, s } },
@@ -430,7 +433,11 @@ TEST (VanticLegacyUpdatedEditor, StandaloneControlsAndPopupsArePlacedByTheirTabl
             EXPECT_TRUE (rectNear (floatBoundsInParent (*row.c, *row.f), row.expected, 0.02f)) << row.c->getName();
     }
 
-    struct Caption { VanticTooltipPopup* tooltip; const char* text; };
+    struct Caption
+    {
+        VanticTooltipPopup* tooltip;
+        const char* text;
+    };
     for (const auto& c : { Caption { &e.standaloneTools.recordingTooltip, "START/STOP RECORDING [R]" },
                            Caption { &e.standaloneTools.recordingFolderTooltip, "OPEN RECORDING FOLDER" },
                            Caption { &e.standaloneTools.metronomeTooltip, "START/STOP METRONOME [M]" },
@@ -452,10 +459,12 @@ TEST (VanticLegacyUpdatedEditor, StandaloneDarkModeRefreshesTheSettingsWindowsLo
     auto& e = *s.editor;
     const auto& look = e.settingsWindow.lookAndFeel;
 
-    struct Id { int colourId; int slot; };
-    const Id ids[] = { { juce::ResizableWindow::backgroundColourId, 0 }, { juce::Label::textColourId, 9 },
-                       { juce::ListBox::backgroundColourId, 60 }, { juce::ScrollBar::thumbColourId, 81 },
-                       { juce::PopupMenu::backgroundColourId, 2 } };
+    struct Id
+    {
+        int colourId;
+        int slot;
+    };
+    const Id ids[] = { { juce::ResizableWindow::backgroundColourId, 0 }, { juce::Label::textColourId, 9 }, { juce::ListBox::backgroundColourId, 60 }, { juce::ScrollBar::thumbColourId, 81 }, { juce::PopupMenu::backgroundColourId, 2 } };
 
     VanticColors dark, light;
     light.setDarkMode (false);
@@ -526,8 +535,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneKeysFromTheShellWindowReachTheEditorW
     ASSERT_NE (peer, nullptr);
 
     // Keys as the keyboard delivers them: to the focused component, then up its parents.
-    const auto press = [&] (const juce::KeyPress& key)
-    {
+    const auto press = [&] (const juce::KeyPress& key) {
         const auto used = peer->handleKeyPress (key);
         drainMessages(); // triggered clicks and the field's Return arrive as messages
         return used;

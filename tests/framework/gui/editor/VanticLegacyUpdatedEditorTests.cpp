@@ -220,8 +220,7 @@ TEST (VanticLegacyUpdatedEditor, MonoButtonFollowsThePreparedInputsAtTheNextTick
     EXPECT_FALSE (button.isVisible());
     EXPECT_FALSE (button.getToggleState()) << "a hidden mono button is switched off";
 
-    const auto prepareOnAnotherThread = [&p] (const juce::AudioChannelSet& inputs)
-    {
+    const auto prepareOnAnotherThread = [&p] (const juce::AudioChannelSet& inputs) {
         useInputs (*p, inputs);
         std::thread host ([&p] { p->prepareToPlay (48000.0, 256); });
         host.join();
@@ -268,8 +267,7 @@ TEST (VanticLegacyUpdatedEditor, PreparesOnAnotherThreadNeverReachAClosedEditor)
 
     std::atomic<bool> stop { false };
     std::atomic<int> prepares { 0 };
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         while (! stop.load())
         {
             p->prepareToPlay (48000.0, 64);
@@ -390,7 +388,12 @@ TEST (VanticLegacyUpdatedEditor, HistoryKeys)
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
 
-    struct Case { int key; int mods; Key expected; };
+    struct Case
+    {
+        int key;
+        int mods;
+        Key expected;
+    };
     const Case cases[] = {
         { 'z', command, Key::undo },
         { 'z', command | shift, Key::redo },

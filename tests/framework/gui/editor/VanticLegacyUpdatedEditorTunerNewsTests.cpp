@@ -19,8 +19,7 @@ TEST (VanticLegacyUpdatedEditorTuner, TheTunerButtonShowsA110HzSineAsAAndMuteHol
     EXPECT_TRUE (e.veil.isVisible());
     EXPECT_TRUE (tuner.isEnabled());
     EXPECT_GT (e.getIndexOfChildComponent (&e.tunerWindow), e.getIndexOfChildComponent (&e.veil));
-    EXPECT_TRUE (rectNear (floatBounds (e.tunerWindow), { 625.0f - 0.384f * 706.0f, 353.0f - 0.24f * 706.0f,
-                                                          0.768f * 706.0f, 0.48f * 706.0f }, 0.02f));
+    EXPECT_TRUE (rectNear (floatBounds (e.tunerWindow), { 625.0f - 0.384f * 706.0f, 353.0f - 0.24f * 706.0f, 0.768f * 706.0f, 0.48f * 706.0f }, 0.02f));
 
     // The editor's timer polls the tuner: the first analysis needs 4096 samples.
     int ticks = 0;
@@ -50,8 +49,7 @@ TEST (VanticLegacyUpdatedEditorTuner, TheTunerButtonShowsA110HzSineAsAAndMuteHol
     // window open switches the feed off.
     e.setSize (1600, 904);
     click (e.tunerButton, leftButton);
-    EXPECT_TRUE (rectNear (floatBounds (e.tunerWindow), { 800.0f - 0.384f * 904.0f, 452.0f - 0.24f * 904.0f,
-                                                          0.768f * 904.0f, 0.48f * 904.0f }, 0.02f));
+    EXPECT_TRUE (rectNear (floatBounds (e.tunerWindow), { 800.0f - 0.384f * 904.0f, 452.0f - 0.24f * 904.0f, 0.768f * 904.0f, 0.48f * 904.0f }, 0.02f));
     EXPECT_TRUE (e.tunerWindow.muteButton.getToggleState());
     EXPECT_EQ (rig.tick (110.0), 0.0f);
 

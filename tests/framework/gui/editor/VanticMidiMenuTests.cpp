@@ -94,7 +94,11 @@ TEST (VanticMidiMenu, LearnButtonColoursFollowItsState)
     VanticMidiLearnButton button;
     button.setBoundsFloat (0.0f, 0.0f, 120.0f, 24.0f);
 
-    struct Case { bool highlighted, down; int face; };
+    struct Case
+    {
+        bool highlighted, down;
+        int face;
+    };
     const Case cases[] = { { false, false, 71 }, { true, false, 70 }, { true, true, 69 } };
 
     for (const auto& c : cases)

@@ -29,8 +29,16 @@ TEST (VanticTolveBottomSection, KnobsCaptionsAndMenusFollowTheBarsSize)
     ASSERT_NEAR (H, 0.16f * 706.0f, 0.01f);
     const auto side = 0.34f * H, lh = 0.28f * side, a = 0.045f * 706.0f;
 
-    struct Row { VanticTolveEditableFlatRotarySlider& knob; VanticCentredLabel& caption; VanticMidiMenu& menu;
-                 float centre; float captionWidth; const char* text; const juce::String& id; };
+    struct Row
+    {
+        VanticTolveEditableFlatRotarySlider& knob;
+        VanticCentredLabel& caption;
+        VanticMidiMenu& menu;
+        float centre;
+        float captionWidth;
+        const char* text;
+        const juce::String& id;
+    };
     const Row rows[] = {
         { s.inputGainKnob, s.inputLabel, s.inputGainMidiMenu, 0.05f, 1.5f, "INPUT", INPUT_GAIN_ID },
         { s.gateKnob, s.gateLabel, s.gateMidiMenu, 0.10f, 1.5f, "GATE", GATE_THRESHOLD_ID },

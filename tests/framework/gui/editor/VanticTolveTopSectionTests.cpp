@@ -87,8 +87,7 @@ TEST (VanticTolveTopSection, FullScalePeakClipsForTwentyTicksThenFadesOut)
     int ticks = 20;
     auto previous = meter.level;
     bool sawFade = false;
-    const auto nearEnd = [&meter]
-    {
+    const auto nearEnd = [&meter] {
         const auto image = snapshot (meter);
         return pixel (image, meter.offsetFloat.x + meter.widthFloat - 0.3f * meter.heightFloat - 6.0f,
                       meter.offsetFloat.y + 0.5f * meter.heightFloat);
@@ -119,14 +118,19 @@ TEST (VanticTolveTopSection, FullScalePeakClipsForTwentyTicksThenFadesOut)
 
 TEST (VanticTolveTopSection, PeaksMapToLevelsInDecibels)
 {
-    struct Case { float peak; float level; int clipHold; };
+    struct Case
+    {
+        float peak;
+        float level;
+        int clipHold;
+    };
     const Case cases[] = {
-        { 0.001f, 0.0f, 0 },                                  // -60 dB: empty
+        { 0.001f, 0.0f, 0 },                                      // -60 dB: empty
         { 0.5f, (20.0f * std::log10 (0.5f) + 60.0f) / 60.0f, 0 }, // about 0.9
-        { 0.98f, 1.0f + 20.0f * std::log10 (0.98f) / 60.0f, 0 },   // just below the clip mark
-        { 0.99f, 1.0f + 20.0f * std::log10 (0.99f) / 60.0f, 20 },  // just above it
+        { 0.98f, 1.0f + 20.0f * std::log10 (0.98f) / 60.0f, 0 },  // just below the clip mark
+        { 0.99f, 1.0f + 20.0f * std::log10 (0.99f) / 60.0f, 20 }, // just above it
         { 2.0f, 1.0f, 20 },
-        { std::numeric_limits<float>::infinity(), 1.0f, 20 },  // an infinite sample counts as full scale
+        { std::numeric_limits<float>::infinity(), 1.0f, 20 }, // an infinite sample counts as full scale
         { std::numeric_limits<float>::quiet_NaN(), 1.0f, 20 },
     };
 

@@ -69,8 +69,7 @@ namespace tunernewstest
               manager (std::make_shared<WebsiteNewsManager> (&getter))
         {
             strip.backgroundColour = juce::Colours::maroon;
-            strip.openLink = [this] (const juce::String& address)
-            {
+            strip.openLink = [this] (const juce::String& address) {
                 opened.add (address);
                 return true;
             };

@@ -37,7 +37,9 @@ namespace
         juce::SharedResourcePointer<VanticColors> colours;
     };
 
-    enum class Arrow { none, sharp, flat };
+    enum class Arrow { none,
+                       sharp,
+                       flat };
 }
 
 TEST (TunerWindow, ShowsTheNoteItsAccuracyAndTheWayToTune)
@@ -201,7 +203,7 @@ TEST (TunerWindow, MuteIsDrawnByItsStateAndReportsEachClick)
     {
         bool on;
         juce::Button::ButtonState state;
-        juce::Colour fill;     // inside the box, away from the text
+        juce::Colour fill; // inside the box, away from the text
         bool outlined;
         int textSlot;
     };
@@ -271,11 +273,14 @@ TEST (TunerWindow, MuteIsDrawnByItsStateAndReportsEachClick)
 
 TEST (TunerWindow, SitsCentredInTheEditorAndLaysOutItsParts)
 {
-    struct Case { float w, h, x, y, width, height; };
+    struct Case
+    {
+        float w, h, x, y, width, height;
+    };
     const Case cases[] = {
-        { 1250.0f, 706.0f, 353.896f, 183.56f, 542.208f, 338.88f },   // landscape: 0.48 H high, 1.6 × as wide
-        { 400.0f, 900.0f, 10.0f, 331.25f, 380.0f, 237.5f },          // narrow portrait: 0.95 W wide
-        { 800.0f, 900.0f, 152.5f, 295.3125f, 495.0f, 309.375f },     // portrait: 0.55 H wide
+        { 1250.0f, 706.0f, 353.896f, 183.56f, 542.208f, 338.88f }, // landscape: 0.48 H high, 1.6 × as wide
+        { 400.0f, 900.0f, 10.0f, 331.25f, 380.0f, 237.5f },        // narrow portrait: 0.95 W wide
+        { 800.0f, 900.0f, 152.5f, 295.3125f, 495.0f, 309.375f },   // portrait: 0.55 H wide
     };
 
     for (const auto& c : cases)
@@ -290,8 +295,7 @@ TEST (TunerWindow, SitsCentredInTheEditorAndLaysOutItsParts)
     OpenWindow w;
     const auto H = w.window.heightFloat;
 
-    auto expectCentredAt = [&] (const juce::Component& child, const FloatPrecision& f, float fx, float fy, float width, float height)
-    {
+    auto expectCentredAt = [&] (const juce::Component& child, const FloatPrecision& f, float fx, float fy, float width, float height) {
         const auto centre = child.getPosition().toFloat() + f.offsetFloat + juce::Point<float> (0.5f * f.widthFloat, 0.5f * f.heightFloat);
         EXPECT_LT (centre.getDistanceFrom (w.at (fx, fy)), 1.0e-3f) << child.getName();
         EXPECT_NEAR (f.widthFloat, width, 1.0e-3f) << child.getName();

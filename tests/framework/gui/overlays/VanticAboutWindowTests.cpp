@@ -85,7 +85,7 @@ TEST (VanticAboutWindow, LaysOutFromTheEditorsHeightAndLiftsTheFooterForTheTrade
         const auto lift = shown ? 0.065f * S : 0.0f;
         EXPECT_TRUE (rectNear (floatBounds (about.companyLabel), { ox, oy + H - 0.2f * S - lift - 0.02f * S, W, 0.04f * S }));
         EXPECT_TRUE (rectNear (floatBounds (about.linkButton), { ox + W / 2 - 0.175f * S, oy + H - 0.13f * S - lift - 0.025f * S,
-                                                                0.35f * S, 0.05f * S }));
+                                                                 0.35f * S, 0.05f * S }));
         EXPECT_NEAR (about.logoCentreY, oy + H - 0.055f * S - lift, 0.01f);
 
         if (shown)
@@ -128,7 +128,8 @@ TEST (VanticAboutWindow, SnapshotsShowTheTrademarkLineOnlyInVst3)
         // Name, icon and credit are drawn in both.
         EXPECT_GT (markedPixels (image, floatBounds (about.nameLabel).toNearestInt(), background), 100);
         const auto icon = juce::Rectangle<float> (about.widthFloat / 2 - about.iconSize / 2, about.iconCentreY - about.iconSize / 2,
-                                                  about.iconSize, about.iconSize).toNearestInt();
+                                                  about.iconSize, about.iconSize)
+                              .toNearestInt();
         EXPECT_GT (markedPixels (image, icon, background), icon.getWidth() * icon.getHeight() / 4);
         EXPECT_GT (markedPixels (image, floatBounds (about.creditLabel).toNearestInt(), background), 100);
     }

@@ -69,14 +69,20 @@ TEST (TolvePresetComboBoxLookAndFeel, CentralEllipsisTakesCharactersFromTheMiddl
 {
     const auto font = listFont (20.0f);
 
-    struct Case { juce::String text; juce::String widthOfText; float extra; juce::String expected; };
+    struct Case
+    {
+        juce::String text;
+        juce::String widthOfText;
+        float extra;
+        juce::String expected;
+    };
     const Case cases[] = {
-        { "ABCDEFGH", "ABCDEFGH", 0.0f, "ABCDEFGH" },            // fits: unchanged
-        { "ABCDEFGH", "ABC...FGH", 0.0f, "ABC...FGH" },          // first step: the two middle characters go
-        { "ABCDEFGH", "ABC...FGH", -0.5f, "AB...GH" },           // one more on each side
-        { "ABCDEFGHI", "ABC...FGHI", 0.0f, "ABC...FGHI" },       // odd length: the middle is at 4
+        { "ABCDEFGH", "ABCDEFGH", 0.0f, "ABCDEFGH" },      // fits: unchanged
+        { "ABCDEFGH", "ABC...FGH", 0.0f, "ABC...FGH" },    // first step: the two middle characters go
+        { "ABCDEFGH", "ABC...FGH", -0.5f, "AB...GH" },     // one more on each side
+        { "ABCDEFGHI", "ABC...FGHI", 0.0f, "ABC...FGHI" }, // odd length: the middle is at 4
         { "ABCDEFGH", "A...H", 0.0f, "A...H" },
-        { "ABCDEFGH", "", 1.0f, "..." },                         // nothing left to take
+        { "ABCDEFGH", "", 1.0f, "..." }, // nothing left to take
     };
 
     for (const auto& c : cases)
@@ -94,12 +100,19 @@ TEST (TolvePresetComboBoxLookAndFeel, ItemSizeFollowsTheBoxHeight)
     juce::ComboBox box;
     box.setLookAndFeel (&look);
 
-    struct Case { int boxHeight; int standardHeight; bool separator; float fontHeight; int expectedHeight; };
+    struct Case
+    {
+        int boxHeight;
+        int standardHeight;
+        bool separator;
+        float fontHeight;
+        int expectedHeight;
+    };
     const Case cases[] = {
-        { 40, 60, false, 22.0f, 46 },          // font 0.55 × 40 = 22, items 2.1 × 22 = 46.2
+        { 40, 60, false, 22.0f, 46 }, // font 0.55 × 40 = 22, items 2.1 × 22 = 46.2
         { 20, 30, false, 11.0f, 23 },
-        { 40, 20, false, 20.0f / 1.3f, 32 },   // a short standard height caps the font at 20 / 1.3
-        { 40, 60, true, 22.0f, 6 },            // separators: a quarter of the font height
+        { 40, 20, false, 20.0f / 1.3f, 32 }, // a short standard height caps the font at 20 / 1.3
+        { 40, 60, true, 22.0f, 6 },          // separators: a quarter of the font height
     };
 
     for (const auto& c : cases)
@@ -121,16 +134,15 @@ TEST (TolvePresetComboBoxLookAndFeel, ItemSizeFollowsTheBoxHeight)
 
     // Over 40 characters, a text is measured by its 19 first and 19 last characters: what
     // lies between does not count; up to 40 it all counts.
-    const auto measure = [&] (const juce::String& text)
-    {
+    const auto measure = [&] (const juce::String& text) {
         int w = 0, h = 0;
         look.getIdealPopupMenuItemSize (text, false, 60, w, h);
         return w;
     };
 
     const juce::String ends19 ("abcdefghijklmnopqrs");
-    EXPECT_EQ (measure (ends19 + "WWW" + ends19), measure (ends19 + "iii" + ends19));    // 41 characters
-    EXPECT_NE (measure (ends19 + "WW" + ends19), measure (ends19 + "ii" + ends19));      // 40 characters
+    EXPECT_EQ (measure (ends19 + "WWW" + ends19), measure (ends19 + "iii" + ends19)); // 41 characters
+    EXPECT_NE (measure (ends19 + "WW" + ends19), measure (ends19 + "ii" + ends19));   // 40 characters
     EXPECT_EQ (measure (ends19 + "WWW" + ends19), measure (ends19 + "..." + ends19));
 
     box.setLookAndFeel (nullptr);
@@ -164,7 +176,12 @@ TEST (TolvePresetComboBoxLookAndFeel, ItemsShowCategoriesWithAChevronAndLightThe
 
     // Fills: the current preset slot 112, a highlighted item 113, the others none; text
     // white on the current preset, light grey on the others.
-    struct Case { bool highlighted, ticked; juce::Colour face; juce::Colour text; };
+    struct Case
+    {
+        bool highlighted, ticked;
+        juce::Colour face;
+        juce::Colour text;
+    };
     const Case cases[] = {
         { false, true, slotColour (112), slotColour (9) },
         { true, false, slotColour (113), slotColour (10) },
@@ -262,8 +279,7 @@ TEST (VanticTolvePreviousNextButton, ChevronsAreMirrorImagesThatScaleWithTheHeig
         EXPECT_NEAR (p.getCentreX(), previous.localCentreFloat.x, 1.0e-3f);
 
         // The tip: at the left for previous, at the right for next.
-        const auto tipOf = [] (const juce::Path& path)
-        {
+        const auto tipOf = [] (const juce::Path& path) {
             juce::Path::Iterator it (path);
             it.next();
             it.next();
@@ -280,8 +296,7 @@ TEST (VanticTolvePreviousNextButton, ADisabledChevronIsDrawnInSlot123WhateverThe
     VanticTolvePreviousNextButton button (true);
     button.setBoundsFloat (0.0f, 0.0f, 40.0f, 40.0f);
 
-    const auto paintWith = [&] (bool highlighted, bool down)
-    {
+    const auto paintWith = [&] (bool highlighted, bool down) {
         juce::Image image (juce::Image::ARGB, 40, 40, true);
         juce::Graphics g (image);
         button.paintButton (g, highlighted, down);

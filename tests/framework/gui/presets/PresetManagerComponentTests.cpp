@@ -170,19 +170,27 @@ TEST_F (PresetManagerComponentTest, StepsWrapOverTheListsOwnOrder)
     const auto names = listed();
     ASSERT_EQ (names.size(), 3);
 
-    enum class Start { item, modifiedItem, unknownText };
-    struct Case { Start start; int index; bool next; int expected; };
+    enum class Start { item,
+                       modifiedItem,
+                       unknownText };
+    struct Case
+    {
+        Start start;
+        int index;
+        bool next;
+        int expected;
+    };
 
     const Case cases[] = {
-        { Start::item, 0, true, 1 },          // next from the first
-        { Start::item, 2, true, 0 },          // next wraps from the last to the first
-        { Start::item, 0, false, 2 },         // previous wraps from the first to the last
+        { Start::item, 0, true, 1 },  // next from the first
+        { Start::item, 2, true, 0 },  // next wraps from the last to the first
+        { Start::item, 0, false, 2 }, // previous wraps from the first to the last
         { Start::item, 2, false, 1 },
-        { Start::modifiedItem, 1, true, 2 },  // a modified name steps from its unmarked item
+        { Start::modifiedItem, 1, true, 2 }, // a modified name steps from its unmarked item
         { Start::modifiedItem, 1, false, 0 },
         { Start::modifiedItem, 2, true, 0 },
-        { Start::unknownText, 0, true, 0 },   // a name that is no item: next gives the first
-        { Start::unknownText, 0, false, 2 },  // and previous the last
+        { Start::unknownText, 0, true, 0 },  // a name that is no item: next gives the first
+        { Start::unknownText, 0, false, 2 }, // and previous the last
     };
 
     for (const auto& c : cases)
@@ -250,8 +258,7 @@ TEST_F (PresetManagerComponentTest, AStepPassesOverAPresetWhoseFileIsGone)
 TEST_F (PresetManagerComponentTest, ChoosingAPresetLoadsItsValuesAndLeavesTheInputSideAlone)
 {
     auto& bar = openBar();
-    const std::map<juce::String, float> inputSide { { "mono-input", 1.0f }, { "gate-threshold", -70.0f },
-                                                    { "input-gain", -4.0f }, { "input-transpose", -3.0f } };
+    const std::map<juce::String, float> inputSide { { "mono-input", 1.0f }, { "gate-threshold", -70.0f }, { "input-gain", -4.0f }, { "input-transpose", -3.0f } };
     setAll (*processor, inputSide);
     settle();
 
@@ -411,7 +418,8 @@ TEST_F (PresetManagerComponentTest, ADeleteTheManagerRefusesLeavesThePopupTheHis
     EXPECT_TRUE (editor->veil.isVisible());
     EXPECT_EQ (editor->closed, 0);
     EXPECT_EQ ((std::vector<bool> { bar.saveButton.isEnabled(), bar.deleteButton.isEnabled(),
-                                    bar.undoButton.isEnabled(), bar.redoButton.isEnabled() }), buttonsBefore);
+                                    bar.undoButton.isEnabled(), bar.redoButton.isEnabled() }),
+               buttonsBefore);
     EXPECT_TRUE (processor->undoManager.canUndo());
     EXPECT_EQ (bar.getCurrentPresetName(), "B*");
     EXPECT_EQ (listed().size(), 3);
@@ -708,11 +716,10 @@ TEST_F (PresetManagerComponentTest, APresetNameFromMidiSelectsAndLoadsIt)
 
 TEST_F (PresetManagerComponentTest, LayoutFollowsTheBarAndTheEditor)
 {
-    const auto nearly = [] (juce::Rectangle<float> a, juce::Rectangle<float> b)
-    {
+    const auto nearly = [] (juce::Rectangle<float> a, juce::Rectangle<float> b) {
         const auto e = 2.0e-3f;
         return std::abs (a.getX() - b.getX()) < e && std::abs (a.getY() - b.getY()) < e
-            && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
+               && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
     };
 
     for (const auto size : { juce::Point<int> (1250, 706), juce::Point<int> (2000, 1130) })
@@ -722,8 +729,7 @@ TEST_F (PresetManagerComponentTest, LayoutFollowsTheBarAndTheEditor)
         const auto W = (float) size.x, H = (float) size.y;
 
         // Children in editor coordinates, as the editor places the preset MIDI menus by them.
-        const auto inEditor = [&] (const juce::Component& c, const FloatPrecision& f)
-        {
+        const auto inEditor = [&] (const juce::Component& c, const FloatPrecision& f) {
             return editor->getLocalArea (&c, f.localBoundsFloat);
         };
 
@@ -748,8 +754,8 @@ TEST_F (PresetManagerComponentTest, LayoutFollowsTheBarAndTheEditor)
         // Tooltips: 0.85 b high, from three quarters along their button, their bottom 0.55 b below its top.
         const auto t = 0.85f * b;
         const std::tuple<VanticTooltipPopup*, juce::Rectangle<float>, float> tooltips[] = {
-            { &bar.saveTooltip, save, 5.6f }, { &bar.deleteTooltip, del, 6.5f },
-            { &bar.undoTooltip, undo, 6.2f }, { &bar.redoTooltip, redo, 6.2f } };
+            { &bar.saveTooltip, save, 5.6f }, { &bar.deleteTooltip, del, 6.5f }, { &bar.undoTooltip, undo, 6.2f }, { &bar.redoTooltip, redo, 6.2f }
+        };
 
         for (const auto& [tooltip, button, widthInT] : tooltips)
         {
@@ -766,13 +772,15 @@ TEST_F (PresetManagerComponentTest, LayoutFollowsTheBarAndTheEditor)
         click (bar.saveButton, leftButton);
         ASSERT_NE (bar.savePopup.getComponent(), nullptr);
         EXPECT_TRUE (nearly (inEditor (*bar.savePopup, *bar.savePopup),
-                             juce::Rectangle<float> (0.55f * H, 0.34f * H).withCentre ({ W / 2.0f, H / 2.0f }))) << size.x;
+                             juce::Rectangle<float> (0.55f * H, 0.34f * H).withCentre ({ W / 2.0f, H / 2.0f })))
+            << size.x;
         editor->onVeilClicked();
 
         click (bar.deleteButton, leftButton);
         ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
         EXPECT_TRUE (nearly (inEditor (*bar.deletePopup, *bar.deletePopup),
-                             juce::Rectangle<float> (0.55f * H, 0.27f * H).withCentre ({ W / 2.0f, H / 2.0f }))) << size.x;
+                             juce::Rectangle<float> (0.55f * H, 0.27f * H).withCentre ({ W / 2.0f, H / 2.0f })))
+            << size.x;
         editor->onVeilClicked();
     }
 }

@@ -25,7 +25,7 @@ namespace
     {
         const auto e = 1.0e-3f;
         return std::abs (a.getX() - b.getX()) < e && std::abs (a.getY() - b.getY()) < e
-            && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
+               && std::abs (a.getWidth() - b.getWidth()) < e && std::abs (a.getHeight() - b.getHeight()) < e;
     }
 }
 
@@ -113,7 +113,10 @@ TEST (SaveComponentAndDeleteComponent, CancelRunsItsCallbackThenGoes)
 
 TEST (SaveComponentAndDeleteComponent, LayoutScalesWithTheEditorsSmallerSide)
 {
-    struct Case { int w, h; };
+    struct Case
+    {
+        int w, h;
+    };
 
     for (const auto c : { Case { 1250, 706 }, Case { 2500, 1412 }, Case { 706, 1250 } })
     {
@@ -181,12 +184,17 @@ namespace
         return false;
     }
 
-    class SaveComponentRefusal : public statetest::PresetFolderTest {};
+    class SaveComponentRefusal : public statetest::PresetFolderTest
+    {};
 }
 
 TEST (VanticRefusalLine, NamesTheFirstRuleAFileNameBreaksAndNothingForAGoodName)
 {
-    struct Case { const char* name; const char* line; };
+    struct Case
+    {
+        const char* name;
+        const char* line;
+    };
 
     for (const auto& c : { Case { "a/b", separators }, Case { "a\\b", separators }, Case { "a:b", separators },
                            Case { "a*b", separators }, Case { ".hidden", leadingDotOrTilde }, Case { "~home", leadingDotOrTilde },
@@ -218,7 +226,11 @@ TEST_F (SaveComponentRefusal, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodName
     auto& popup = *bar.savePopup;
     EXPECT_FALSE (popup.refusalLine.isVisible());
 
-    struct Case { const char* name; const char* line; };
+    struct Case
+    {
+        const char* name;
+        const char* line;
+    };
 
     // Typed or pasted (control characters cannot be typed); outer blanks are dropped by the bar.
     for (const auto& c : { Case { "a/b", separators }, Case { "a\\b", separators }, Case { "a:b", separators },

@@ -58,9 +58,7 @@ namespace presettest
     inline std::map<juce::String, float> presetValues (int which)
     {
         const auto f = (float) which;
-        return { { "output-gain", -3.0f - f }, { "cab-mix", 0.1f + 0.2f * f }, { "morvalden-gain", 2.0f + f },
-                 { "power-amp-presence", 1.0f + f }, { "input-gain", 6.0f + f }, { "gate-threshold", -50.0f - f },
-                 { "input-transpose", 2.0f + f }, { "mono-input", 0.0f } };
+        return { { "output-gain", -3.0f - f }, { "cab-mix", 0.1f + 0.2f * f }, { "morvalden-gain", 2.0f + f }, { "power-amp-presence", 1.0f + f }, { "input-gain", 6.0f + f }, { "gate-threshold", -50.0f - f }, { "input-transpose", 2.0f + f }, { "mono-input", 0.0f } };
     }
 
     /** Preset files "A", "B" and "C" with presetValues (0), (1) and (2). */

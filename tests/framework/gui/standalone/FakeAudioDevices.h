@@ -40,10 +40,10 @@ namespace fakeaudio
         ~Device() override { close(); }
 
         juce::StringArray getOutputChannelNames() override { return spec.outputs; }
-        juce::StringArray getInputChannelNames() override  { return spec.inputs; }
+        juce::StringArray getInputChannelNames() override { return spec.inputs; }
         juce::Array<double> getAvailableSampleRates() override { return spec.rates; }
-        juce::Array<int> getAvailableBufferSizes() override    { return spec.bufferSizes; }
-        int getDefaultBufferSize() override                    { return spec.bufferSizes[0]; }
+        juce::Array<int> getAvailableBufferSizes() override { return spec.bufferSizes; }
+        int getDefaultBufferSize() override { return spec.bufferSizes[0]; }
 
         juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size) override
         {
@@ -84,16 +84,16 @@ namespace fakeaudio
                 previous->audioDeviceStopped();
         }
 
-        bool isPlaying() override                 { return callback != nullptr; }
-        juce::String getLastError() override      { return {}; }
+        bool isPlaying() override { return callback != nullptr; }
+        juce::String getLastError() override { return {}; }
         int getCurrentBufferSizeSamples() override { return bufferSize; }
-        double getCurrentSampleRate() override    { return spec.reportsZeroRate ? 0.0 : sampleRate; }
-        int getCurrentBitDepth() override         { return 32; }
+        double getCurrentSampleRate() override { return spec.reportsZeroRate ? 0.0 : sampleRate; }
+        int getCurrentBitDepth() override { return 32; }
         juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
-        juce::BigInteger getActiveInputChannels() const override  { return activeInputs; }
-        int getOutputLatencyInSamples() override  { return 0; }
-        int getInputLatencyInSamples() override   { return 0; }
-        bool hasControlPanel() const override     { return spec.hasControlPanel; }
+        juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+        bool hasControlPanel() const override { return spec.hasControlPanel; }
 
         bool showControlPanel() override
         {

@@ -48,7 +48,8 @@ namespace
             veil.callbackOnMouseDown = [this] { tools.recordingPopupControls.closeOnVeilClick(); };
 
             tools.recordingPopup.currentTime = [this] { return clock; };
-            tools.recordingPopupControls.addTo (*this, [this] { veil.setVisible (true); }, [this] { veil.setVisible (false); });
+            tools.recordingPopupControls.addTo (
+                *this, [this] { veil.setVisible (true); }, [this] { veil.setVisible (false); });
 
             addToDesktop (0);
             setVisible (true);
@@ -125,15 +126,16 @@ namespace
     };
 
     /** The states of the popups, with what the user sees of the rest of the editor. */
-    enum class PopupState { closed, naming, confirming };
+    enum class PopupState { closed,
+                            naming,
+                            confirming };
 
     testing::AssertionResult isIn (RecordingEditor& e, PopupState state)
     {
         const auto naming = state != PopupState::closed, confirming = state == PopupState::confirming;
         juce::StringArray wrong;
 
-        const auto expect = [&] (bool actual, bool expected, const char* what)
-        {
+        const auto expect = [&] (bool actual, bool expected, const char* what) {
             if (actual != expected)
                 wrong.add (juce::String (what) + (actual ? " on" : " off"));
         };
@@ -166,7 +168,11 @@ namespace
 //==============================================================================
 TEST (RecordingPopupWindow, ProposesTheLocalDateAndTimeOnTheTwelveHourClock)
 {
-    struct Case { int year, month, day, hour, minute; const char* name; };
+    struct Case
+    {
+        int year, month, day, hour, minute;
+        const char* name;
+    };
 
     for (const auto& c : { Case { 2024, 3, 5, 14, 7, "2024_03_05_02-07PM" }, Case { 2024, 3, 5, 0, 5, "2024_03_05_12-05AM" },
                            Case { 2023, 12, 31, 12, 0, "2023_12_31_12-00PM" }, Case { 2025, 1, 9, 9, 59, "2025_01_09_09-59AM" },
@@ -361,7 +367,11 @@ TEST (RecordingPopupControls, AVeilClickClosesWhatIsOpenWithoutSaving)
 //==============================================================================
 TEST (RecordingPopupControls, BothPopupsShareOneCentredRectangle)
 {
-    struct Case { int w, h; juce::Rectangle<float> expected; };
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<float> expected;
+    };
 
     // Not taller than wide: 0.595 H x 0.35 H. Taller than wide: 0.9 W x 0.9 W / 1.7.
     for (const auto& c : { Case { 1250, 706, { 414.965f, 229.45f, 420.07f, 247.1f } },
@@ -380,7 +390,8 @@ TEST (RecordingPopupControls, BothPopupsShareOneCentredRectangle)
         // Placed in an editor of that size, both popups take it.
         StandInEditor editor (c.w, c.h);
         StandaloneTools tools;
-        tools.recordingPopupControls.addTo (editor, [] {}, [] {});
+        tools.recordingPopupControls.addTo (
+            editor, [] {}, [] {});
         tools.recordingPopupControls.place ((float) c.w, (float) c.h);
         auto& save = tools.recordingPopup;
         auto& confirmation = tools.deleteRecordingPopup;
@@ -400,7 +411,11 @@ TEST (RecordingPopupWindowAndConfirmDeleteRecordingPopupWindow, ChildrenFollowTh
 {
     // Heights as fractions of the popup's: title, field and buttons of the save popup; title
     // and buttons of the confirmation.
-    struct Case { int w, h; float saveTitle, field, saveButton, confirmTitle, confirmButton; };
+    struct Case
+    {
+        int w, h;
+        float saveTitle, field, saveButton, confirmTitle, confirmButton;
+    };
 
     for (const auto& c : { Case { 1250, 706, 0.08f, 0.15f, 0.12f, 0.085f, 0.11f },
                            Case { 600, 900, 0.1f, 0.18f, 0.14f, 0.105f, 0.15f } })
@@ -416,8 +431,7 @@ TEST (RecordingPopupWindowAndConfirmDeleteRecordingPopupWindow, ChildrenFollowTh
         confirmation.setBoundsFloat (r.getX(), r.getY(), r.getWidth(), r.getHeight());
 
         const auto w = r.getWidth(), h = r.getHeight(), x0 = save.offsetFloat.x, y0 = save.offsetFloat.y;
-        const auto expectAt = [&] (const juce::Component& child, const FloatPrecision& f, juce::Rectangle<float> expected)
-        {
+        const auto expectAt = [&] (const juce::Component& child, const FloatPrecision& f, juce::Rectangle<float> expected) {
             const auto actual = f.localBoundsFloat + child.getPosition().toFloat();
             EXPECT_NEAR (actual.getX(), expected.getX(), 1.0e-3f) << child.getName() << " " << c.w;
             EXPECT_NEAR (actual.getY(), expected.getY(), 1.0e-3f) << child.getName() << " " << c.w;
@@ -494,7 +508,11 @@ TEST (RecordingPopupControls, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodName
     const auto& line = popup.refusalLine;
     EXPECT_FALSE (line.isVisible());
 
-    struct Case { const char* name; const char* line; };
+    struct Case
+    {
+        const char* name;
+        const char* line;
+    };
     constexpr const char* separators = "A name may not contain / \\ : or *";
     constexpr const char* leadingDotOrTilde = "A name may not begin with . or ~";
     constexpr const char* blanks = "A name may not begin or end with a blank";

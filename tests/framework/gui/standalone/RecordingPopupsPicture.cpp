@@ -43,7 +43,8 @@ namespace
         RecordingPopupWindow save;
         ConfirmDeleteRecordingPopupWindow confirmation;
         RecordingPopupControls popups { save, confirmation, manager, controls };
-        popups.addTo (editor, [] {}, [] {});
+        popups.addTo (
+            editor, [] {}, [] {});
         popups.place ((float) width, (float) height);
 
         save.openWindow();

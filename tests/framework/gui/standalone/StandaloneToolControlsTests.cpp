@@ -80,11 +80,10 @@ namespace
                                           e.tools.stopRecordingButton.isVisible(), e.tools.stopRecordingButton.isEnabled(),
                                           e.tools.recordingIndicator.isVisible(), e.tools.recordingFolderButton.isEnabled() };
 
-        const auto flags = [] (const RecorderRow& r)
-        {
+        const auto flags = [] (const RecorderRow& r) {
             return std::to_string ((int) r.state) + " record " + std::to_string (r.recordVisible) + std::to_string (r.recordEnabled)
-                 + " stop " + std::to_string (r.stopVisible) + std::to_string (r.stopEnabled) + " dot "
-                 + std::to_string (r.dotVisible) + " folder " + std::to_string (r.folderEnabled);
+                   + " stop " + std::to_string (r.stopVisible) + std::to_string (r.stopEnabled) + " dot "
+                   + std::to_string (r.dotVisible) + " folder " + std::to_string (r.folderEnabled);
         };
 
         if (flags (actual) != flags (row))
@@ -217,7 +216,12 @@ TEST (StandaloneToolControls, EveryControlCarriesItsTooltip)
 {
     ToolsEditor e;
 
-    struct Case { TooltipConnection* carrier; VanticTooltipPopup* tooltip; const char* caption; };
+    struct Case
+    {
+        TooltipConnection* carrier;
+        VanticTooltipPopup* tooltip;
+        const char* caption;
+    };
 
     for (const auto& c : { Case { &e.tools.startRecordingButton, &e.tools.recordingTooltip, "START/STOP RECORDING [R]" },
                            Case { &e.tools.stopRecordingButton, &e.tools.recordingTooltip, "START/STOP RECORDING [R]" },
@@ -259,9 +263,7 @@ TEST (MetronomeControls, StartClicksFlipTheBeatDotAndStopHidesIt)
     EXPECT_TRUE (guitest::rgbNear (e.beatDotColour(), juce::Colours::darkblue));
 
     // 120 BPM: the first click ends the first block, then one every 50 blocks of 10 ms.
-    for (const auto& [blocks, colour] : { std::pair { 1, juce::Colours::skyblue }, { 1, juce::Colours::skyblue },
-                                         { 49, juce::Colours::darkblue }, { 50, juce::Colours::skyblue },
-                                         { 50, juce::Colours::darkblue }, { 50, juce::Colours::skyblue } })
+    for (const auto& [blocks, colour] : { std::pair { 1, juce::Colours::skyblue }, { 1, juce::Colours::skyblue }, { 49, juce::Colours::darkblue }, { 50, juce::Colours::skyblue }, { 50, juce::Colours::darkblue }, { 50, juce::Colours::skyblue } })
     {
         e.runThenTick (blocks);
         EXPECT_TRUE (guitest::rgbNear (e.beatDotColour(), colour));

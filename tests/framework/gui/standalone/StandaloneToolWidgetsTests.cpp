@@ -82,7 +82,11 @@ TEST (RecordingFolderButton, DrawsTheFolderInTheColourOfItsState)
     RecordingFolderButton button;
     button.setBoundsFloat (0.0f, 0.0f, 40.0f, 30.0f);
 
-    struct Case { bool highlighted, down; int slot; };
+    struct Case
+    {
+        bool highlighted, down;
+        int slot;
+    };
 
     for (const auto& c : { Case { false, false, 12 }, Case { true, false, 10 }, Case { true, true, 9 }, Case { false, true, 9 } })
     {
@@ -100,7 +104,12 @@ TEST (MetronomeBPMSlider, WholeTempiFrom60To240ShownAsBareNumbers)
     EXPECT_EQ (field.getValue(), 120.0);
     EXPECT_EQ (field.getDisplayText(), "120");
 
-    struct Case { double set; double value; const char* text; };
+    struct Case
+    {
+        double set;
+        double value;
+        const char* text;
+    };
 
     for (const auto& c : { Case { 60.0, 60.0, "60" }, Case { 240.0, 240.0, "240" }, Case { 99.6, 100.0, "100" },
                            Case { 20.0, 60.0, "60" }, Case { 1000.0, 240.0, "240" } })
@@ -165,8 +174,7 @@ TEST (MetronomeSliders, ShowTheirTooltipAfterTheDelayAndHideItOnAnyPress)
     field.setBoundsFloat (0.0f, 0.0f, 60.0f, 40.0f);
     gain.setBoundsFloat (0.0f, 0.0f, 100.0f, 30.0f);
 
-    const auto check = [] (FloatPrecisionSlider& slider, TooltipConnection& carrier, VanticTooltipPopup& tip)
-    {
+    const auto check = [] (FloatPrecisionSlider& slider, TooltipConnection& carrier, VanticTooltipPopup& tip) {
         int enters = 0;
         slider.onMouseEnter = [&] { ++enters; };
 
@@ -217,7 +225,12 @@ TEST (StudioEnvButton2, RingAndHeadphonesTakeTheColourOfItsState)
     StudioEnvButton2 button;
     button.setBoundsFloat (0.0f, 0.0f, 40.0f, 40.0f);
 
-    struct Case { bool on; juce::Button::ButtonState state; int slot; };
+    struct Case
+    {
+        bool on;
+        juce::Button::ButtonState state;
+        int slot;
+    };
 
     for (const auto& c : { Case { false, juce::Button::buttonNormal, 132 }, Case { true, juce::Button::buttonNormal, 131 },
                            Case { false, juce::Button::buttonOver, 130 }, Case { true, juce::Button::buttonOver, 129 },

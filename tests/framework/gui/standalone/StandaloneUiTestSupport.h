@@ -78,8 +78,7 @@ namespace devicetest
             parent.setBounds (0, 0, 600, 520);
             parent.addAndMakeVisible (selector);
 
-            selector.onDeviceError = [this] (const juce::String& title, const juce::String& message)
-            {
+            selector.onDeviceError = [this] (const juce::String& title, const juce::String& message) {
                 errors.push_back ({ title, message });
             };
 

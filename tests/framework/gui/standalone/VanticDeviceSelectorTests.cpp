@@ -113,8 +113,7 @@ TEST (VanticDeviceSelector, ShowsTheDeviceTextsAndTheNoDeviceItems)
     const auto none = juce::String ("<< none >>");
 
     // Devices by name, the no-device item last.
-    const std::vector<std::pair<int, juce::String>> deviceItems { { 1, "Studio Interface" }, { 2, "Plain Card" },
-                                                                  { 3, "Busy Card" }, { 4, "Odd Clock" }, { -1, none } };
+    const std::vector<std::pair<int, juce::String>> deviceItems { { 1, "Studio Interface" }, { 2, "Plain Card" }, { 3, "Busy Card" }, { 4, "Odd Clock" }, { -1, none } };
     EXPECT_EQ (menuItems (*panel.outputDeviceBox), deviceItems);
     EXPECT_EQ (menuItems (*panel.inputDeviceBox), deviceItems);
     EXPECT_EQ (panel.outputDeviceBox->getText(), "Studio Interface");
@@ -164,7 +163,12 @@ TEST (VanticDeviceSelector, BufferSizesAtAReportedRateOfZeroCountAt48000)
 
     EXPECT_EQ (harness.panel().bufferSizeBox->getText(), "256 samples (5.3 ms)");
 
-    struct Case { int samples; double rate; const char* text; };
+    struct Case
+    {
+        int samples;
+        double rate;
+        const char* text;
+    };
     const Case cases[] = {
         { 256, 44100.0, "256 samples (5.8 ms)" },
         { 256, 0.0, "256 samples (5.3 ms)" },
@@ -178,7 +182,11 @@ TEST (VanticDeviceSelector, BufferSizesAtAReportedRateOfZeroCountAt48000)
 
 TEST (VanticDeviceSelector, MidiInputsAreListedByTheirLastWord)
 {
-    struct Case { const char* name; const char* shown; };
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+    };
     const Case cases[] = {
         { "Midi Through Port-0", "Port-0" },
         { "USB Keystation 61 MIDI 1", "1" },
@@ -220,7 +228,7 @@ TEST (VanticDeviceSelector, ADeviceThatFailsToOpenRaisesTheAlert)
     SelectorHarness harness (*manager);
     auto& panel = harness.panel();
 
-    panel.outputDeviceBox->setSelectedId (3, juce::sendNotificationSync);   // "Busy Card"
+    panel.outputDeviceBox->setSelectedId (3, juce::sendNotificationSync); // "Busy Card"
 
     ASSERT_EQ (harness.errors.size(), 1u);
     EXPECT_EQ (harness.errors[0].title, "Error when trying to open audio device!");
@@ -239,7 +247,7 @@ TEST (VanticDeviceSelector, ADeviceThatFailsToOpenRaisesTheAlert)
     EXPECT_EQ (panel.controlPanelButton, nullptr);
 
     // Choosing a working device again brings it all back.
-    panel.outputDeviceBox->setSelectedId (2, juce::sendNotificationSync);   // "Plain Card"
+    panel.outputDeviceBox->setSelectedId (2, juce::sendNotificationSync); // "Plain Card"
     guitest::drainMessages();
     ASSERT_NE (manager->getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (manager->getCurrentAudioDevice()->getName(), "Plain Card");
@@ -276,8 +284,7 @@ TEST (VanticDeviceSelector, ChannelRowsFlipWithinTheChannelLimits)
 
     const auto inputs = [&] { return manager->getAudioDeviceSetup().inputChannels.toInteger(); };
     const auto tickX = (float) list.getRowHeight();
-    const auto clickRow = [&] (int row, float x)
-    {
+    const auto clickRow = [&] (int row, float x) {
         list.listBoxItemClicked (row, guitest::mouseEvent (list, { x, 5.0f }, guitest::leftButton));
         guitest::drainMessages();
     };

@@ -92,7 +92,11 @@ TEST (VanticStandaloneLookAndFeel, LevelMeterFillsItsBandByLevelAndTurnsRedWhenC
     const juce::SharedResourcePointer<VanticColors> colors;
     VanticStandaloneLookAndFeel lookAndFeel;
 
-    struct Case { float level; juce::Colour left; };
+    struct Case
+    {
+        float level;
+        juce::Colour left;
+    };
     const Case cases[] = {
         { 0.5f, colors->slot (85) },
         { 0.1f, over (colors->slot (86), colors->slot (85), 0.3f) },
@@ -184,8 +188,7 @@ TEST (VanticListBox, DrawsACutCornerShapeAndNoOutline)
 
     // Rows: inputs 1 and 2 are on, so their tick boxes carry the white tick; 3 and 4 not.
     const auto tickBox = [&] (int row) { return image.getClippedImage ({ 5, row * 20 + 2, 15, 16 }); };
-    const auto hasTick = [&] (int row)
-    {
+    const auto hasTick = [&] (int row) {
         const auto box = tickBox (row);
 
         for (int y = 0; y < box.getHeight(); ++y)

@@ -78,7 +78,7 @@ TEST (VanticStandaloneSettingsWindow, IsPlacedCentredInTheEditorByItsRule)
         { 1000, 565, true, 1.0f, 1.0f, 536.75f, 480.25f },
         { 600, 1000, false, 1.0f, 1.0f, 540.0f, 650.0f },
         { 1000, 565, true, 1.2f, 0.9f, 644.1f, 432.225f },
-        { 1000, 565, true, 1.0f, 0.5f, 536.75f, 480.25f },   // the height multiplier only acts with the width's
+        { 1000, 565, true, 1.0f, 0.5f, 536.75f, 480.25f }, // the height multiplier only acts with the width's
     };
 
     for (const auto& c : cases)
@@ -216,7 +216,14 @@ TEST (VanticStandaloneSettingsWindow, MuteToggleSetsAndFollowsTheMuteValue)
     const auto plain = inkOfCentredText ("M U T E", font, w, h);
     ASSERT_FALSE (sameInk (muted, plain));
 
-    struct Case { bool on; juce::Button::ButtonState state; juce::Colour face; std::pair<int, int> ink; juce::Colour text; };
+    struct Case
+    {
+        bool on;
+        juce::Button::ButtonState state;
+        juce::Colour face;
+        std::pair<int, int> ink;
+        juce::Colour text;
+    };
     const Case cases[] = {
         { true, juce::Button::buttonNormal, colors->slot (51), muted, colors->slot (9) },
         { true, juce::Button::buttonOver, colors->slot (52), muted, colors->slot (9) },

@@ -110,7 +110,12 @@ namespace
             heading ("Tool-bar icon buttons: idle, hovered, pressed, disabled; MIDI toggle on");
             for (const auto* name : { "about", "tuner", "manual", "settings" })
             {
-                struct State { const char* label; juce::Button::ButtonState state; bool enabled; };
+                struct State
+                {
+                    const char* label;
+                    juce::Button::ButtonState state;
+                    bool enabled;
+                };
                 for (const auto& st : { State { "idle", juce::Button::buttonNormal, true },
                                         State { "hover", juce::Button::buttonOver, true },
                                         State { "down", juce::Button::buttonDown, true },
@@ -183,7 +188,7 @@ namespace
 
         void buildKnobs()
         {
-            const auto size = 0.34f * 170.0f;   // a knob of the bottom bar
+            const auto size = 0.34f * 170.0f; // a knob of the bottom bar
 
             heading ("Flat knobs: min, mid, max, hovered, disabled; gate; transpose; typed entry");
             for (const auto& [label, value, over, enabled] : { std::tuple { "-12.0", -12.0, false, true },

@@ -86,7 +86,14 @@ TEST (VanticTolveTopIconButton, IconTakesTheStateColour)
 
     ASSERT_TRUE (button.icon.isValid());
 
-    struct Case { const char* state; juce::Button::ButtonState buttonState; bool enabled; bool toggledOn; int slot; };
+    struct Case
+    {
+        const char* state;
+        juce::Button::ButtonState buttonState;
+        bool enabled;
+        bool toggledOn;
+        int slot;
+    };
     const Case cases[] = {
         { "idle", juce::Button::buttonNormal, true, false, 12 },
         { "hovered", juce::Button::buttonOver, true, false, 10 },
@@ -129,13 +136,13 @@ TEST (VanticTolveTopMonoStereoIconButton, OneCircleForMonoTwoForStereo)
 
     const auto lit = [] (const juce::Image& image, float x) { return pixel (image, x, 15.0f).getAlpha() > 128; };
 
-    EXPECT_TRUE (lit (mono, 13.1f));     // the single circle's left edge
+    EXPECT_TRUE (lit (mono, 13.1f)); // the single circle's left edge
     EXPECT_FALSE (lit (mono, 9.5f));
     EXPECT_FALSE (lit (mono, 29.5f));
 
-    EXPECT_TRUE (lit (stereo, 9.5f));    // left circle's left edge
-    EXPECT_TRUE (lit (stereo, 29.5f));   // right circle's right edge
-    EXPECT_FALSE (lit (stereo, 13.1f));  // inside the left circle
+    EXPECT_TRUE (lit (stereo, 9.5f));   // left circle's left edge
+    EXPECT_TRUE (lit (stereo, 29.5f));  // right circle's right edge
+    EXPECT_FALSE (lit (stereo, 13.1f)); // inside the left circle
 
     EXPECT_EQ (rgbOf (mostOpaquePixel (mono)), slotRgb (12));
 }
@@ -176,8 +183,7 @@ TEST (VanticPngToggleButton, MomentaryShowsTheOnPictureOnlyWhileHeld)
         b->setVisible (true);
     }
 
-    const auto showsOn = [] (juce::Button& b)
-    {
+    const auto showsOn = [] (juce::Button& b) {
         const auto lit = mostOpaquePixel (snapshot (b));
         return lit.getBrightness() > 0.5f;
     };
@@ -210,7 +216,7 @@ TEST (VanticHyperLinkButton, KeepsMarginsUnlessCentred)
                 break;
             }
 
-    EXPECT_GE (firstInk, 8);    // 0.4 h
+    EXPECT_GE (firstInk, 8); // 0.4 h
     EXPECT_LE (firstInk, 11);
     EXPECT_EQ (rgbOf (mostOpaquePixel (image)), slotRgb (10));
 }

@@ -51,16 +51,21 @@ namespace
 
 TEST (VanticFlatKnob, TypedEntryAppliesTheLeadingNumberWithinTheRange)
 {
-    struct Case { const char* typed; const char* shown; double value; };
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+        double value;
+    };
     const Case cases[] = {
-        { "999", "999", 12.0 },        // beyond the range: the nearest end
+        { "999", "999", 12.0 }, // beyond the range: the nearest end
         { "-999", "-999", -12.0 },
-        { "1.2.3", "1.2.3", 1.2 },     // the leading number
+        { "1.2.3", "1.2.3", 1.2 }, // the leading number
         { "-7", "-7", -7.0 },
         { "5-", "5-", 5.0 },
-        { "0.1234", "0.123", 0.1 },    // a sixth character is refused; the step rounds
-        { "-4.56x", "-4.56", -4.6 },   // characters outside "0123456789.-" are refused
-        { "", "", 3.0 },               // no number: the value stays
+        { "0.1234", "0.123", 0.1 },  // a sixth character is refused; the step rounds
+        { "-4.56x", "-4.56", -4.6 }, // characters outside "0123456789.-" are refused
+        { "", "", 3.0 },             // no number: the value stays
         { "-", "-", 3.0 },
         { ".", ".", 3.0 },
         { "--5", "--5", 3.0 },
@@ -81,7 +86,7 @@ TEST (VanticFlatKnob, TypedEntryAppliesTheLeadingNumberWithinTheRange)
         fixture.editor()->insertTextAtCaret (c.typed);
         EXPECT_EQ (fixture.editor()->getText(), c.shown);
 
-        knob.popupValueLabel.editLabel.hideEditor (false);   // return, or the focus moving away
+        knob.popupValueLabel.editLabel.hideEditor (false); // return, or the focus moving away
 
         const bool applies = c.value != 3.0;
         EXPECT_NEAR (knob.getValue(), c.value, 1.0e-6) << c.typed;
@@ -151,10 +156,21 @@ TEST (VanticFlatKnob, LabelShowsOnlyForTypedEntryAndStaysWhileItIsOpen)
 
 TEST (TolveEditablePopupValueLabel, CutsTowardZeroInsteadOfRounding)
 {
-    struct Case { float value; int decimals; const char* text; };
+    struct Case
+    {
+        float value;
+        int decimals;
+        const char* text;
+    };
     const Case cases[] = {
-        { 12.375f, 1, "12.3" }, { 0.96f, 1, "0.9" }, { -2.99f, 1, "-2.9" }, { 12.37f, 1, "12.3" },
-        { 12.375f, 2, "12.37" }, { -100.0f, 1, "-100.0" }, { 7.0f, 0, "7" }, { 0.5f, 3, "0.500" },
+        { 12.375f, 1, "12.3" },
+        { 0.96f, 1, "0.9" },
+        { -2.99f, 1, "-2.9" },
+        { 12.37f, 1, "12.3" },
+        { 12.375f, 2, "12.37" },
+        { -100.0f, 1, "-100.0" },
+        { 7.0f, 0, "7" },
+        { 0.5f, 3, "0.500" },
     };
 
     for (const auto& c : cases)
@@ -174,10 +190,20 @@ TEST (VanticFlatKnob, KnobTextsRoundAndNameTheirSpecialValues)
     EXPECT_EQ (VanticTolveFlatRotarySlider::valueText (12.37, 1), "12.4");
     EXPECT_EQ (VanticTolveFlatRotarySlider::valueText (-0.04, 1), "-0.0");
 
-    struct Case { double value; const char* gate; const char* transpose; };
+    struct Case
+    {
+        double value;
+        const char* gate;
+        const char* transpose;
+    };
     const Case cases[] = {
-        { -120.0, "OFF", "-120 st" }, { -100.0, "OFF", "-100 st" }, { -99.9, "-99.9", "-99.9 st" },
-        { 0.0, "0.0", "OFF" }, { 3.0, "3.0", "+3 st" }, { -12.0, "-12.0", "-12 st" }, { -5.0, "-5.0", "-5 st" },
+        { -120.0, "OFF", "-120 st" },
+        { -100.0, "OFF", "-100 st" },
+        { -99.9, "-99.9", "-99.9 st" },
+        { 0.0, "0.0", "OFF" },
+        { 3.0, "3.0", "+3 st" },
+        { -12.0, "-12.0", "-12 st" },
+        { -5.0, "-5.0", "-5 st" },
     };
 
     for (const auto& c : cases)
@@ -198,7 +224,12 @@ TEST (VanticFlatKnob, DotTravelsFromLowerLeftToLowerRightInTheStateColour)
     const juce::Point<float> lowerRight { 40.0f + 22.65f, 40.0f + 16.46f };
     const juce::Point<float> top { 40.0f, 12.0f };
 
-    struct Case { double value; juce::Point<float> dot; std::vector<juce::Point<float>> empty; };
+    struct Case
+    {
+        double value;
+        juce::Point<float> dot;
+        std::vector<juce::Point<float>> empty;
+    };
     const Case cases[] = {
         { -12.0, lowerLeft, { lowerRight, top } },
         { 12.0, lowerRight, { lowerLeft, top } },

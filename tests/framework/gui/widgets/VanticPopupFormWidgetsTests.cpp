@@ -44,15 +44,18 @@ TEST (VanticTolvePopupWindowButton, CutCornerAndStateFaces)
     EXPECT_TRUE (button.outline.contains (0.75f, 40.0f));
     EXPECT_TRUE (button.outline.contains (160.0f, 0.5f));
 
-    const auto paintWith = [&] (bool highlighted, bool down)
-    {
+    const auto paintWith = [&] (bool highlighted, bool down) {
         juce::Image image (juce::Image::ARGB, 161, 41, true);
         juce::Graphics g (image);
         button.paintButton (g, highlighted, down);
         return image;
     };
 
-    struct Case { bool highlighted, down; int face; };
+    struct Case
+    {
+        bool highlighted, down;
+        int face;
+    };
 
     for (const auto c : { Case { false, false, 146 }, Case { true, false, 145 }, Case { true, true, 144 } })
     {
@@ -125,7 +128,11 @@ TEST (TolveSavePresetWindowLookAndFeel, MenusOpenInsideThePluginEditor)
     TolveSavePresetWindowLookAndFeel formLook;
     TolvePresetComboBoxLookAndFeel listLook;
 
-    struct Case { juce::PopupMenu::Options options; juce::Component* expected; };
+    struct Case
+    {
+        juce::PopupMenu::Options options;
+        juce::Component* expected;
+    };
     const Case cases[] = {
         { juce::PopupMenu::Options().withTargetComponent (&target), editor },
         { juce::PopupMenu::Options().withTargetComponent (&elsewhere), nullptr },

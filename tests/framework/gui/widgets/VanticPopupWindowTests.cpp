@@ -21,10 +21,14 @@ namespace
 
 TEST (VanticPopupWindow, CloseButtonAndCutSizeThemselvesFromTheParent)
 {
-    struct Case { int pw, ph; float side, cut; };
+    struct Case
+    {
+        int pw, ph;
+        float side, cut;
+    };
     const Case cases[] = {
-        { 1250, 706, 28.24f, 12.5f },   // landscape: 0.04 × height, cut 0.01 × width
-        { 600, 900, 30.0f, 9.0f },      // portrait: 0.05 × width, cut 0.01 × height
+        { 1250, 706, 28.24f, 12.5f }, // landscape: 0.04 × height, cut 0.01 × width
+        { 600, 900, 30.0f, 9.0f },    // portrait: 0.05 × width, cut 0.01 × height
     };
 
     for (const auto& c : cases)
@@ -50,8 +54,7 @@ TEST (VanticPopupWindow, CloseButtonAndCutSizeThemselvesFromTheParent)
                 corners.push_back ({ it.x1, it.y1 });
 
         const auto x = popup.offsetFloat.x, y = popup.offsetFloat.y, w = 420.0f, h = 250.0f;
-        const std::vector<juce::Point<float>> expected { { x, y }, { x + w, y }, { x + w, y + h - c.cut },
-                                                         { x + w - c.cut, y + h }, { x, y + h } };
+        const std::vector<juce::Point<float>> expected { { x, y }, { x + w, y }, { x + w, y + h - c.cut }, { x + w - c.cut, y + h }, { x, y + h } };
         ASSERT_EQ (corners.size(), expected.size());
 
         for (size_t i = 0; i < expected.size(); ++i)
@@ -68,7 +71,7 @@ TEST (VanticPopupWindow, PaintsItsBackgroundWithTheCutCorner)
 
     const auto image = snapshot (popup);
     EXPECT_EQ (image.getPixelAt (200, 100).getARGB(), 0xff111111u);
-    EXPECT_EQ (image.getPixelAt (397, 197).getAlpha(), 0);     // inside the 12.5 cut
+    EXPECT_EQ (image.getPixelAt (397, 197).getAlpha(), 0); // inside the 12.5 cut
     EXPECT_EQ (image.getPixelAt (3, 197).getARGB(), 0xff111111u);
 
     // The close button's cross, grey at rest, white while hovered.

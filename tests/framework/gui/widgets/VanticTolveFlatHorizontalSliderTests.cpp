@@ -10,8 +10,8 @@ namespace
     // 200 × 40: inset 4, thumb diameter 26 (r = 13), stroke 3.2. The thumb's top edge runs
     // at y = 20 - 13 cos 30° = 8.74, from cx - 6.5 to cx + 6.5.
     constexpr float r = 13.0f;
-    constexpr float minCentre = 4.0f + 0.02f * r + r;                  // 17.26
-    constexpr float maxCentre = minCentre + (200.0f - 8.0f - 26.0f);   // 183.26
+    constexpr float minCentre = 4.0f + 0.02f * r + r;                // 17.26
+    constexpr float maxCentre = minCentre + (200.0f - 8.0f - 26.0f); // 183.26
     constexpr float topEdge = 20.0f - 11.258f;
 
     struct Fixture
@@ -41,7 +41,7 @@ TEST (VanticTolveFlatHorizontalSlider, ThumbCornersOvershootTheTrackEndsByTwoPer
     auto image = snapshot (f.slider);
     EXPECT_TRUE (f.thumbAt (image, minCentre));
     EXPECT_FALSE (f.thumbAt (image, maxCentre));
-    EXPECT_NEAR (f.slider.hexagonPath.getBounds().getX(), 4.0f, 1.0e-4f);       // the track starts at the inset
+    EXPECT_NEAR (f.slider.hexagonPath.getBounds().getX(), 4.0f, 1.0e-4f); // the track starts at the inset
 
     f.slider.setValue (1.0, juce::sendNotificationSync);
     image = snapshot (f.slider);
