@@ -6,6 +6,7 @@
 #include "framework/standalone/Metronome.h"
 #include "framework/standalone/StudioEnv.h"
 
+#include "tests/support/BuildPaths.h"
 #include "bench/BenchArguments.h"
 #include "bench/ProcessThreads.h"
 #include "bench/ThreadCpuTime.h"
@@ -165,7 +166,7 @@ namespace
         virtual display is started when there is no display to open the window on. */
     void idleAppWakeups (double seconds)
     {
-        const std::string app = MORVALDEN_STANDALONE_APP;
+        const std::string app = buildpaths::standaloneApp;
         std::unique_ptr<Child> display;
 
         if (std::getenv ("DISPLAY") == nullptr || *std::getenv ("DISPLAY") == 0)

@@ -1,6 +1,8 @@
 #!/bin/sh
-# The compiler launcher of the builds (CMakeLists.txt): runs the compile through ccache, given
-# as the first argument.
+# The compiler launcher of the builds (CMakeLists.txt): runs the compile given as the
+# arguments through ccache. It is one program, not a list, so that JUCE passes it on to the
+# build of its helper tool (juceaide) at configure time and that build is served from the
+# cache too.
 #
 # ccache serves compiles that make or use a precompiled header only when told to overlook what
 # it cannot see through one: #defines and __DATE__/__TIME__ inside the header, and the
@@ -16,4 +18,4 @@ for arg in "$@"; do
             ;;
     esac
 done
-exec "$@"
+exec ccache "$@"

@@ -2,6 +2,7 @@
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
+#include "tests/support/BuildPaths.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <cstdlib>
@@ -82,7 +83,7 @@ namespace vst3host
             const char* fromEnvironment = std::getenv ("MORVALDEN_VST3_BUNDLE");
             const auto path = fromEnvironment != nullptr
                                   ? std::string (fromEnvironment)
-                                  : std::filesystem::path (MORVALDEN_VST3_BINARY).parent_path().parent_path().parent_path().string();
+                                  : std::filesystem::path (buildpaths::vst3Binary).parent_path().parent_path().parent_path().string();
             b.module = VST3::Hosting::Module::create (path, b.loadError);
             b.hostApplication = owned (new Vst::HostApplication());
             return b;

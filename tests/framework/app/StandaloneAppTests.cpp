@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/BuildPaths.h"
 #include "tests/framework/app/ShellTestSupport.h"
 #include "framework/gui/style/VanticColors.h"
 #include "framework/gui/standalone/StandaloneToolLayout.h"
@@ -46,7 +47,7 @@ namespace
                 envp.push_back (entry.data());
             envp.push_back (nullptr);
 
-            std::string program = MORVALDEN_STANDALONE_APP;
+            std::string program = buildpaths::standaloneApp;
             char* argv[] = { program.data(), nullptr };
 
             posix_spawn_file_actions_t actions;

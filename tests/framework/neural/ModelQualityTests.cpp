@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "tests/support/BuildPaths.h"
 #include "BinaryData.h"
 #include "framework/neural/VanticNeural.h"
 
@@ -35,7 +36,7 @@ namespace
     /** A mono fixture file; empty, with a failure, unless it is mono at `sampleRate`. */
     std::vector<float> readFixture (const juce::String& fileName, double sampleRate = 44100.0)
     {
-        const auto file = juce::File (MORVALDEN_NEURAL_FIXTURES).getChildFile (fileName);
+        const auto file = juce::File (buildpaths::neuralFixtures).getChildFile (fileName);
         auto stream = file.createInputStream();
         if (stream == nullptr)
         {
