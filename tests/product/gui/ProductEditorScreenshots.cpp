@@ -12,6 +12,7 @@
 #include "tests/support/TestHelpers.h"
 #include "tests/support/WrapperTypes.h"
 #include "product/gui/Editor.h"
+#include "framework/gui/presets/PresetPopups.h"
 #include "framework/processor/ParameterIds.h"
 
 // After the product's headers: the X11 headers define macros that clash with JUCE names.
@@ -174,6 +175,15 @@ namespace
             settle (*app.window);
             guitest::click (editor.presetBar->saveButton, guitest::leftButton);
             shoot ("save");
+
+            // SAVE with a name the popup refuses: the field keeps it and one line says why.
+            if (auto* popup = editor.presetBar->savePopup.getComponent())
+            {
+                popup->nameEditor.setText ("Riff/Lead", true);
+                popup->saveButton.triggerClick();
+                settle (*app.window);
+                shoot ("save_refused");
+            }
             editor.onVeilClicked();
 
             // The tools: recording (the dot lit), the metronome running (the beat dot sky
