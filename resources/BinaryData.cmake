@@ -36,7 +36,10 @@ function(morvalden_add_binary_data target)
         COMMENT "Generating the embedded resource table"
         VERBATIM)
 
-    set_source_files_properties("${out_dir}/BinaryData.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
+    # The assembler's .incbin keeps the compiler cache from serving this source, so it is
+    # compiled every time: without the precompiled header, which it does not need, that is quick.
+    set_source_files_properties("${out_dir}/BinaryData.cpp" PROPERTIES OBJECT_DEPENDS "${files}"
+        SKIP_PRECOMPILE_HEADERS ON)
     target_sources(${target} PRIVATE "${out_dir}/BinaryData.h" "${out_dir}/BinaryData.cpp")
     target_include_directories(${target} PUBLIC "${out_dir}")
 endfunction()

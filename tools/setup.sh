@@ -26,7 +26,7 @@ for arg in "$@"; do
 done
 
 build_packages=(
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache lld git
     libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libxrender-dev libxtst-dev zlib1g-dev libpng-dev libjpeg-dev
