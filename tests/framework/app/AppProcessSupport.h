@@ -1,0 +1,276 @@
+#pragma once
+
+// The built stand-alone app as a user meets it: a process of its own with its own home
+// folder, its window found on the private X display and its pixels read off the screen.
+// Shared by the app's test files.
+
+#include "tests/support/BuildPaths.h"
+#include "tests/framework/app/ShellTestSupport.h"
+#include "framework/gui/style/VanticColors.h"
+#include "framework/gui/standalone/VanticStandaloneSettingsWindow.h"
+
+// X11 last (through these): its macros would trip over JUCE's headers.
+#include "tests/support/ScreenPictures.h"
+#include "tests/support/XTestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace apptest
+{
+    using Clock = std::chrono::steady_clock;
+
+    /** The built stand-alone app, run with its own home folder, its output in a log there. */
+    class AppProcess
+    {
+    public:
+        explicit AppProcess (const juce::File& homeFolder)
+            : home (homeFolder), log (homeFolder.getChildFile ("app.log"))
+        {
+            const auto homeSetting = "HOME=" + home.getFullPathName().toStdString();
+            std::vector<std::string> environment { homeSetting };
+
+            for (auto** entry = environ; *entry != nullptr; ++entry)
+                if (std::string_view (*entry).rfind ("HOME=", 0) != 0)
+                    environment.emplace_back (*entry);
+
+            std::vector<char*> envp;
+            for (auto& entry : environment)
+                envp.push_back (entry.data());
+            envp.push_back (nullptr);
+
+            std::string program = buildpaths::standaloneApp;
+            char* argv[] = { program.data(), nullptr };
+
+            posix_spawn_file_actions_t actions;
+            ::posix_spawn_file_actions_init (&actions);
+            ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.getFullPathName().toRawUTF8(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+
+            if (::posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+                pid = -1;
+
+            ::posix_spawn_file_actions_destroy (&actions);
+        }
+
+        ~AppProcess()
+        {
+            if (isRunning())
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, nullptr, 0);
+            }
+        }
+
+        bool started() const noexcept { return pid > 0; }
+        pid_t getPid() const noexcept { return pid; }
+
+        /** Waits for the process to end; its wait status, or nothing when it still runs. */
+        std::optional<int> waitForExit (std::chrono::seconds limit)
+        {
+            const auto deadline = Clock::now() + limit;
+
+            while (isRunning())
+            {
+                int status = 0;
+
+                if (::waitpid (pid, &status, WNOHANG) == pid)
+                    exitStatus = status;
+                else if (Clock::now() >= deadline)
+                    break;
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+
+            return exitStatus;
+        }
+
+        juce::String getLog() const { return log.loadFileAsString(); }
+
+    private:
+        bool isRunning() const { return pid > 0 && ! exitStatus.has_value(); }
+
+        juce::File home, log;
+        pid_t pid = -1;
+        std::optional<int> exitStatus;
+    };
+
+    inline std::optional<::Window> waitForWindow (const shelltest::XTestDisplay& display, AppProcess& app, std::chrono::seconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+
+        while (Clock::now() < deadline)
+        {
+            if (auto window = display.findWindowOf (app.getPid()))
+                return window;
+
+            // An app that died while starting has no window to wait for.
+            if (app.waitForExit (std::chrono::seconds (0)).has_value())
+                return std::nullopt;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+
+        return std::nullopt;
+    }
+
+    /** The set-up a user leaves who chose no audio device: the app opens none, on any machine. */
+    inline void seedNoDeviceSettings (const juce::File& home)
+    {
+        const auto settingsFile = shelltest::expectedSettingsFile (home);
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        seed.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get());
+        ASSERT_TRUE (seed.save());
+    }
+
+    /** The built app started for a new user who chose no audio device, with its window shown
+        and the framework editor laid out in it at its first size: 1250 x 706, at the bottom of
+        the window inside its border; above it are the title bar and the input-mute notice (a
+        new user's input is muted). A window of another shape is a failure: it means the
+        editor is not where a user finds it. */
+    class OpenedApp
+    {
+    public:
+        static constexpr int editorWidth = 1250, editorHeight = 706;
+
+        explicit OpenedApp (const char* homeName)
+            : home (juce::File ("~").getChildFile (homeName))
+        {
+        }
+
+        /** Starts the app and waits for its window to take the editor's size. */
+        void open()
+        {
+            ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
+            seedNoDeviceSettings (home);
+
+            app = std::make_unique<AppProcess> (home);
+            ASSERT_TRUE (app->started());
+
+            const auto found = waitForWindow (display, *app, std::chrono::seconds (120));
+            ASSERT_TRUE (found.has_value()) << "no window appeared; the app said:\n"
+                                            << app->getLog();
+            window = *found;
+
+            // The window is mapped before it takes the size of its content.
+            for (const auto deadline = Clock::now() + std::chrono::seconds (30); Clock::now() < deadline;
+                 std::this_thread::sleep_for (std::chrono::milliseconds (20)))
+            {
+                const auto current = display.getScreenArea (window);
+                ASSERT_TRUE (current.has_value()) << app->getLog();
+                area = *current;
+
+                if (area[2] >= editorWidth && area[3] >= editorHeight)
+                    break;
+            }
+
+            // Then it settles: the same window at the same place for half a second (a user's
+            // first key or click comes later than that).
+            for (auto [deadline, stableSince] = std::pair { Clock::now() + std::chrono::seconds (30), Clock::now() };
+                 Clock::now() < deadline && Clock::now() - stableSince < std::chrono::milliseconds (500);
+                 std::this_thread::sleep_for (std::chrono::milliseconds (20)))
+            {
+                const auto current = display.findWindowOf (app->getPid());
+                const auto currentArea = current.has_value() ? display.getScreenArea (*current) : std::nullopt;
+
+                if (! current.has_value() || ! currentArea.has_value() || *current != window || *currentArea != area)
+                {
+                    stableSince = Clock::now();
+
+                    if (current.has_value() && currentArea.has_value())
+                    {
+                        window = *current;
+                        area = *currentArea;
+                    }
+                }
+            }
+
+            const auto [left, top, width, height] = area;
+            const auto border = (width - editorWidth) / 2;
+
+            ASSERT_TRUE (width >= editorWidth && border <= 8 && (width - editorWidth) % 2 == 0
+                         && height >= editorHeight + 2 * border)
+                << "the app's window (" << width << " x " << height << ") does not show the framework editor at "
+                << editorWidth << " x " << editorHeight << "; the app said:\n"
+                << app->getLog();
+
+            editorOrigin = { border, height - border - editorHeight };
+        }
+
+        /** A point of the editor, in window coordinates. */
+        juce::Point<int> inEditor (juce::Point<float> p) const { return editorOrigin + p.roundToInt(); }
+
+        /** The colour at a point of the window, wherever the window is now (it may still move
+            to its place after it has taken its size). */
+        juce::Colour colourAt (juce::Point<int> windowPoint) const
+        {
+            const auto now = display.getScreenArea (window).value_or (area);
+            return shelltest::captureScreen ({ now[0] + windowPoint.x, now[1] + windowPoint.y, 1, 1 }).getPixelAt (0, 0);
+        }
+
+        /** Waits until seen() holds; meanwhile the hand on the mouse moves a pixel to and fro
+            (an app may hold X events read but not handled until the connection has news). */
+        template <typename Condition>
+        bool waitUntil (Condition seen, std::chrono::seconds limit = std::chrono::seconds (60)) const
+        {
+            for (auto [deadline, step] = std::pair { Clock::now() + limit, 1 }; Clock::now() < deadline; step = -step)
+            {
+                if (seen())
+                    return true;
+
+                display.nudgePointer (step, 0);
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+
+            return seen();
+        }
+
+        /** Whether the product's settings window is open: its background beside the device
+            panel, and the face of the mute switch, which reads "M U T E D". */
+        bool settingsWindowIsOpen() const
+        {
+            const auto W = (float) editorWidth, H = (float) editorHeight;
+            const auto r = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
+            const auto a = 0.85f * H, rowHeight = 0.045f * a;
+            const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
+
+            return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), colours->slot (111))
+                   && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
+                                        colours->slot (51));
+        }
+
+        /** Asks the app to end and expects a clean end. */
+        void endCleanly()
+        {
+            ::kill (app->getPid(), SIGTERM);
+            const auto status = app->waitForExit (std::chrono::seconds (60));
+            ASSERT_TRUE (status.has_value()) << app->getLog();
+            ASSERT_TRUE (WIFEXITED (*status)) << app->getLog();
+            EXPECT_EQ (WEXITSTATUS (*status), 0) << app->getLog();
+        }
+
+        juce::String log() const { return app != nullptr ? app->getLog() : juce::String(); }
+
+        const shelltest::XTestDisplay display;
+        juce::File home;
+        std::unique_ptr<AppProcess> app;
+        ::Window window {};
+        std::array<int, 4> area {};
+        juce::Point<int> editorOrigin;
+    };
+}
