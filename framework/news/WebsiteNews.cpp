@@ -1,5 +1,7 @@
 #include "framework/news/WebsiteNews.h"
 
+#include <algorithm>
+
 namespace WebsiteNews
 {
     namespace
@@ -107,42 +109,6 @@ namespace WebsiteNews
         bool isLoopbackHost (const juce::String& host)
         {
             return host == "localhost" || (host.startsWith ("127.") && host.containsOnly ("0123456789."));
-        }
-
-        /** The deepest nesting of arrays and objects in a JSON text, strings skipped. */
-        int nestingDepth (const juce::String& json)
-        {
-            int depth = 0, deepest = 0;
-            bool inString = false, escaped = false;
-
-            for (auto p = json.getCharPointer(); ! p.isEmpty();)
-            {
-                const auto c = p.getAndAdvance();
-
-                if (inString)
-                {
-                    if (escaped)
-                        escaped = false;
-                    else if (c == '\\')
-                        escaped = true;
-                    else if (c == '"')
-                        inString = false;
-                }
-                else if (c == '"')
-                {
-                    inString = true;
-                }
-                else if (c == '[' || c == '{')
-                {
-                    deepest = juce::jmax (deepest, ++depth);
-                }
-                else if (c == ']' || c == '}')
-                {
-                    --depth;
-                }
-            }
-
-            return deepest;
         }
 
         /** An entry of the feed when it is an object; void otherwise. */
@@ -307,11 +273,13 @@ namespace WebsiteNews
             || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
             return std::nullopt;
 
-        const auto text = juce::String::fromUTF8 (bytes, (int) size);
-
         // The parser recurses once per level; a deep feed would only exhaust the thread's stack.
-        if (nestingDepth (text) > maxFeedNesting)
+        const auto openingBrackets = std::count_if (bytes, bytes + size, [] (char c) { return c == '[' || c == '{'; });
+
+        if (openingBrackets > maxFeedOpeningBrackets)
             return std::nullopt;
+
+        const auto text = juce::String::fromUTF8 (bytes, (int) size);
 
         juce::var feed;
 

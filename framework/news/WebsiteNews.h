@@ -20,10 +20,10 @@ enum class WebsiteNewsType {
     background checks that read it.
 
     The feed is untrusted input. The fetch follows no redirects, caps the body size and the
-    total time, and takes only a JSON object of limited nesting. Every field is type-checked
-    (a field of the wrong type counts as missing), texts lose their control characters, and
-    a link is accepted only when it stays on the feed's own scheme, host and port and is
-    written in plain URL characters, because it is later opened in a web browser. */
+    total time, and takes only a JSON object with a limited number of brackets. Every field
+    is type-checked (a field of the wrong type counts as missing), texts lose their control
+    characters, and a link is accepted only when it stays on the feed's own scheme, host and
+    port and is written in plain URL characters, because it is later opened in a web browser. */
 namespace WebsiteNews
 {
     /** One news item. */
@@ -64,7 +64,16 @@ namespace WebsiteNews
     constexpr int connectionTimeoutMs = 1000;
     constexpr std::chrono::milliseconds maxFetchDuration { 5000 };
     constexpr size_t maxFeedBytes = 64 * 1024;
-    constexpr int maxFeedNesting = 16;
+
+    /** The most '[' and '{' a feed may hold, wherever they stand, strings included. JUCE's JSON
+        parser recurses once for every array or object, and each opens at one of them, so this
+        bounds the nesting however strings are quoted ('...' as well as "..."). One level takes
+        192 bytes of stack for an object and 160 for an array (measured in the Release build,
+        and the same in the sanitizer build, which leaves JUCE uninstrumented; about 340 in a
+        Debug build of JUCE): parsing the deepest feed allowed takes under 60 KB of the fetch
+        thread's stack all told, well inside even a 256 KB one. A real feed holds a handful. */
+    constexpr int maxFeedOpeningBrackets = 256;
+
     constexpr int maxTextLength = 300;
     constexpr int maxLinkLength = 2048;
 
@@ -99,8 +108,8 @@ namespace WebsiteNews
     };
 
     //==============================================================================
-    /** Reads a feed body: valid UTF-8 JSON, at most maxFeedBytes, nested at most
-        maxFeedNesting deep, with an object at the top. Nothing otherwise. */
+    /** Reads a feed body: valid UTF-8 JSON, at most maxFeedBytes, with at most
+        maxFeedOpeningBrackets '[' and '{', with an object at the top. Nothing otherwise. */
     std::optional<juce::var> parseFeed (const juce::MemoryBlock& body);
 
     /** Builds an item from a feed entry, reading "Link", "text" and "url" as strings. */

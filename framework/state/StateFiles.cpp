@@ -1,5 +1,6 @@
 #include "framework/state/StateFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -14,17 +15,22 @@ namespace StateFiles
 {
     namespace
     {
-        // State and settings files nest two levels deep; anything much deeper is hostile and
-        // would only drive the recursive parser towards the end of the stack.
-        constexpr int deepestNesting = 32;
-
         constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
-        /** Walks the tags of a document: true when every tag is closed, every element that is
-        opened is closed again and no element nests deeper than limit. JUCE's parser accepts a
-        document that ends inside the root's start tag, so a truncated state would otherwise
-        read as a root with some of its attributes. */
-        bool isCompleteAndShallow (const juce::String& text, int limit)
+        /** The number of '<' in text, inside or outside of tags, comments, sections or quotes. */
+        size_t countLessThanSigns (const juce::String& text)
+        {
+            const auto* utf8 = text.toRawUTF8();
+            return (size_t) std::count (utf8, utf8 + text.getNumBytesAsUTF8(), '<');
+        }
+
+        /** Walks the tags of a document: true when every tag is closed and every element that
+        is opened is closed again. JUCE's parser accepts a document that ends inside the root's
+        start tag, so a truncated state would otherwise read as a root with some of its
+        attributes. This reads the text more simply than the parser does (a comment or an
+        attribute value without quotes can make them disagree), so it guards against cut
+        files only; the parser's depth is bounded by maxLessThanSigns. */
+        bool isComplete (const juce::String& text)
         {
             int depth = 0;
             auto p = text.getCharPointer();
@@ -78,8 +84,8 @@ namespace StateFiles
 
                 if (next == '/')
                     --depth;
-                else if (last != '/' && ++depth > limit)
-                    return false;
+                else if (last != '/')
+                    ++depth;
 
                 if (depth < 0)
                     return false;
@@ -315,9 +321,10 @@ namespace StateFiles
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     {
         if (text.isEmpty()
+            || countLessThanSigns (text) > (size_t) maxLessThanSigns
             || text.containsIgnoreCase ("<!DOCTYPE")
             || text.containsIgnoreCase ("<!ENTITY")
-            || ! isCompleteAndShallow (text, deepestNesting))
+            || ! isComplete (text))
             return {};
 
         juce::XmlDocument document (text);

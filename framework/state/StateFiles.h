@@ -42,9 +42,21 @@ namespace StateFiles
         new complete content. */
     bool replaceFileWith (const juce::File& target, const void* data, size_t size);
 
-    /** Parses a whole XML document that came from outside. Refuses documents that declare
-        a document type or entities, end before every tag and element is closed (a truncated
-        file), nest deeper than a settings or state file ever does, or do not parse. */
+    /** The most '<' characters a document from outside may hold, wherever they stand.
+
+        JUCE's parser recurses once for every element it opens, and every element starts at a
+        '<' of the text (documents that declare entities, which could add markup, are refused),
+        so this bounds the nesting however comments, sections, quotes and attributes are read.
+        One level takes 320 bytes of stack (measured in the Release build, and the same in the
+        sanitizer build, which leaves JUCE uninstrumented; about 500 in a Debug build of JUCE):
+        parsing the deepest document allowed takes under 90 KB of stack all told, well inside
+        the 256 KB some hosts give the thread that restores a state. The largest real document,
+        a host state, holds 21. */
+    constexpr int maxLessThanSigns = 256;
+
+    /** Parses a whole XML document that came from outside. Refuses documents that hold more
+        than maxLessThanSigns '<', declare a document type or entities, end before every tag
+        and element is closed (a truncated file), or do not parse. */
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
     /** Reads JUCE's binary XML form (magic number, length, UTF-8 text) as

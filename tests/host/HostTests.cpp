@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/Vst3Host.h"
+#include "tests/support/HiddenNesting.h"
 #include "tests/support/SignalMeasures.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -609,6 +610,27 @@ TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
 
     EXPECT_EQ (plugin->getState(), good);
     EXPECT_GT (cases, 3000);
+}
+
+TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAlone)
+{
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    ParameterChanges changes;
+    changes.set (idOf ("Output Gain"), 0.3);
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    ASSERT_EQ (plugin->process (in, out, 64, &changes), kResultOk);
+    plugin->stop();
+
+    const auto good = plugin->getState();
+    const auto trailer = splitState (good).trailer;
+    ASSERT_FALSE (trailer.empty());
+
+    // About 150 KB each: a parser that followed the nesting would overflow the host's stack.
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
+    {
+        plugin->setState (joinState (text, trailer));
+        EXPECT_EQ (plugin->getState(), good) << hidingPlace;
+    }
 }
 
 TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/news/LocalFeedServer.h"
+#include "tests/support/SmallStackThread.h"
 #include "framework/news/WebsiteNews.h"
 
 using namespace newstest;
@@ -15,6 +16,12 @@ namespace
         auto source = FeedSource::fromBaseAddress (server.getBaseAddress());
         EXPECT_TRUE (source.has_value()) << server.getBaseAddress();
         return *source;
+    }
+
+    /** A feed of objects nested `levels` deep: {"a":{"a":...1}}. */
+    juce::String nestedObjects (int levels)
+    {
+        return juce::String::repeatedString ("{\"a\":", levels) + "1" + juce::String::repeatedString ("}", levels);
     }
 
     juce::var json (const juce::String& text)
@@ -153,8 +160,13 @@ TEST (NewsFeedFormat, FeedsAreTypeCheckedAndBounded)
         "{'Global': 1}",
         "not json",
         juce::String::repeatedString ("[", 5000) + juce::String::repeatedString ("]", 5000),
-        "{\"a\":" + juce::String::repeatedString ("{\"a\":", 20) + "1" + juce::String::repeatedString ("}", 21),
+        nestedObjects (maxFeedOpeningBrackets + 1),
+        // Brackets count wherever they stand, strings included.
+        "{\"Global\": {\"text\": \"" + juce::String::repeatedString ("[", maxFeedOpeningBrackets) + "\"}}",
         "{\"pad\": \"" + juce::String::repeatedString ("x", (int) maxFeedBytes) + "\"}",
+        // JUCE's parser also reads '...' strings: to a reader that knows only "...", the
+        // quote inside one opens a string that never ends, and the brackets are its text.
+        "{\"a\":'\"',\"b\":" + juce::String::repeatedString ("[", 65000),
     };
 
     for (const auto& text : refused)
@@ -166,8 +178,20 @@ TEST (NewsFeedFormat, FeedsAreTypeCheckedAndBounded)
     const char withZero[] = "{\"Global\": 1}\0{}";
     EXPECT_FALSE (parseFeed (juce::MemoryBlock (withZero, sizeof (withZero) - 1)).has_value());
 
-    // Brackets inside strings do not count as nesting.
-    EXPECT_TRUE (parse ("{\"Global\": {\"text\": \"" + juce::String::repeatedString ("[{", 100) + "\\\"\"}}").has_value());
+    // A few brackets in a text are fine.
+    EXPECT_TRUE (parse ("{\"Global\": {\"text\": \"[New] {beta} \\\"[\"}}").has_value());
+}
+
+TEST (NewsFeedFormat, TheDeepestFeedAllowedParsesOnASmallStack)
+{
+    std::optional<juce::var> deepest;
+
+    ASSERT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&deepest] {
+        const auto text = nestedObjects (maxFeedOpeningBrackets);
+        deepest = parseFeed (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }));
+
+    EXPECT_TRUE (deepest.has_value());
 }
 
 TEST (NewsFeedFormat, FullChecksFollowTheirPrecedence)

@@ -2,6 +2,7 @@
 
 #include "tests/framework/state/StateTestSupport.h"
 #include "tests/framework/news/LocalFeedServer.h"
+#include "tests/framework/news/NewsSettingsSupport.h"
 #include "product/PluginProcessor.h"
 #include "framework/news/WebsiteNewsGetter.h"
 #include "framework/state/GlobalSettingsManager.h"
@@ -85,6 +86,29 @@ TEST_F (NewsGetter, AFirstRunRecordsTheCurrentVersionsAndTheNextProcessorChecksF
     EXPECT_TRUE (hasSeenVersion (WebsiteNewsType::global));
     storeSeenVersion (WebsiteNewsType::global, item->version);
     EXPECT_EQ (GlobalSettingsManager::getInstance()->getIntSettingFor ("last_news_checked"), 12);
+}
+
+TEST_F (NewsGetter, AFeedNestingDeepBehindAQuoteIsRefusedAndShowsNothing)
+{
+    // New global news, then brackets that a reader of "..." strings alone takes for the text
+    // of a string opened by the quote inside '"'; JUCE's parser reads them as nesting.
+    const auto crafted = R"({"Global": {"version": 12, "text": "Hello"}, "a": '"', "b": )" + juce::String::repeatedString ("[", 65000);
+    ASSERT_LE ((size_t) crafted.getNumBytesAsUTF8(), WebsiteNews::maxFeedBytes);
+    server.setReply ({ .body = crafted });
+
+    {
+        Processor firstRun;
+        EXPECT_EQ (firstRun.websiteNewsGetter.getInitWebsiteNews (resultCapMs), nullptr);
+        EXPECT_FALSE (firstRun.websiteNewsGetter.hasPendingInitNews()); // the check has ended
+    }
+
+    EXPECT_FALSE (hasSeenVersion (WebsiteNewsType::global));
+
+    rememberVersions (11, 5, 7);
+    Processor p;
+    EXPECT_EQ (p.websiteNewsGetter.getWebsiteNews (resultCapMs), nullptr);
+    EXPECT_FALSE (p.websiteNewsGetter.hasPendingWebsiteNews());
+    EXPECT_EQ (server.getRequestLines().size(), 2);
 }
 
 TEST_F (NewsGetter, AFailedFirstRunStoresNothingAndIsTriedAgain)

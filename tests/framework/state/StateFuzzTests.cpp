@@ -1,4 +1,5 @@
 #include "tests/framework/state/StateTestSupport.h"
+#include "tests/support/HiddenNesting.h"
 
 #include <future>
 #include <random>
@@ -188,6 +189,31 @@ TEST_F (StateFuzz, PresetFilesOfRandomCutAndEditedBytes)
     }
 
     EXPECT_EQ (hostState (p), before);
+}
+
+TEST_F (StateFuzz, NestingHiddenFromATagReaderNeverLoads)
+{
+    const auto craftedFile = presetFolder().getChildFile ("Crafted.xml");
+    ASSERT_TRUE (craftedFile.create());
+
+    Processor p;
+    moveAwayFromDefaultsForFuzzing (p);
+    const auto before = hostState (p);
+
+    // Deep enough to overflow any thread's stack in JUCE's recursive parser; 150 KB, far below
+    // the size a preset file may have.
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
+    {
+        SCOPED_TRACE (hidingPlace);
+        const auto block = blockOfBytes (text);
+
+        EXPECT_FALSE (setHostState (p, block));
+        EXPECT_EQ (hostState (p), before);
+
+        ASSERT_TRUE (craftedFile.replaceWithData (block.getData(), block.getSize()));
+        EXPECT_FALSE (p.presetManager.loadPreset ("Crafted"));
+        EXPECT_EQ (hostState (p), before);
+    }
 }
 
 TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "framework/state/StateFiles.h"
+#include "tests/support/HiddenNesting.h"
+#include "tests/support/SmallStackThread.h"
+
+#include <algorithm>
+
+namespace
+{
+    juce::String textOf (const std::string& utf8)
+    {
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
+    int lessThanSigns (const std::string& text)
+    {
+        return (int) std::count (text.begin(), text.end(), '<');
+    }
+
+    /** A root with `children` empty children: children + 2 '<'. */
+    juce::String flatDocument (int children)
+    {
+        return "<PARAMETERS>" + juce::String::repeatedString ("<PARAM/>", children) + "</PARAMETERS>";
+    }
+}
+
+TEST (StateFiles, NestingHiddenFromATagReaderIsRefused)
+{
+    // Deep enough to overflow any thread's stack in JUCE's recursive parser.
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
+        EXPECT_EQ (StateFiles::parseUntrustedXml (textOf (text)), nullptr) << hidingPlace;
+}
+
+TEST (StateFiles, TheDeepestDocumentsAllowedParseOnASmallStack)
+{
+    // Behind each hiding place, as many unclosed levels as the cap leaves: JUCE's parser
+    // recurses once for nearly every '<' before it finds the document unfinished.
+    std::vector<juce::String> deepest;
+    const auto shallow = hiddennesting::documents (0);
+
+    for (size_t i = 0; i < shallow.size(); ++i)
+    {
+        const auto text = hiddennesting::documents (StateFiles::maxLessThanSigns - lessThanSigns (shallow[i].text))[i].text;
+        ASSERT_EQ (lessThanSigns (text), StateFiles::maxLessThanSigns) << shallow[i].hidingPlace;
+        deepest.push_back (textOf (text));
+    }
+
+    int parsedDeep = 0;
+    std::unique_ptr<juce::XmlElement> flatAtCap, flatOverCap;
+
+    ASSERT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+        for (const auto& text : deepest)
+            parsedDeep += StateFiles::parseUntrustedXml (text) != nullptr ? 1 : 0;
+
+        flatAtCap = StateFiles::parseUntrustedXml (flatDocument (StateFiles::maxLessThanSigns - 2));
+        flatOverCap = StateFiles::parseUntrustedXml (flatDocument (StateFiles::maxLessThanSigns - 1));
+    }));
+
+    EXPECT_EQ (parsedDeep, 0); // none is a finished document
+
+    // The cap counts every '<': a document at it is read, one above it is not.
+    ASSERT_NE (flatAtCap, nullptr);
+    EXPECT_EQ (flatAtCap->getNumChildElements(), StateFiles::maxLessThanSigns - 2);
+    EXPECT_EQ (flatOverCap, nullptr);
+}
