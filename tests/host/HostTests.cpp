@@ -633,6 +633,45 @@ TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAl
     }
 }
 
+TEST_F (HostTest, APrivateBlockNestingDeepIsIgnoredAndThePluginsOwnStateLoads)
+{
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    ParameterChanges changes;
+    changes.set (idOf ("Output Gain"), 0.3);
+    ASSERT_EQ (plugin->process (in, out, 64, &changes), kResultOk);
+
+    const auto good = plugin->getState();
+    const auto saved = splitState (good);
+    ASSERT_FALSE (saved.text.empty());
+
+    ParameterChanges later;
+    later.set (idOf ("Output Gain"), 0.8);
+    ASSERT_EQ (plugin->process (in, out, 64, &later), kResultOk);
+    plugin->stop();
+    ASSERT_NE (plugin->getState(), good);
+
+    // Behind the plug-in's data the wrapper keeps a block of its own: a zero, a small tree in
+    // the binary form of a value tree, its size and a marker. Here the tree nests 200,000
+    // children deep, five bytes a level (type name "a", no properties, one child): a reader
+    // that followed it would run off the end of the stack.
+    std::vector<char> tree;
+    constexpr int levels = 200000;
+    for (int level = 0; level < levels; ++level)
+        tree.insert (tree.end(), { 'a', 0, 0, 1, 1 });
+    tree.insert (tree.end(), { 'a', 0, 0, 0 });
+
+    std::vector<char> trailer (8, 0);
+    trailer.insert (trailer.end(), tree.begin(), tree.end());
+    const auto treeSize = (uint64) tree.size();
+    trailer.insert (trailer.end(), reinterpret_cast<const char*> (&treeSize), reinterpret_cast<const char*> (&treeSize) + 8);
+    for (const char* marker = "JUCEPrivateData"; *marker != 0; ++marker)
+        trailer.push_back (*marker);
+
+    EXPECT_EQ (plugin->setState (joinState (saved.text, trailer)), kResultOk);
+    EXPECT_EQ (plugin->getState(), good);
+}
+
 TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)
 {
     const auto fresh = splitState (plugin->getState());
