@@ -86,24 +86,30 @@ void PresetManagerComponent::listSelectionChanged()
 }
 
 //==============================================================================
-void PresetManagerComponent::refreshPresetList (bool reloadCurrentPreset)
+void PresetManagerComponent::refreshPresetList()
 {
     presetList.clear (juce::dontSendNotification);
     addStockPresets();
     presetList.addUserPresets (manager->getUserPresetList(), firstUserItemId);
 
-    // A name with the modified mark names no item, so it selects and loads nothing.
-    presetList.setText (manager->getCurrentPresetName(),
-                        reloadCurrentPreset ? juce::sendNotificationAsync : juce::dontSendNotification);
+    // Shown, never loaded: the sound stays as it is. A name with the modified mark names no
+    // item, so the list shows it as text.
+    presetList.setText (manager->getCurrentPresetName(), juce::dontSendNotification);
 
     saveButton.setEnabled (manager->presetWasModified.load());
-    deleteButton.setEnabled (! manager->isStockPresetSelected (manager->getCurrentPresetName()));
+    deleteButton.setEnabled (currentPresetHasAFile());
+}
+
+bool PresetManagerComponent::currentPresetHasAFile() const
+{
+    const auto name = manager->getCurrentPresetNameWithoutMark();
+    return ! manager->isStockPresetSelected (name) && manager->findUserPresetFile (name) != juce::File();
 }
 
 void PresetManagerComponent::userPresetsAvailableChanged()
 {
-    // The sound stays as it is: only the list changed.
-    refreshPresetList (false);
+    // Only the list changed.
+    refreshPresetList();
 }
 
 void PresetManagerComponent::modifiedCurrentPreset()
@@ -305,7 +311,7 @@ void PresetManagerComponent::savePresetClicked()
         return;
     }
 
-    refreshPresetList (false);
+    refreshPresetList();
     parent.removeChildComponent (savePopup);
     savePopupOpen = false;
     onSavePopupClose();
@@ -323,7 +329,7 @@ void PresetManagerComponent::deletePresetClicked()
     if (! manager->deletePreset())
         return;
 
-    refreshPresetList (false);
+    refreshPresetList();
     parent.removeChildComponent (deletePopup);
     deletePopupOpen = false;
     onDeletePopupClose();
@@ -475,12 +481,11 @@ PluginPresetManagerComponent::PluginPresetManagerComponent (juce::Component& edi
                                                             StateAndPresetManager* stateManager, bool undoRedo)
     : PresetManagerComponent (editorComponent, stateManager, undoRedo)
 {
-    // As the editor opens: the list shows the current preset, and an unmarked one is loaded
-    // again from its file. The buttons then start as a fresh bar's do: delete is enabled by
-    // that load's end, so it stays disabled for "Default", modified or not, and for a
-    // modified preset, whose name loads nothing.
-    refreshPresetList (true);
-    setInitialButtonState();
+    // As the editor opens (a window reopened in a host, the app started again) the processor
+    // already holds the sound, which may differ from the preset's file even while the preset
+    // is unmarked (a state saved that way): the list only shows the current preset, and
+    // nothing is loaded. Delete is enabled exactly when the current preset has a file.
+    refreshPresetList();
 }
 
 void PluginPresetManagerComponent::addStockPresets()

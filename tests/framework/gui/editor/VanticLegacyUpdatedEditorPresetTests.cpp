@@ -186,32 +186,42 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
     EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), 7.0f);
 }
 
-TEST_F (VanticLegacyUpdatedEditorPresets, ReopeningTheEditorReloadsAnUnmarkedPresetFromItsFileOnly)
+TEST_F (VanticLegacyUpdatedEditorPresets, ReopeningTheEditorKeepsTheSoundAsItWas)
 {
     EditorRig rig;
     choose (rig, "B");
     const auto ampGain = STOMP_GAIN.id;
 
-    // An amp knob does not mark the preset: the next editor loads B from its file again.
-    rig.set (ampGain, 9.0f);
-    rig.close();
-    rig.open();
-    settle();
-    EXPECT_FLOAT_EQ (rig.plainValue (ampGain), presetValue ("B", ampGain));
-    EXPECT_EQ (bar (rig).getCurrentPresetName(), "B");
-    EXPECT_EQ (rig.e().currentPresetMidiMenu.parameterId, "set_preset_B");
-
-    // A marked preset loads nothing and still reads "B*".
-    rig.set (ampGain, 9.0f);
-    rig.turn (OUTPUT_GAIN_ID, 4.0f);
+    // An amp knob turned as a user turns it marks the preset, so the change can be saved;
+    // the next editor shows the knob as it was.
+    rig.turn (ampGain, 9.0f);
     settle();
     ASSERT_EQ (bar (rig).getCurrentPresetName(), "B*");
+    EXPECT_TRUE (bar (rig).saveButton.isEnabled());
     rig.close();
     rig.open();
     settle();
     EXPECT_FLOAT_EQ (rig.plainValue (ampGain), 9.0f);
-    EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), 4.0f);
     EXPECT_EQ (bar (rig).getCurrentPresetName(), "B*");
+    EXPECT_EQ (rig.e().currentPresetMidiMenu.parameterId, "set_preset_B");
+
+    // A session that holds B unmarked with another sound (an earlier version saved such
+    // sessions) is not loaded from B's file either when the editor opens.
+    rig.close();
+    juce::MemoryBlock session;
+    rig.processor->getStateInformation (session);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("presetWasModified", 0);
+    juce::AudioProcessor::copyXmlToBinary (*xml, session);
+    rig.processor->setStateInformation (session.getData(), (int) session.getSize());
+    ASSERT_EQ (rig.processor->presetManager.getCurrentPresetName(), "B");
+
+    rig.open();
+    settle();
+    EXPECT_FLOAT_EQ (rig.plainValue (ampGain), 9.0f);
+    EXPECT_EQ (bar (rig).getCurrentPresetName(), "B");
+    EXPECT_TRUE (bar (rig).deleteButton.isEnabled());
     EXPECT_EQ (rig.e().currentPresetMidiMenu.parameterId, "set_preset_B");
 }
 

@@ -320,44 +320,67 @@ TEST_F (PresetManagerComponentTest, TurningAMarkingParameterMarksTheNameAndUndoR
     EXPECT_TRUE (bar.undoButton.isEnabled());
     EXPECT_FALSE (bar.redoButton.isEnabled());
 
-    // An amp-panel knob does not mark the preset.
+    // An amp-panel knob marks the preset like any control that shapes the sound, so the
+    // change can be saved.
     choose ("C");
+    ASSERT_FALSE (bar.saveButton.isEnabled());
     turn (*processor, "morvalden-gain", 9.5f);
     settle();
-    EXPECT_EQ (bar.getCurrentPresetName(), "C");
-    EXPECT_FALSE (bar.saveButton.isEnabled());
+    EXPECT_EQ (bar.getCurrentPresetName(), "C*");
+    EXPECT_TRUE (bar.saveButton.isEnabled());
 }
 
-TEST_F (PresetManagerComponentTest, OpeningTheBarReloadsAnUnmarkedCurrentPresetOnly)
+TEST_F (PresetManagerComponentTest, OpeningTheBarShowsTheCurrentPresetAndLoadsNothing)
 {
-    ASSERT_TRUE (manager().loadPreset ("B"));
+    // Sessions as a host restores them before the editor opens, each with the amp's gain at
+    // 9, away from every preset file: opening the bar never changes the sound, whether the
+    // preset is marked or not (an earlier version saved unmarked presets whose amp knobs had
+    // been turned). Delete is on exactly when the current preset has a file.
+    struct Case
+    {
+        const char* preset;
+        bool marked;
+        bool deletable;
+    };
 
-    // An amp-panel knob leaves the preset unmarked: opening the bar loads B again.
-    setPlain (*processor, "morvalden-gain", 9.0f);
-    ASSERT_EQ (manager().getCurrentPresetName(), "B");
-    auto& bar = openBar();
-    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), valuesOf ("B").at ("morvalden-gain"));
-    EXPECT_EQ (bar.getCurrentPresetName(), "B");
-    EXPECT_TRUE (bar.deleteButton.isEnabled());
+    const Case cases[] = { { "B", false, true }, { "B", true, true }, { "Gone", false, false } };
 
-    // A marked preset loads nothing and still reads "B*".
-    editor->bar.reset();
-    setPlain (*processor, "morvalden-gain", 9.0f);
-    setPlain (*processor, "output-gain", 4.0f);
-    ASSERT_EQ (manager().getCurrentPresetName(), "B*");
+    for (const auto& c : cases)
+    {
+        const auto shown = juce::String (c.preset) + (c.marked ? "*" : "");
+        SCOPED_TRACE (shown);
 
-    auto& reopened = openBar();
-    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
-    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 4.0f);
-    EXPECT_EQ (reopened.getCurrentPresetName(), "B*");
-    EXPECT_TRUE (reopened.saveButton.isEnabled());
-    EXPECT_FALSE (reopened.undoButton.isEnabled());
+        juce::MemoryBlock session;
+        {
+            Processor saving;
+            setPlain (saving, "morvalden-gain", 9.0f);
+            auto xml = xmlOf (hostState (saving));
+            ASSERT_NE (xml, nullptr);
+            xml->setAttribute ("PresetName", c.preset);
+            xml->setAttribute ("presetWasModified", c.marked ? 1 : 0);
+            juce::AudioProcessor::copyXmlToBinary (*xml, session);
+        }
 
-    // Delete starts disabled, as on every new bar; only a load enables it, and a marked
-    // name loads nothing. Choosing B enables it.
-    EXPECT_FALSE (reopened.deleteButton.isEnabled());
-    choose ("B");
-    EXPECT_TRUE (reopened.deleteButton.isEnabled());
+        editor.reset();
+        processor = std::make_unique<Processor>();
+        ASSERT_TRUE (setHostState (*processor, session));
+        editor = std::make_unique<TestEditor> (*processor);
+
+        auto& bar = openBar();
+        EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
+        EXPECT_EQ (manager().getCurrentPresetName(), shown);
+        EXPECT_EQ (bar.getCurrentPresetName(), shown);
+        EXPECT_EQ (bar.saveButton.isEnabled(), c.marked);
+        EXPECT_EQ (bar.deleteButton.isEnabled(), c.deletable);
+        EXPECT_FALSE (bar.undoButton.isEnabled());
+
+        // The editor closed and opened again: still nothing loaded.
+        editor->bar.reset();
+        auto& reopened = openBar();
+        EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
+        EXPECT_EQ (reopened.getCurrentPresetName(), shown);
+        EXPECT_EQ (reopened.deleteButton.isEnabled(), c.deletable);
+    }
 }
 
 TEST_F (PresetManagerComponentTest, TheModifiedDefaultCannotBeDeletedInTheSessionAfterAReopenOrASessionRestore)
@@ -436,15 +459,16 @@ TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMar
 {
     auto& bar = openBar();
     choose ("B");
-    setPlain (*processor, "morvalden-gain", 9.0f); // does not mark the preset
 
-    // Another instance finds a new file when it scans the folder: every instance's list follows.
+    // Another program rewrites B's file, and another instance finds a new file when it scans
+    // the folder: every instance's list follows, and B is not loaded again.
+    writePresetFile ("B", presetValues (2));
     writePresetFile ("D", presetValues (0));
     auto other = std::make_unique<Processor>();
     settle();
     EXPECT_EQ (bar.presetList.getNumItems(), 4);
     EXPECT_EQ (bar.getCurrentPresetName(), "B");
-    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f) << "B is not loaded again";
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf ("B").at ("output-gain")) << "B is not loaded again";
 
     // A modified preset stays savable.
     modify();
