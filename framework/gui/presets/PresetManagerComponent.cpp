@@ -131,6 +131,9 @@ void PresetManagerComponent::presetLoaded (bool canDelete)
 {
     saveButton.setEnabled (false);
     deleteButton.setEnabled (canDelete);
+
+    // The load started a fresh history: nothing to undo or redo until the next change.
+    disableUndoRedoUntilNextChange();
 }
 
 void PresetManagerComponent::stateLoadFinished()

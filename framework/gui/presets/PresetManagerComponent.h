@@ -149,8 +149,8 @@ private:
 
     juce::Rectangle<float> floatRectInEditor (const juce::Component&, const FloatPrecision&) const;
 
-    // Undo and redo follow the undo history from the preset's first change on; a save or a
-    // delete disables both until the next change.
+    // Undo and redo follow the undo history from the preset's first change on; a save, a
+    // delete or a load (which starts a fresh history) disables both until the next change.
     bool undoRedoFollowHistory = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)

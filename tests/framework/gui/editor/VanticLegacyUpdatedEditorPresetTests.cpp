@@ -133,9 +133,7 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
     auto& e = rig.e();
     auto& b = bar (rig);
     choose (rig, "B");
-    rig.processor->apvts.copyState();              // the load's own step reaches the history now ...
-    rig.processor->undoManager.clearUndoHistory(); // ... and the history starts after it
-    settle();
+    ASSERT_FALSE (b.undoButton.isEnabled());
 
     rig.turn (OUTPUT_GAIN_ID, 7.0f);
     settle();
@@ -184,6 +182,74 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
     ASSERT_FALSE (b.undoButton.isEnabled());
     EXPECT_TRUE (e.keyPressed (ctrlZ));
     EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), 7.0f);
+}
+
+TEST_F (VanticLegacyUpdatedEditorPresets, UndoNeverReachesAcrossAPresetLoad)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    auto& b = bar (rig);
+    auto& manager = rig.processor->presetManager;
+    const auto names = manager.getUserPresetList();
+    ASSERT_EQ (names.size(), 3);
+
+    // Each way a preset is loaded: a pick in the list, the next button, a MIDI preset action.
+    struct Load
+    {
+        const char* how;
+        std::function<void()> load;
+        juce::String loaded;
+    };
+
+    const Load loads[] = {
+        { "list", [&] { b.presetList.setSelectedId (3); }, names[2] },
+        { "next button", [&] { click (b.nextButton, leftButton); }, names[0] },
+        { "MIDI", [&] { manager.loadPresetFromName (names[1]); }, names[1] },
+    };
+
+    choose (rig, names[1]);
+
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE (load.how);
+
+        // A knob turned in the current preset, until undo can take the turn back.
+        rig.turn (OUTPUT_GAIN_ID, 1.7f);
+        settle();
+        ASSERT_TRUE (runUntil ([&] { return b.undoButton.isEnabled(); }));
+        ASSERT_TRUE (b.getCurrentPresetName().endsWithChar ('*'));
+
+        load.load();
+        settle();
+        ASSERT_EQ (manager.getCurrentPresetName(), load.loaded);
+        const auto loadedValue = presetValue (load.loaded, OUTPUT_GAIN_ID);
+        ASSERT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+
+        // The load starts a fresh history: nothing to undo or redo, also once the tree has
+        // recorded whatever it still held (as its timer does), and the undo key does nothing.
+        rig.processor->apvts.copyState();
+        settle();
+        EXPECT_FALSE (rig.processor->undoManager.canUndo());
+        EXPECT_FALSE (rig.processor->undoManager.canRedo());
+        EXPECT_FALSE (b.undoButton.isEnabled());
+        EXPECT_FALSE (b.redoButton.isEnabled());
+        EXPECT_TRUE (e.keyPressed (ctrlZ));
+        settle();
+        EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+        EXPECT_EQ (b.getCurrentPresetName(), load.loaded);
+        EXPECT_FALSE (b.saveButton.isEnabled()) << "nothing of the earlier preset can be saved into this one";
+
+        // An edit after the load undoes back to the loaded value, and no further.
+        rig.turn (OUTPUT_GAIN_ID, 5.0f);
+        settle();
+        ASSERT_TRUE (runUntil ([&] { return b.undoButton.isEnabled(); }));
+        EXPECT_TRUE (e.keyPressed (ctrlZ));
+        settle();
+        EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+        EXPECT_FALSE (b.undoButton.isEnabled());
+        EXPECT_TRUE (e.keyPressed (ctrlZ));
+        EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+    }
 }
 
 TEST_F (VanticLegacyUpdatedEditorPresets, ReopeningTheEditorKeepsTheSoundAsItWas)
@@ -289,8 +355,6 @@ TEST_F (VanticLegacyUpdatedEditorPresets, TheCurrentPresetMenuIsKeyedToThePreset
     EXPECT_EQ (menu.parameterId, cleanId);
 
     // Marked, then undone: the list keeps the mark, the menu's id does not take it.
-    rig.processor->apvts.copyState();
-    rig.processor->undoManager.clearUndoHistory();
     rig.turn (OUTPUT_GAIN_ID, 5.0f);
     settle();
     ASSERT_TRUE (runUntil ([&] { return bar (rig).undoButton.isEnabled(); }));

@@ -284,11 +284,6 @@ TEST_F (PresetManagerComponentTest, TurningAMarkingParameterMarksTheNameAndUndoR
 {
     auto& bar = openBar();
     choose ("B");
-
-    // The history starts here: the load itself is recorded in it too.
-    flushParametersToUndoHistory (*processor);
-    processor->undoManager.clearUndoHistory();
-    settle();
     ASSERT_FALSE (bar.undoButton.isEnabled());
 
     turn (*processor, "output-gain", 7.0f);
