@@ -576,8 +576,11 @@ void StateAndPresetManager::saveStateAdditional (std::unique_ptr<juce::XmlElemen
 
 void StateAndPresetManager::loadStateAdditional (std::unique_ptr<juce::XmlElement>&) {}
 
-bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew)
+bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew, StateFiles::FileProblem* problem)
 {
+    if (problem != nullptr)
+        *problem = StateFiles::FileProblem::none;
+
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
     const juce::ScopedLock pl (presetLock);
@@ -606,7 +609,7 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
 
     initDirectories();
 
-    if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize()))
+    if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize(), problem))
     {
         setCurrentPresetName (previousName);
         return false;
@@ -622,17 +625,30 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     return true;
 }
 
-bool StateAndPresetManager::deletePreset()
+bool StateAndPresetManager::deletePreset (StateFiles::FileProblem* problem)
 {
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
     const juce::ScopedLock pl (presetLock);
 
+    if (problem != nullptr)
+        *problem = StateFiles::FileProblem::none;
+
     const auto name = getCurrentPresetNameWithoutMark();
     const auto file = findUserPresetFile (name);
 
-    if (file == juce::File() || isStockPresetSelected (name) || ! file.deleteFile())
+    if (file == juce::File() || isStockPresetSelected (name))
         return false;
+
+    if (! file.deleteFile())
+    {
+        // Removing a file takes a folder that can be written; anything else (a folder put
+        // in the file's place, say) leaves the file where it is for another reason.
+        if (problem != nullptr)
+            *problem = file.getParentDirectory().hasWriteAccess() ? StateFiles::FileProblem::other
+                                                                  : StateFiles::FileProblem::folderNotWritable;
+        return false;
+    }
 
     for (int i = shared.userPresetFilesAvailable.size(); --i >= 0;)
         if (shared.userPresetFilesAvailable.getReference (i) == file)

@@ -12,6 +12,7 @@
 
 #include "framework/processor/VanticBuffer.h"
 #include "framework/state/PresetActionQueue.h"
+#include "framework/state/StateFiles.h"
 
 class ExternalIRProcessorManager;
 class PresetBarInterface;
@@ -83,16 +84,20 @@ public:
     /** Saves the current sound as the user preset name, which becomes the current preset.
         Does nothing while the preset is marked modified (the save flow clears the mark
         first), for a name isAcceptablePresetName refuses, or, with onlyIfNew, when the preset
-        exists. Returns true when a file was written. */
-    bool savePreset (const juce::String& name, bool onlyIfNew);
+        exists. Returns true when a file was written. When the file could not be written
+        (a full disk, a folder that cannot be written), problem (if given) says why; it is
+        none for every other refusal. */
+    bool savePreset (const juce::String& name, bool onlyIfNew, StateFiles::FileProblem* problem = nullptr);
 
     /** True for a name a user preset can be saved under: a safe file name inside the presets
         folder (StateFiles::isSafeFileStem), neither "Default" nor a built-in preset's name. */
     bool isAcceptablePresetName (const juce::String& name) const;
 
     /** Deletes the file of the current user preset (the name shown, without its mark); the
-        current preset becomes "Default", unmarked, and the parameters keep their values. */
-    bool deletePreset();
+        current preset becomes "Default", unmarked, and the parameters keep their values.
+        When the file could not be removed, problem (if given) says why; it is none when
+        there was no preset file to delete. */
+    bool deletePreset (StateFiles::FileProblem* problem = nullptr);
 
     juce::StringArray getUserPresetList() const;
 

@@ -302,13 +302,20 @@ void PresetManagerComponent::savePresetClicked()
     const auto previousIgnore = manager->ignoreParameterChanges.exchange (true);
     const auto previousMark = manager->presetWasModified.exchange (false);
 
-    if (! manager->savePreset (name, false))
+    auto problem = StateFiles::FileProblem::none;
+
+    if (! manager->savePreset (name, false, &problem))
     {
         // Nothing was written (a name the manager refuses, or a file that cannot be written):
         // the sound still differs from the preset, and the popup stays open with the name
-        // selected, to be corrected or cancelled.
+        // selected, to be corrected or cancelled. It says why: what is wrong with the name,
+        // or what kept the file from being written.
         manager->presetWasModified = previousMark;
         manager->ignoreParameterChanges = previousIgnore;
+
+        if (problem != StateFiles::FileProblem::none)
+            savePopup->explainRefusal (SaveComponent::describeWriteProblem (problem));
+
         savePopup->nameEditor.selectAll();
         savePopup->nameEditor.grabKeyboardFocus();
         return;
@@ -327,10 +334,16 @@ void PresetManagerComponent::deletePresetClicked()
     if (deletePopup == nullptr)
         return;
 
-    // A delete the manager refuses (the state without a preset, a file gone or locked)
-    // changes nothing: the popup stays open to be cancelled, and undo and redo stay as they were.
-    if (! manager->deletePreset())
+    // A delete the manager refuses (the state without a preset, a file that cannot be
+    // removed) changes nothing: the popup stays open, saying why, to be cancelled, and undo
+    // and redo stay as they were.
+    auto problem = StateFiles::FileProblem::none;
+
+    if (! manager->deletePreset (&problem))
+    {
+        deletePopup->explainRefusal (DeleteComponent::describeDeleteProblem (problem));
         return;
+    }
 
     refreshPresetList();
     parent.removeChildComponent (deletePopup);
