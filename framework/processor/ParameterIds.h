@@ -46,6 +46,7 @@ static const ParameterDescription STOMP_MID { "morvalden-mid", "Morvalden:-Mid" 
 static const ParameterDescription STOMP_HIGH { "morvalden-high", "Morvalden:-High" };
 static const ParameterDescription STOMP_VOLUME { "morvalden-volume", "Morvalden:-Volume" };
 static const ParameterDescription STOMP_GAIN { "morvalden-gain", "Morvalden:-Gain" };
+static const juce::Array<juce::StringRef> STOMP_IDS { STOMP_BOOST.id, STOMP_LOW.id, STOMP_MID.id, STOMP_HIGH.id, STOMP_VOLUME.id, STOMP_GAIN.id };
 
 static const ParameterDescription POWERAMP_RESONANCE { "power-amp-resonance", "Power-Amp:-Resonance" };
 static const ParameterDescription POWERAMP_PRESENCE { "power-amp-presence", "Power-Amp:-Presence" };

@@ -73,7 +73,9 @@ namespace PluginParameters
     {
         juce::StringArray ids;
 
-        for (const auto* list : { &BOTTOM_IDS, &POWERAMP_IDS, &CAB_IDS })
+        // Every parameter that shapes the sound; the mono switch, the tuner's reference pitch
+        // and the stand-alone app's studio room belong to the player's set-up, not to a preset.
+        for (const auto* list : { &BOTTOM_IDS, &STOMP_IDS, &POWERAMP_IDS, &CAB_IDS })
             for (const auto& id : *list)
                 ids.add (id);
 

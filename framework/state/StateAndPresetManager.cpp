@@ -154,6 +154,28 @@ private:
 };
 
 //==============================================================================
+/** Starts a fresh undo history on the message thread after a state loaded on another
+    thread (a host may load on any thread; the history belongs to the message thread). */
+class StateAndPresetManager::HistoryReset final : private juce::AsyncUpdater
+{
+public:
+    explicit HistoryReset (StateAndPresetManager& m) : manager (m) {}
+    ~HistoryReset() override { cancelPendingUpdate(); }
+
+    void resetSoon() { triggerAsyncUpdate(); }
+    void resetNow()
+    {
+        cancelPendingUpdate();
+        manager.startFreshHistory();
+    }
+
+private:
+    void handleAsyncUpdate() override { manager.startFreshHistory(); }
+
+    StateAndPresetManager& manager;
+};
+
+//==============================================================================
 /** Hands the changes of one marking parameter to the manager. It listens to the parameter
     object directly, whose listener array is only read when a value changes, so a change on
     the audio thread never allocates; a value set again unchanged does not count. */
@@ -191,7 +213,8 @@ StateAndPresetManager::StateAndPresetManager (juce::AudioProcessor& processor,
     : audioProcessor (processor),
       undoManager (undo),
       apvts (parameterTree),
-      barDispatcher (std::make_unique<BarDispatcher> (*this))
+      barDispatcher (std::make_unique<BarDispatcher> (*this)),
+      historyReset (std::make_unique<HistoryReset> (*this))
 {
     initDirectories();
 
@@ -212,6 +235,7 @@ StateAndPresetManager::~StateAndPresetManager()
 
     parameterWatches.clear();
     barDispatcher.reset();
+    historyReset.reset();
 }
 
 juce::CriticalSection& StateAndPresetManager::getSharedResourcesLock()
@@ -404,6 +428,16 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
 
         if (applied && hostIsFlStudio())
             queueForBar (PresetActionQueue::Kind::showName, getCurrentPresetName());
+
+        // A loaded state or preset is a boundary of the undo history: an undo must never mix
+        // the loaded values with an edit made before the load.
+        if (applied)
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                historyReset->resetNow();
+            else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                historyReset->resetSoon();
+        }
     }
 
     loadingHostState = false;
@@ -411,6 +445,19 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
     requestBar (barLoadFinished);
 
     return applied;
+}
+
+void StateAndPresetManager::startFreshHistory()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The tree hands parameter changes to the undo history on a timer of its own: the loaded
+    // values are handed over now, into the step that is dropped with the rest of the history.
+    // Under the state lock, as a host's save on another thread hands them over too.
+    const juce::ScopedLock sl (stateLock);
+    apvts.copyState();
+    undoManager.clearUndoHistory();
+    undoManager.beginNewTransaction();
 }
 
 void StateAndPresetManager::readHostAttributes (const juce::XmlElement& xml, const juce::String& storedName)
@@ -529,8 +576,11 @@ void StateAndPresetManager::saveStateAdditional (std::unique_ptr<juce::XmlElemen
 
 void StateAndPresetManager::loadStateAdditional (std::unique_ptr<juce::XmlElement>&) {}
 
-bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew)
+bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew, StateFiles::FileProblem* problem)
 {
+    if (problem != nullptr)
+        *problem = StateFiles::FileProblem::none;
+
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
     const juce::ScopedLock pl (presetLock);
@@ -559,7 +609,7 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
 
     initDirectories();
 
-    if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize()))
+    if (! StateFiles::replaceFileWith (file, block.getData(), block.getSize(), problem))
     {
         setCurrentPresetName (previousName);
         return false;
@@ -575,17 +625,30 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     return true;
 }
 
-bool StateAndPresetManager::deletePreset()
+bool StateAndPresetManager::deletePreset (StateFiles::FileProblem* problem)
 {
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
     const juce::ScopedLock pl (presetLock);
 
+    if (problem != nullptr)
+        *problem = StateFiles::FileProblem::none;
+
     const auto name = getCurrentPresetNameWithoutMark();
     const auto file = findUserPresetFile (name);
 
-    if (file == juce::File() || isStockPresetSelected (name) || ! file.deleteFile())
+    if (file == juce::File() || isStockPresetSelected (name))
         return false;
+
+    if (! file.deleteFile())
+    {
+        // Removing a file takes a folder that can be written; anything else (a folder put
+        // in the file's place, say) leaves the file where it is for another reason.
+        if (problem != nullptr)
+            *problem = file.getParentDirectory().hasWriteAccess() ? StateFiles::FileProblem::other
+                                                                  : StateFiles::FileProblem::folderNotWritable;
+        return false;
+    }
 
     for (int i = shared.userPresetFilesAvailable.size(); --i >= 0;)
         if (shared.userPresetFilesAvailable.getReference (i) == file)

@@ -12,6 +12,7 @@
 
 #include "framework/processor/VanticBuffer.h"
 #include "framework/state/PresetActionQueue.h"
+#include "framework/state/StateFiles.h"
 
 class ExternalIRProcessorManager;
 class PresetBarInterface;
@@ -68,7 +69,9 @@ public:
     void getStateInformation (juce::MemoryBlock& dest, bool isHostState);
 
     /** Reads a block written by getStateInformation; true when it was applied. A block that
-        cannot be read changes nothing but still ends the load for the preset bar. */
+        cannot be read changes nothing but still ends the load for the preset bar. A block
+        that was applied (a host state, a preset) starts a fresh undo history: at once on the
+        message thread, else as soon as the message thread gets to it. */
     bool setStateInformation (const void* data, int sizeInBytes, bool isHostState);
 
     void initDefaultPreset() { loadDefaultPreset(); }
@@ -81,16 +84,20 @@ public:
     /** Saves the current sound as the user preset name, which becomes the current preset.
         Does nothing while the preset is marked modified (the save flow clears the mark
         first), for a name isAcceptablePresetName refuses, or, with onlyIfNew, when the preset
-        exists. Returns true when a file was written. */
-    bool savePreset (const juce::String& name, bool onlyIfNew);
+        exists. Returns true when a file was written. When the file could not be written
+        (a full disk, a folder that cannot be written), problem (if given) says why; it is
+        none for every other refusal. */
+    bool savePreset (const juce::String& name, bool onlyIfNew, StateFiles::FileProblem* problem = nullptr);
 
     /** True for a name a user preset can be saved under: a safe file name inside the presets
         folder (StateFiles::isSafeFileStem), neither "Default" nor a built-in preset's name. */
     bool isAcceptablePresetName (const juce::String& name) const;
 
     /** Deletes the file of the current user preset (the name shown, without its mark); the
-        current preset becomes "Default", unmarked, and the parameters keep their values. */
-    bool deletePreset();
+        current preset becomes "Default", unmarked, and the parameters keep their values.
+        When the file could not be removed, problem (if given) says why; it is none when
+        there was no preset file to delete. */
+    bool deletePreset (StateFiles::FileProblem* problem = nullptr);
 
     juce::StringArray getUserPresetList() const;
 
@@ -218,7 +225,8 @@ public:
     juce::UndoManager& undoManager;
     juce::AudioProcessorValueTreeState& apvts;
 
-    /** Held while the tree is copied for a save and across the whole of a state load. */
+    /** Held while the tree is copied for a save, across the whole of a state load and while a
+        load's fresh undo history is started. */
     juce::CriticalSection stateLock;
 
     /** The process-wide lock of the shared preset list and of the list of managers; taken
@@ -228,6 +236,7 @@ public:
 private:
     struct LoadedState;
     class BarDispatcher;
+    class HistoryReset;
     class ParameterWatch;
 
     // Requests for the preset bar, collected on any thread and delivered on the message thread.
@@ -245,6 +254,8 @@ private:
     void queueForBar (PresetActionQueue::Kind kind, const juce::String& name = {});
     void deliverBarRequests();
 
+    /** Drops the undo history, the loaded values' own step included (message thread). */
+    void startFreshHistory();
     void setCurrentPresetName (const juce::String& name);
     void applyParameters (const juce::XmlElement& xml, bool isHostState);
     void readHostAttributes (const juce::XmlElement& xml, const juce::String& storedName);
@@ -259,6 +270,7 @@ private:
     // Steps and names for the bar, delivered after the flags above, in the order they came.
     PresetActionQueue presetActions;
     std::unique_ptr<BarDispatcher> barDispatcher;
+    std::unique_ptr<HistoryReset> historyReset;
 
     // One per marking parameter, listening to the parameter itself: the tree's parameter
     // listener lists allocate on their first call, which would be on the audio thread.

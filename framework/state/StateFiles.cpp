@@ -287,12 +287,39 @@ namespace StateFiles
 #endif
     }
 
-    bool replaceFileWith (const juce::File& target, const void* data, size_t size)
+    namespace
     {
+        /** The problem behind a failed file operation, from JUCE's result, which carries the
+            system's own text for the error (compared with that text, so in any language). */
+        FileProblem problemOf (const juce::Result& result)
+        {
+            const auto message = result.getErrorMessage();
+            const auto is = [&message] (int error) { return message == juce::String (std::strerror (error)); };
+
+            // A file size limit (EFBIG) leaves no room for the file just as a full disk does.
+            if (is (ENOSPC) || is (EDQUOT) || is (EFBIG))
+                return FileProblem::noSpace;
+
+            if (is (EACCES) || is (EPERM) || is (EROFS) || is (ENOTDIR))
+                return FileProblem::folderNotWritable;
+
+            return FileProblem::other;
+        }
+    }
+
+    bool replaceFileWith (const juce::File& target, const void* data, size_t size, FileProblem* problem)
+    {
+        const auto fail = [problem] (FileProblem why) {
+            if (problem != nullptr)
+                *problem = why;
+
+            return false;
+        };
+
         const auto folder = target.getParentDirectory();
 
         if (! folder.isDirectory())
-            return false;
+            return fail (FileProblem::folderNotWritable);
 
         // Hidden and without the target's extension, so a folder scan never lists it.
         const auto temporary = folder.getChildFile ("." + target.getFileName() + "."
@@ -303,19 +330,35 @@ namespace StateFiles
         {
             juce::FileOutputStream out (temporary);
 
+            // A write the system cut short (a disk that filled up, a file size limit) fails
+            // without an error of its own: that too is a lack of room.
+            const auto streamProblem = [&out] {
+                return out.getStatus().failed() ? problemOf (out.getStatus()) : FileProblem::noSpace;
+            };
+
             if (! out.openedOk())
-                return false;
+                return fail (problemOf (out.getStatus()));
 
             if (size > 0 && ! out.write (data, size))
-                return false;
+                return fail (streamProblem());
 
             out.flush();
 
             if (out.getStatus().failed())
-                return false;
+                return fail (problemOf (out.getStatus()));
         }
 
-        return replacement.overwriteTargetFileWithTemporary();
+        // The stream does not report a write the system cut short while it emptied its buffer.
+        if (temporary.getSize() != (juce::int64) size)
+            return fail (FileProblem::noSpace);
+
+        if (! replacement.overwriteTargetFileWithTemporary())
+            return fail (folder.hasWriteAccess() ? FileProblem::other : FileProblem::folderNotWritable);
+
+        if (problem != nullptr)
+            *problem = FileProblem::none;
+
+        return true;
     }
 
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)

@@ -37,10 +37,19 @@ namespace StateFiles
         another process while it is read gives an error, not a crash. */
     bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes);
 
+    /** What kept a file from being written or removed, in the terms a user can act on. */
+    enum class FileProblem {
+        none,
+        noSpace,           ///< the disk is full (or a quota or file size limit is reached)
+        folderNotWritable, ///< the folder is missing, read-only or not a folder
+        other
+    };
+
     /** Replaces target with data: writes a hidden temporary file beside it, flushes it to
         disk and renames it over the target, so the target is always either the old or the
-        new complete content. */
-    bool replaceFileWith (const juce::File& target, const void* data, size_t size);
+        new complete content. A temporary file the system wrote short is never renamed.
+        When it fails, problem (if given) says why. */
+    bool replaceFileWith (const juce::File& target, const void* data, size_t size, FileProblem* problem = nullptr);
 
     /** The most '<' characters a document from outside may hold, wherever they stand.
 

@@ -7,7 +7,10 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <cstring>
 #include <map>
@@ -712,22 +715,38 @@ TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)
     }
 }
 
-TEST_F (HostTest, AutomationMarksThePresetOnlyThroughTheMarkingParameters)
+TEST_F (HostTest, AutomationOfEveryParameterThatShapesTheSoundMarksThePreset)
 {
+    // A change that does not mark the preset cannot be saved: every parameter that shapes the
+    // sound marks it, the amp panel's knobs included. The player's set-up (the mono switch,
+    // the tuner's reference pitch) marks nothing.
+    const auto fresh = plugin->getState();
+    ASSERT_EQ (attribute (splitState (fresh).text, "presetWasModified"), "0");
+    const std::vector<std::string> setUp { "Mono Input", "Tuner Pitch" };
+
     ASSERT_TRUE (plugin->start (44100.0, 64));
     std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    int checked = 0;
 
-    ParameterChanges ampKnob;
-    ampKnob.set (idOf ("Morvalden: Gain"), 0.9);
-    ASSERT_EQ (plugin->process (in, out, 64, &ampKnob), kResultOk);
-    EXPECT_EQ (attribute (splitState (plugin->getState()).text, "presetWasModified"), "0");
+    for (const auto& parameter : listParameters (*plugin->controller))
+    {
+        if ((parameter.flags & Vst::ParameterInfo::kIsBypass) != 0 || (parameter.flags & Vst::ParameterInfo::kCanAutomate) == 0)
+            continue;
 
-    ParameterChanges outputGain;
-    outputGain.set (idOf ("Output Gain"), 0.8);
-    ASSERT_EQ (plugin->process (in, out, 64, &outputGain), kResultOk);
-    EXPECT_EQ (attribute (splitState (plugin->getState()).text, "presetWasModified"), "1");
+        SCOPED_TRACE (parameter.title);
+        ASSERT_EQ (plugin->setState (fresh), kResultOk);
+
+        ParameterChanges change;
+        change.set (parameter.id, parameter.defaultNormalised > 0.5 ? 0.1 : 0.9);
+        ASSERT_EQ (plugin->process (in, out, 64, &change), kResultOk);
+
+        const auto marks = std::find (setUp.begin(), setUp.end(), parameter.title) == setUp.end();
+        EXPECT_EQ (attribute (splitState (plugin->getState()).text, "presetWasModified"), marks ? "1" : "0");
+        ++checked;
+    }
 
     plugin->stop();
+    EXPECT_EQ (checked, 18);
 }
 
 TEST_F (HostTest, AutomationOfEveryParameterAllocatesNothingWhileProcessing)
@@ -849,4 +868,110 @@ TEST_F (HostTest, EditorViewOpensAtTheStoredWidthAndKeepsItsProportions)
     EditorView editor (*plugin->controller);
     ASSERT_NE (editor.view, nullptr);
     EXPECT_EQ (editor.size(), Size (1600, 904));
+}
+
+namespace
+{
+    /** The folder the plug-in keeps the user's presets in, inside the private home. */
+    std::filesystem::path presetFolder()
+    {
+        const char* home = std::getenv ("HOME");
+        return std::filesystem::path (home != nullptr ? home : "") / "Documents" / "Vantic DSP" / "Morvalden" / "Presets";
+    }
+
+    /** The stored plain value of a parameter in a state's text; NaN when it is missing. */
+    double parameterValue (const std::string& text, const std::string& id)
+    {
+        const auto key = "id=\"" + id + "\" value=\"";
+        const auto start = text.find (key);
+        return start == std::string::npos ? std::nan ("") : std::strtod (text.c_str() + start + key.size(), nullptr);
+    }
+
+    /** The text with the stored value of a parameter replaced. */
+    std::string withParameterValue (std::string text, const std::string& id, const std::string& value)
+    {
+        const auto key = "id=\"" + id + "\" value=\"";
+        const auto start = text.find (key);
+
+        if (start != std::string::npos)
+        {
+            const auto from = start + key.size();
+            text.replace (from, text.find ('"', from) - from, value);
+        }
+
+        return text;
+    }
+}
+
+TEST_F (HostTest, OpeningAndClosingTheEditorNeverChangesTheSound)
+{
+    // Preset B on disk with the amp's gain at 2, listed by every instance made from here on.
+    ASSERT_TRUE (std::filesystem::is_directory (presetFolder()));
+    const auto presetFile = presetFolder() / "B.xml";
+    {
+        const auto bytes = joinState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS PresetName=\"B\">"
+                                      "<PARAM id=\"morvalden-gain\" value=\"2.0\"/></PARAMETERS>",
+                                      {});
+        std::ofstream out (presetFile, std::ios::binary);
+        out.write (bytes.data(), (std::streamsize) bytes.size());
+        ASSERT_TRUE (out.good());
+    }
+
+    PluginInstance instance (componentUid());
+    ASSERT_TRUE (instance.isValid());
+    const auto fresh = splitState (instance.getState());
+    ASSERT_FALSE (fresh.text.empty());
+
+    // A project with B loaded, unmarked, as a host restores it.
+    const auto withB = withParameterValue (withAttribute (fresh.text, "PresetName", "B"), "morvalden-gain", "2.0");
+
+    struct Case
+    {
+        const char* what;
+        std::string project;
+        bool gainTurnedThroughTheHost;
+        const char* mark;
+    };
+
+    const Case cases[] = {
+        { "the amp's gain turned after B was loaded", withB, true, "1" },
+        { "a project an earlier version saved with B unmarked and the gain at 7.4",
+          withParameterValue (withB, "morvalden-gain", "7.4"), false, "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (instance.setState (joinState (c.project, fresh.trailer)), kResultOk);
+
+        if (c.gainTurnedThroughTheHost)
+        {
+            ASSERT_TRUE (instance.start (44100.0, 64));
+            std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+            ParameterChanges gain;
+            gain.set (idOf ("Morvalden: Gain"), 0.74);
+            ASSERT_EQ (instance.process (in, out, 64, &gain), kResultOk);
+            instance.stop();
+        }
+
+        const auto before = splitState (instance.getState()).text;
+        ASSERT_NEAR (parameterValue (before, "morvalden-gain"), 7.4, 1e-4);
+        ASSERT_EQ (attribute (before, "PresetName"), "B");
+        EXPECT_EQ (attribute (before, "presetWasModified"), c.mark);
+
+        // The window opened and closed twice, as a user does in a DAW. Closing it waits for
+        // the plug-in's message thread to have handled everything posted while it was open.
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            EditorView editor (*instance.controller);
+            ASSERT_NE (editor.view, nullptr);
+        }
+
+        const auto after = splitState (instance.getState()).text;
+        EXPECT_NEAR (parameterValue (after, "morvalden-gain"), 7.4, 1e-4);
+        EXPECT_EQ (attribute (after, "PresetName"), "B");
+        EXPECT_EQ (attribute (after, "presetWasModified"), c.mark);
+    }
+
+    std::filesystem::remove (presetFile);
 }

@@ -450,6 +450,12 @@ void VanticLegacyUpdatedEditor::setupLayout (float ratio, int minWidth, int minH
     if (! isStandalone)
         if (auto* c = getConstrainer())
             c->setFixedAspectRatio (1.0 / (double) ratio);
+
+    // The limits squeeze the editor to its minimum before the stored size is applied: a host
+    // saving meanwhile (on a thread of its own) must not find that size in the state. From
+    // here on every size the editor settles at is stored.
+    sizeSettled = true;
+    storeSize();
 }
 
 EditorSizeRule::Request VanticLegacyUpdatedEditor::makeSizeRequest (int width, int height) const
@@ -496,8 +502,18 @@ void VanticLegacyUpdatedEditor::resetVST3InitSize()
     const auto wider = width + 1;
     const auto widerFits = EditorSizeRule::limitSize (makeSizeRequest (wider, EditorSizeRule::heightForWidth (wider, aspectRatio))).width == wider;
 
-    for (const auto w : { widerFits ? width + 1 : width - 1, widerFits ? width - 1 : width - 2, width })
-        setSize (w, EditorSizeRule::heightForWidth (w, aspectRatio));
+    // The nudge's passing sizes are not stored; the size it ends at is.
+    const auto wasSettled = sizeSettled;
+
+    {
+        const juce::ScopedValueSetter<bool> nudging (sizeSettled, false);
+
+        for (const auto w : { widerFits ? width + 1 : width - 1, widerFits ? width - 1 : width - 2, width })
+            setSize (w, EditorSizeRule::heightForWidth (w, aspectRatio));
+    }
+
+    if (wasSettled)
+        storeSize();
 }
 
 void VanticLegacyUpdatedEditor::resized()
@@ -516,6 +532,12 @@ void VanticLegacyUpdatedEditor::resized()
     placeLegacyPopups();
     placeSiteInfoPopup();
 
+    if (sizeSettled)
+        storeSize();
+}
+
+void VanticLegacyUpdatedEditor::storeSize()
+{
     processor.presetManager.lastUIWidth = getWidth();
     processor.presetManager.lastUIHeight = getHeight();
 }

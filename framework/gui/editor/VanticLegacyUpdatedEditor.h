@@ -164,14 +164,15 @@ public:
 
     /** VST3 only, once per editor: three resizes (one pixel wider, one narrower, back) so
         that the host takes up the editor's size. At the maximum width the first two go one
-        and two pixels narrower. */
+        and two pixels narrower. Only the size it ends at is stored. */
     void resetVST3InitSize();
 
     /** The request the size rule gets for a size, with this editor's ratio, limits, host and
         (while visible) display. */
     EditorSizeRule::Request makeSizeRequest (int width, int height) const;
 
-    /** Layout steps, in order, then the size is stored. */
+    /** Layout steps, in order, then the size is stored in the host state (once the layout's
+        set-up has applied the stored size; not during the VST3 nudge). */
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -265,8 +266,14 @@ public:
 private:
     EditorSizeRule::Limits sizeLimits;
     bool correctingSize = false;
+    // Set once the layout's set-up has applied the stored size; cleared during the VST3 nudge.
+    // Only while it is set does a resize store the size in the host state.
+    bool sizeSettled = false;
 
-    /** Sets the layout up: ratio, limits, the resizer and the first size. */
+    /** Writes the current size into the state manager, for the host state. */
+    void storeSize();
+
+    /** Sets the layout up: ratio, limits, the resizer and the first size, which it stores. */
     void setupLayout (float ratio, int minWidth, int minHeight, int maxWidth, int maxHeight, bool vertical);
     /** Timer step: a waiting tuner analysis is shown while the tuner window is open. */
     void tunerPollStep();

@@ -86,24 +86,30 @@ void PresetManagerComponent::listSelectionChanged()
 }
 
 //==============================================================================
-void PresetManagerComponent::refreshPresetList (bool reloadCurrentPreset)
+void PresetManagerComponent::refreshPresetList()
 {
     presetList.clear (juce::dontSendNotification);
     addStockPresets();
     presetList.addUserPresets (manager->getUserPresetList(), firstUserItemId);
 
-    // A name with the modified mark names no item, so it selects and loads nothing.
-    presetList.setText (manager->getCurrentPresetName(),
-                        reloadCurrentPreset ? juce::sendNotificationAsync : juce::dontSendNotification);
+    // Shown, never loaded: the sound stays as it is. A name with the modified mark names no
+    // item, so the list shows it as text.
+    presetList.setText (manager->getCurrentPresetName(), juce::dontSendNotification);
 
     saveButton.setEnabled (manager->presetWasModified.load());
-    deleteButton.setEnabled (! manager->isStockPresetSelected (manager->getCurrentPresetName()));
+    deleteButton.setEnabled (currentPresetHasAFile());
+}
+
+bool PresetManagerComponent::currentPresetHasAFile() const
+{
+    const auto name = manager->getCurrentPresetNameWithoutMark();
+    return ! manager->isStockPresetSelected (name) && manager->findUserPresetFile (name) != juce::File();
 }
 
 void PresetManagerComponent::userPresetsAvailableChanged()
 {
-    // The sound stays as it is: only the list changed.
-    refreshPresetList (false);
+    // Only the list changed.
+    refreshPresetList();
 }
 
 void PresetManagerComponent::modifiedCurrentPreset()
@@ -125,6 +131,9 @@ void PresetManagerComponent::presetLoaded (bool canDelete)
 {
     saveButton.setEnabled (false);
     deleteButton.setEnabled (canDelete);
+
+    // The load started a fresh history: nothing to undo or redo until the next change.
+    disableUndoRedoUntilNextChange();
 }
 
 void PresetManagerComponent::stateLoadFinished()
@@ -293,19 +302,26 @@ void PresetManagerComponent::savePresetClicked()
     const auto previousIgnore = manager->ignoreParameterChanges.exchange (true);
     const auto previousMark = manager->presetWasModified.exchange (false);
 
-    if (! manager->savePreset (name, false))
+    auto problem = StateFiles::FileProblem::none;
+
+    if (! manager->savePreset (name, false, &problem))
     {
         // Nothing was written (a name the manager refuses, or a file that cannot be written):
         // the sound still differs from the preset, and the popup stays open with the name
-        // selected, to be corrected or cancelled.
+        // selected, to be corrected or cancelled. It says why: what is wrong with the name,
+        // or what kept the file from being written.
         manager->presetWasModified = previousMark;
         manager->ignoreParameterChanges = previousIgnore;
+
+        if (problem != StateFiles::FileProblem::none)
+            savePopup->explainRefusal (SaveComponent::describeWriteProblem (problem));
+
         savePopup->nameEditor.selectAll();
         savePopup->nameEditor.grabKeyboardFocus();
         return;
     }
 
-    refreshPresetList (false);
+    refreshPresetList();
     parent.removeChildComponent (savePopup);
     savePopupOpen = false;
     onSavePopupClose();
@@ -318,12 +334,18 @@ void PresetManagerComponent::deletePresetClicked()
     if (deletePopup == nullptr)
         return;
 
-    // A delete the manager refuses (the state without a preset, a file gone or locked)
-    // changes nothing: the popup stays open to be cancelled, and undo and redo stay as they were.
-    if (! manager->deletePreset())
-        return;
+    // A delete the manager refuses (the state without a preset, a file that cannot be
+    // removed) changes nothing: the popup stays open, saying why, to be cancelled, and undo
+    // and redo stay as they were.
+    auto problem = StateFiles::FileProblem::none;
 
-    refreshPresetList (false);
+    if (! manager->deletePreset (&problem))
+    {
+        deletePopup->explainRefusal (DeleteComponent::describeDeleteProblem (problem));
+        return;
+    }
+
+    refreshPresetList();
     parent.removeChildComponent (deletePopup);
     deletePopupOpen = false;
     onDeletePopupClose();
@@ -475,12 +497,11 @@ PluginPresetManagerComponent::PluginPresetManagerComponent (juce::Component& edi
                                                             StateAndPresetManager* stateManager, bool undoRedo)
     : PresetManagerComponent (editorComponent, stateManager, undoRedo)
 {
-    // As the editor opens: the list shows the current preset, and an unmarked one is loaded
-    // again from its file. The buttons then start as a fresh bar's do: delete is enabled by
-    // that load's end, so it stays disabled for "Default", modified or not, and for a
-    // modified preset, whose name loads nothing.
-    refreshPresetList (true);
-    setInitialButtonState();
+    // As the editor opens (a window reopened in a host, the app started again) the processor
+    // already holds the sound, which may differ from the preset's file even while the preset
+    // is unmarked (a state saved that way): the list only shows the current preset, and
+    // nothing is loaded. Delete is enabled exactly when the current preset has a file.
+    refreshPresetList();
 }
 
 void PluginPresetManagerComponent::addStockPresets()

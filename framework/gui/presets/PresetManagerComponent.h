@@ -132,10 +132,11 @@ public:
     juce::Component::SafePointer<DeleteComponent> deletePopup;
 
 protected:
-    /** Rebuilds the list and shows the current preset. With reloadCurrentPreset, a listed
-        current preset without the mark is loaded again from its file (through the list's
-        change handler), as when the editor opens. */
-    void refreshPresetList (bool reloadCurrentPreset);
+    /** Rebuilds the list and shows the current preset without loading anything; save follows
+        the mark, delete whether the current preset has a file. */
+    void refreshPresetList();
+    /** True when the current preset, its mark aside, is a listed user preset: one that can be deleted. */
+    bool currentPresetHasAFile() const;
 
 private:
     void addAllComponents();
@@ -148,15 +149,15 @@ private:
 
     juce::Rectangle<float> floatRectInEditor (const juce::Component&, const FloatPrecision&) const;
 
-    // Undo and redo follow the undo history from the preset's first change on; a save or a
-    // delete disables both until the next change.
+    // Undo and redo follow the undo history from the preset's first change on; a save, a
+    // delete or a load (which starts a fresh history) disables both until the next change.
     bool undoRedoFollowHistory = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };
 
 /** The product's preset bar: no built-in presets, so the user presets have ids 1 to N. When
-    it is built it shows the list and reloads an unmarked current preset from its file. */
+    it is built it shows the list and the current preset; it loads nothing. */
 class PluginPresetManagerComponent : public PresetManagerComponent
 {
 public:

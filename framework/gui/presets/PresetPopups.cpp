@@ -67,9 +67,26 @@ SaveComponent::SaveComponent()
 void SaveComponent::save()
 {
     const auto typed = nameEditor.getText();
+    ownersReason.clear();
 
     if (runActionThenFinish (*this, saveButtonCallback))
-        refusalLine.showRefusal (describeRefusal (typed));
+        refusalLine.showRefusal (ownersReason.isNotEmpty() ? ownersReason : describeRefusal (typed));
+}
+
+juce::String SaveComponent::describeWriteProblem (StateFiles::FileProblem problem)
+{
+    switch (problem)
+    {
+        case StateFiles::FileProblem::noSpace:
+            return "There is no room left on the disk";
+        case StateFiles::FileProblem::folderNotWritable:
+            return "The preset folder cannot be written";
+        case StateFiles::FileProblem::none:
+        case StateFiles::FileProblem::other:
+            break;
+    }
+
+    return "The preset could not be written";
 }
 
 juce::String SaveComponent::describeRefusal (const juce::String& typed) const
@@ -135,6 +152,7 @@ DeleteComponent::DeleteComponent()
     quitButton.setVisible (false);
 
     addAndMakeVisible (title);
+    addChildComponent (refusalLine);
     addAndMakeVisible (deleteButton);
     addAndMakeVisible (cancelButton);
 
@@ -142,8 +160,24 @@ DeleteComponent::DeleteComponent()
     deleteButton.setColour (juce::TextButton::buttonColourId, vanticColors->slot (162));
     deleteButton.repaint();
 
-    deleteButton.onClick = [this] { runActionThenFinish (*this, deleteButtonCallback); };
+    deleteButton.onClick = [this] { confirm(); };
     cancelButton.onClick = [this] { runActionThenFinish (*this, cancelButtonCallback); };
+}
+
+void DeleteComponent::confirm()
+{
+    ownersReason.clear();
+
+    if (runActionThenFinish (*this, deleteButtonCallback))
+        refusalLine.showRefusal (ownersReason.isNotEmpty() ? ownersReason : describeDeleteProblem (StateFiles::FileProblem::other));
+}
+
+juce::String DeleteComponent::describeDeleteProblem (StateFiles::FileProblem problem)
+{
+    if (problem == StateFiles::FileProblem::folderNotWritable)
+        return "The preset folder cannot be written";
+
+    return "The preset file could not be deleted";
 }
 
 void DeleteComponent::placeComponents()
@@ -165,6 +199,12 @@ void DeleteComponent::placeComponentsStandard()
     const auto m = 0.33f * (w - 8.0f * k);
     deleteButton.setBoundsFloat (fx + m, fy + 0.65f * h, 4.0f * k, k);
     cancelButton.setBoundsFloat (fx + w - m - 4.0f * k, fy + 0.65f * h, 4.0f * k, k);
+
+    // The refusal line as high as the save popup's (0.07 of its 0.34 S), halfway between the
+    // title and the buttons.
+    const auto lineHeight = 0.07f * 0.34f * s;
+    refusalLine.setBoundsFloat (fx + 0.1f * w, fy + 0.5f * h - 0.5f * lineHeight, 0.8f * w, lineHeight);
+    refusalLine.setFont (vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.9f * lineHeight));
 }
 
 void DeleteComponent::paint (juce::Graphics& g)

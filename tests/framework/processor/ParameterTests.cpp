@@ -98,17 +98,18 @@ TEST (Parameters, StandaloneLayoutAddsStudioEnvironmentBeforeTunerPitch)
     EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[18])->getParameterID(), "tunerPitch");
 }
 
-TEST (Parameters, PresetManagerListHoldsBottomPowerAmpAndCabinetIds)
+TEST (Parameters, PresetManagerListHoldsEveryParameterThatShapesTheSound)
 {
     const auto ids = PluginParameters::getPresetManagerParameters();
 
     const juce::StringArray expected { "input-gain", "output-gain", "gate-threshold", "input-transpose",
                                        "stomp-on", "power-amp-on", "cab-on",
+                                       "morvalden-boost", "morvalden-low", "morvalden-mid", "morvalden-high",
+                                       "morvalden-volume", "morvalden-gain",
                                        "power-amp-resonance", "power-amp-presence",
                                        "cab-on", "cab-mix" };
     EXPECT_EQ (ids, expected);
 
-    for (const auto* ampId : { "morvalden-boost", "morvalden-low", "morvalden-mid", "morvalden-high",
-                               "morvalden-volume", "morvalden-gain" })
-        EXPECT_FALSE (ids.contains (ampId)) << ampId;
+    for (const auto* setUpId : { "mono-input", "tunerPitch", "studioEnv" })
+        EXPECT_FALSE (ids.contains (setUpId)) << setUpId;
 }

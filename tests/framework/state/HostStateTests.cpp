@@ -1,5 +1,7 @@
 #include "tests/framework/state/StateTestSupport.h"
 
+#include <thread>
+
 using namespace statetest;
 
 namespace
@@ -298,4 +300,34 @@ TEST_F (HostState, ANewProcessorStartsFromTheDefaults)
     EXPECT_TRUE (p.presetManager.firstLoadProTools.load());
     EXPECT_TRUE (p.presetManager.getUserPresetList().isEmpty());
     EXPECT_TRUE (presetFolder().isDirectory());
+}
+
+TEST_F (HostState, ALoadStartsAFreshUndoHistoryWhicheverThreadTheHostLoadsOn)
+{
+    // A loaded state is a boundary: an undo afterwards must never bring back an edit made
+    // before it, mixed into the loaded sound.
+    Processor p;
+    const auto session = hostState (p);
+
+    for (const auto onAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (onAnotherThread ? "another thread" : "the message thread");
+
+        p.undoManager.beginNewTransaction();
+        setPlain (p, "output-gain", 3.0f);
+        p.apvts.copyState(); // the tree records the edit, as its timer does
+        ASSERT_TRUE (p.undoManager.canUndo());
+
+        if (onAnotherThread)
+            std::thread ([&] { EXPECT_TRUE (setHostState (p, session)); }).join();
+        else
+            EXPECT_TRUE (setHostState (p, session));
+
+        // The history is the message thread's: a load elsewhere resets it there.
+        EXPECT_TRUE (testhelpers::pumpMessagesUntil ([&] { return ! p.undoManager.canUndo(); }));
+        p.apvts.copyState();
+        EXPECT_FALSE (p.undoManager.canUndo());
+        EXPECT_FALSE (p.undoManager.undo());
+        EXPECT_FLOAT_EQ (plain (p, "output-gain"), 0.0f);
+    }
 }

@@ -7,8 +7,10 @@ using namespace statetest;
 class ModifiedMark : public PresetFolderTest
 {};
 
-TEST_F (ModifiedMark, OnlyTheTenListedParametersMarkThePreset)
+TEST_F (ModifiedMark, EveryParameterThatShapesTheSoundMarksThePreset)
 {
+    // The amp panel's knobs included: a change that cannot mark the preset cannot be saved.
+    // Only the player's set-up (the mono switch, the tuner's reference pitch) marks nothing.
     const std::map<juce::String, bool> marks {
         { "input-gain", true },
         { "output-gain", true },
@@ -20,12 +22,12 @@ TEST_F (ModifiedMark, OnlyTheTenListedParametersMarkThePreset)
         { "power-amp-resonance", true },
         { "power-amp-presence", true },
         { "cab-mix", true },
-        { "morvalden-boost", false },
-        { "morvalden-low", false },
-        { "morvalden-mid", false },
-        { "morvalden-high", false },
-        { "morvalden-volume", false },
-        { "morvalden-gain", false },
+        { "morvalden-boost", true },
+        { "morvalden-low", true },
+        { "morvalden-mid", true },
+        { "morvalden-high", true },
+        { "morvalden-volume", true },
+        { "morvalden-gain", true },
         { "mono-input", false },
         { "tunerPitch", false },
     };
@@ -104,7 +106,7 @@ TEST_F (ModifiedMark, UndoAndRedoRestoreValuesAndMarkLikeAnyChange)
         float from, to;
         bool marks;
     };
-    const Case cases[] = { { "cab-mix", 0.5f, 0.2f, true }, { "morvalden-gain", 5.0f, 9.0f, false } };
+    const Case cases[] = { { "cab-mix", 0.5f, 0.2f, true }, { "morvalden-gain", 5.0f, 9.0f, true }, { "tunerPitch", 440.0f, 432.0f, false } };
 
     for (const auto& c : cases)
     {

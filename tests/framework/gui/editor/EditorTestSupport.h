@@ -14,7 +14,8 @@ namespace editortest
 {
     /** The framework editor with its hooks filled the way the product editor fills them:
         both bars as children, the product's layout set-up, the editor background. Records
-        every size its layout ran for. */
+        every size its layout ran for, and the size the state held as each layout began
+        (what the host would have saved then), from the first layout of its construction on. */
     class TestEditor : public VanticLegacyUpdatedEditor
     {
     public:
@@ -38,6 +39,7 @@ namespace editortest
             topSection.setBoundsFloat (0.0f, 0.04f * H, W, 0.125f * H);
             bottomSection.setBoundsFloat (0.0f, 0.84f * H, W, 0.16f * H);
             layoutSizes.push_back ({ getWidth(), getHeight() });
+            storedSizes.push_back ({ processor.presetManager.lastUIWidth.load(), processor.presetManager.lastUIHeight.load() });
         }
 
         /** The product's refresh hook: records whether the processor counts the editor as open. */
@@ -58,7 +60,7 @@ namespace editortest
             topSection.setInOutLevels (inputPeak, outputPeak);
         }
 
-        std::vector<EditorSizeRule::Size> layoutSizes;
+        std::vector<EditorSizeRule::Size> layoutSizes, storedSizes;
         std::vector<bool> openWhileRefreshing;
     };
 

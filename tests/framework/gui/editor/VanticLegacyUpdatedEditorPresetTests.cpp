@@ -133,9 +133,7 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
     auto& e = rig.e();
     auto& b = bar (rig);
     choose (rig, "B");
-    rig.processor->apvts.copyState();              // the load's own step reaches the history now ...
-    rig.processor->undoManager.clearUndoHistory(); // ... and the history starts after it
-    settle();
+    ASSERT_FALSE (b.undoButton.isEnabled());
 
     rig.turn (OUTPUT_GAIN_ID, 7.0f);
     settle();
@@ -186,32 +184,110 @@ TEST_F (VanticLegacyUpdatedEditorPresets, UndoAndRedoKeysActOnlyWhileTheirButton
     EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), 7.0f);
 }
 
-TEST_F (VanticLegacyUpdatedEditorPresets, ReopeningTheEditorReloadsAnUnmarkedPresetFromItsFileOnly)
+TEST_F (VanticLegacyUpdatedEditorPresets, UndoNeverReachesAcrossAPresetLoad)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    auto& b = bar (rig);
+    auto& manager = rig.processor->presetManager;
+    const auto names = manager.getUserPresetList();
+    ASSERT_EQ (names.size(), 3);
+
+    // Each way a preset is loaded: a pick in the list, the next button, a MIDI preset action.
+    struct Load
+    {
+        const char* how;
+        std::function<void()> load;
+        juce::String loaded;
+    };
+
+    const Load loads[] = {
+        { "list", [&] { b.presetList.setSelectedId (3); }, names[2] },
+        { "next button", [&] { click (b.nextButton, leftButton); }, names[0] },
+        { "MIDI", [&] { manager.loadPresetFromName (names[1]); }, names[1] },
+    };
+
+    choose (rig, names[1]);
+
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE (load.how);
+
+        // A knob turned in the current preset, until undo can take the turn back.
+        rig.turn (OUTPUT_GAIN_ID, 1.7f);
+        settle();
+        ASSERT_TRUE (runUntil ([&] { return b.undoButton.isEnabled(); }));
+        ASSERT_TRUE (b.getCurrentPresetName().endsWithChar ('*'));
+
+        load.load();
+        settle();
+        ASSERT_EQ (manager.getCurrentPresetName(), load.loaded);
+        const auto loadedValue = presetValue (load.loaded, OUTPUT_GAIN_ID);
+        ASSERT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+
+        // The load starts a fresh history: nothing to undo or redo, also once the tree has
+        // recorded whatever it still held (as its timer does), and the undo key does nothing.
+        rig.processor->apvts.copyState();
+        settle();
+        EXPECT_FALSE (rig.processor->undoManager.canUndo());
+        EXPECT_FALSE (rig.processor->undoManager.canRedo());
+        EXPECT_FALSE (b.undoButton.isEnabled());
+        EXPECT_FALSE (b.redoButton.isEnabled());
+        EXPECT_TRUE (e.keyPressed (ctrlZ));
+        settle();
+        EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+        EXPECT_EQ (b.getCurrentPresetName(), load.loaded);
+        EXPECT_FALSE (b.saveButton.isEnabled()) << "nothing of the earlier preset can be saved into this one";
+
+        // An edit after the load undoes back to the loaded value, and no further.
+        rig.turn (OUTPUT_GAIN_ID, 5.0f);
+        settle();
+        ASSERT_TRUE (runUntil ([&] { return b.undoButton.isEnabled(); }));
+        EXPECT_TRUE (e.keyPressed (ctrlZ));
+        settle();
+        EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+        EXPECT_FALSE (b.undoButton.isEnabled());
+        EXPECT_TRUE (e.keyPressed (ctrlZ));
+        EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), loadedValue);
+    }
+}
+
+TEST_F (VanticLegacyUpdatedEditorPresets, ReopeningTheEditorKeepsTheSoundAsItWas)
 {
     EditorRig rig;
     choose (rig, "B");
     const auto ampGain = STOMP_GAIN.id;
 
-    // An amp knob does not mark the preset: the next editor loads B from its file again.
-    rig.set (ampGain, 9.0f);
-    rig.close();
-    rig.open();
-    settle();
-    EXPECT_FLOAT_EQ (rig.plainValue (ampGain), presetValue ("B", ampGain));
-    EXPECT_EQ (bar (rig).getCurrentPresetName(), "B");
-    EXPECT_EQ (rig.e().currentPresetMidiMenu.parameterId, "set_preset_B");
-
-    // A marked preset loads nothing and still reads "B*".
-    rig.set (ampGain, 9.0f);
-    rig.turn (OUTPUT_GAIN_ID, 4.0f);
+    // An amp knob turned as a user turns it marks the preset, so the change can be saved;
+    // the next editor shows the knob as it was.
+    rig.turn (ampGain, 9.0f);
     settle();
     ASSERT_EQ (bar (rig).getCurrentPresetName(), "B*");
+    EXPECT_TRUE (bar (rig).saveButton.isEnabled());
     rig.close();
     rig.open();
     settle();
     EXPECT_FLOAT_EQ (rig.plainValue (ampGain), 9.0f);
-    EXPECT_FLOAT_EQ (rig.plainValue (OUTPUT_GAIN_ID), 4.0f);
     EXPECT_EQ (bar (rig).getCurrentPresetName(), "B*");
+    EXPECT_EQ (rig.e().currentPresetMidiMenu.parameterId, "set_preset_B");
+
+    // A session that holds B unmarked with another sound (an earlier version saved such
+    // sessions) is not loaded from B's file either when the editor opens.
+    rig.close();
+    juce::MemoryBlock session;
+    rig.processor->getStateInformation (session);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("presetWasModified", 0);
+    juce::AudioProcessor::copyXmlToBinary (*xml, session);
+    rig.processor->setStateInformation (session.getData(), (int) session.getSize());
+    ASSERT_EQ (rig.processor->presetManager.getCurrentPresetName(), "B");
+
+    rig.open();
+    settle();
+    EXPECT_FLOAT_EQ (rig.plainValue (ampGain), 9.0f);
+    EXPECT_EQ (bar (rig).getCurrentPresetName(), "B");
+    EXPECT_TRUE (bar (rig).deleteButton.isEnabled());
     EXPECT_EQ (rig.e().currentPresetMidiMenu.parameterId, "set_preset_B");
 }
 
@@ -279,8 +355,6 @@ TEST_F (VanticLegacyUpdatedEditorPresets, TheCurrentPresetMenuIsKeyedToThePreset
     EXPECT_EQ (menu.parameterId, cleanId);
 
     // Marked, then undone: the list keeps the mark, the menu's id does not take it.
-    rig.processor->apvts.copyState();
-    rig.processor->undoManager.clearUndoHistory();
     rig.turn (OUTPUT_GAIN_ID, 5.0f);
     settle();
     ASSERT_TRUE (runUntil ([&] { return bar (rig).undoButton.isEnabled(); }));

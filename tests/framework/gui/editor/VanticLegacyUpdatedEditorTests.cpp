@@ -135,6 +135,35 @@ TEST (VanticLegacyUpdatedEditor, ResizingLaysOutOnceAtTheRuledSizeAndStoresIt)
     }
 }
 
+TEST (VanticLegacyUpdatedEditor, OpeningStoresNoSizeButTheOneItOpensAt)
+{
+    // A host may save its state on another thread while the editor is being built: whenever
+    // it does, the state must hold the size the editor opens at, never a size it passed
+    // through on the way (its minimum, before the stored size is applied).
+    for (const auto& c : bothWrappers)
+    {
+        for (const auto width : { 1250, 1600, 4000 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + juce::String (width));
+            auto p = makeProcessor (c.type);
+            const EditorSizeRule::Size stored { width, EditorSizeRule::heightForWidth (width, ratio) };
+            p->presetManager.lastUIWidth = stored.width;
+            p->presetManager.lastUIHeight = stored.height;
+
+            auto editor = openEditor (*p);
+            const EditorSizeRule::Size opened { editor->getWidth(), editor->getHeight() };
+            const EditorSizeRule::Size kept { p->presetManager.lastUIWidth.load(), p->presetManager.lastUIHeight.load() };
+            ASSERT_EQ (opened, stored);
+            ASSERT_FALSE (editor->storedSizes.empty());
+
+            for (const auto& seen : editor->storedSizes)
+                EXPECT_EQ (seen, stored) << seen.width << " x " << seen.height << " was stored while the editor was built";
+
+            EXPECT_EQ (kept, stored);
+        }
+    }
+}
+
 TEST (VanticLegacyUpdatedEditor, TopBarButtonsTooltipsMidiMenuHeightAndVeilFollowTheSize)
 {
     auto p = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
@@ -193,6 +222,7 @@ TEST (VanticLegacyUpdatedEditor, Vst3NudgesItsSizeOnceAndTheStandaloneAppNever)
         ASSERT_EQ (opened.width, c.storedWidth);
 
         editor->layoutSizes.clear();
+        editor->storedSizes.clear();
         editor->tick();
         editor->tick();
 
@@ -201,6 +231,11 @@ TEST (VanticLegacyUpdatedEditor, Vst3NudgesItsSizeOnceAndTheStandaloneAppNever)
             expected.push_back ({ w, EditorSizeRule::heightForWidth (w, ratio) });
 
         EXPECT_EQ (editor->layoutSizes, expected);
+
+        // The nudge's passing sizes are never stored: a host saving meanwhile keeps the size.
+        for (const auto& seen : editor->storedSizes)
+            EXPECT_EQ (seen, opened) << seen.width << " x " << seen.height << " was stored during the nudge";
+
         EXPECT_EQ (editor->getWidth(), opened.width);
         EXPECT_EQ (editor->getHeight(), opened.height);
         EXPECT_EQ (p->presetManager.lastUIWidth.load(), opened.width);

@@ -2,6 +2,11 @@
 
 #include "tests/framework/midi/MidiTestSupport.h"
 
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace presettest;
 using namespace statetest;
 using guitest::click;
@@ -28,6 +33,53 @@ namespace
     }
 
     const juce::StringArray inputSideIds { "mono-input", "gate-threshold", "input-gain", "input-transpose" };
+
+    /** While it lives, no file this process writes may grow beyond a few bytes, as on a disk
+        that is full (root or not); the signal such a write raises is ignored meanwhile. */
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            const rlimit limited { bytes, previous.rlim_max };
+            applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+        }
+
+        ~FileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        bool applied = false;
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = SIG_DFL;
+    };
+
+    /** The preset folder swapped for a plain file of the same name, and back when it goes. */
+    class PresetFolderReplacedByAFile
+    {
+    public:
+        PresetFolderReplacedByAFile()
+        {
+            applied = presetFolder().moveFileTo (away) && presetFolder().replaceWithText ("not a folder");
+        }
+
+        ~PresetFolderReplacedByAFile()
+        {
+            presetFolder().deleteFile();
+            away.moveFileTo (presetFolder());
+        }
+
+        bool applied = false;
+
+    private:
+        const juce::File away { presetFolder().getSiblingFile ("Presets moved away") };
+    };
 }
 
 /** Three user presets A, B and C on disk, a processor that has listed them, and a stand-in
@@ -284,11 +336,6 @@ TEST_F (PresetManagerComponentTest, TurningAMarkingParameterMarksTheNameAndUndoR
 {
     auto& bar = openBar();
     choose ("B");
-
-    // The history starts here: the load itself is recorded in it too.
-    flushParametersToUndoHistory (*processor);
-    processor->undoManager.clearUndoHistory();
-    settle();
     ASSERT_FALSE (bar.undoButton.isEnabled());
 
     turn (*processor, "output-gain", 7.0f);
@@ -320,44 +367,67 @@ TEST_F (PresetManagerComponentTest, TurningAMarkingParameterMarksTheNameAndUndoR
     EXPECT_TRUE (bar.undoButton.isEnabled());
     EXPECT_FALSE (bar.redoButton.isEnabled());
 
-    // An amp-panel knob does not mark the preset.
+    // An amp-panel knob marks the preset like any control that shapes the sound, so the
+    // change can be saved.
     choose ("C");
+    ASSERT_FALSE (bar.saveButton.isEnabled());
     turn (*processor, "morvalden-gain", 9.5f);
     settle();
-    EXPECT_EQ (bar.getCurrentPresetName(), "C");
-    EXPECT_FALSE (bar.saveButton.isEnabled());
+    EXPECT_EQ (bar.getCurrentPresetName(), "C*");
+    EXPECT_TRUE (bar.saveButton.isEnabled());
 }
 
-TEST_F (PresetManagerComponentTest, OpeningTheBarReloadsAnUnmarkedCurrentPresetOnly)
+TEST_F (PresetManagerComponentTest, OpeningTheBarShowsTheCurrentPresetAndLoadsNothing)
 {
-    ASSERT_TRUE (manager().loadPreset ("B"));
+    // Sessions as a host restores them before the editor opens, each with the amp's gain at
+    // 9, away from every preset file: opening the bar never changes the sound, whether the
+    // preset is marked or not (an earlier version saved unmarked presets whose amp knobs had
+    // been turned). Delete is on exactly when the current preset has a file.
+    struct Case
+    {
+        const char* preset;
+        bool marked;
+        bool deletable;
+    };
 
-    // An amp-panel knob leaves the preset unmarked: opening the bar loads B again.
-    setPlain (*processor, "morvalden-gain", 9.0f);
-    ASSERT_EQ (manager().getCurrentPresetName(), "B");
-    auto& bar = openBar();
-    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), valuesOf ("B").at ("morvalden-gain"));
-    EXPECT_EQ (bar.getCurrentPresetName(), "B");
-    EXPECT_TRUE (bar.deleteButton.isEnabled());
+    const Case cases[] = { { "B", false, true }, { "B", true, true }, { "Gone", false, false } };
 
-    // A marked preset loads nothing and still reads "B*".
-    editor->bar.reset();
-    setPlain (*processor, "morvalden-gain", 9.0f);
-    setPlain (*processor, "output-gain", 4.0f);
-    ASSERT_EQ (manager().getCurrentPresetName(), "B*");
+    for (const auto& c : cases)
+    {
+        const auto shown = juce::String (c.preset) + (c.marked ? "*" : "");
+        SCOPED_TRACE (shown);
 
-    auto& reopened = openBar();
-    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
-    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), 4.0f);
-    EXPECT_EQ (reopened.getCurrentPresetName(), "B*");
-    EXPECT_TRUE (reopened.saveButton.isEnabled());
-    EXPECT_FALSE (reopened.undoButton.isEnabled());
+        juce::MemoryBlock session;
+        {
+            Processor saving;
+            setPlain (saving, "morvalden-gain", 9.0f);
+            auto xml = xmlOf (hostState (saving));
+            ASSERT_NE (xml, nullptr);
+            xml->setAttribute ("PresetName", c.preset);
+            xml->setAttribute ("presetWasModified", c.marked ? 1 : 0);
+            juce::AudioProcessor::copyXmlToBinary (*xml, session);
+        }
 
-    // Delete starts disabled, as on every new bar; only a load enables it, and a marked
-    // name loads nothing. Choosing B enables it.
-    EXPECT_FALSE (reopened.deleteButton.isEnabled());
-    choose ("B");
-    EXPECT_TRUE (reopened.deleteButton.isEnabled());
+        editor.reset();
+        processor = std::make_unique<Processor>();
+        ASSERT_TRUE (setHostState (*processor, session));
+        editor = std::make_unique<TestEditor> (*processor);
+
+        auto& bar = openBar();
+        EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
+        EXPECT_EQ (manager().getCurrentPresetName(), shown);
+        EXPECT_EQ (bar.getCurrentPresetName(), shown);
+        EXPECT_EQ (bar.saveButton.isEnabled(), c.marked);
+        EXPECT_EQ (bar.deleteButton.isEnabled(), c.deletable);
+        EXPECT_FALSE (bar.undoButton.isEnabled());
+
+        // The editor closed and opened again: still nothing loaded.
+        editor->bar.reset();
+        auto& reopened = openBar();
+        EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f);
+        EXPECT_EQ (reopened.getCurrentPresetName(), shown);
+        EXPECT_EQ (reopened.deleteButton.isEnabled(), c.deletable);
+    }
 }
 
 TEST_F (PresetManagerComponentTest, TheModifiedDefaultCannotBeDeletedInTheSessionAfterAReopenOrASessionRestore)
@@ -415,6 +485,13 @@ TEST_F (PresetManagerComponentTest, ADeleteTheManagerRefusesLeavesThePopupTheHis
     EXPECT_TRUE (file.isDirectory());
     ASSERT_NE (bar.deletePopup.getComponent(), nullptr) << "the popup stays open";
     EXPECT_TRUE (bar.deletePopupOpen);
+
+    // It says why, on one line between its title and its buttons.
+    auto& popup = *bar.deletePopup;
+    EXPECT_TRUE (popup.refusalLine.isVisible());
+    EXPECT_EQ (popup.refusalLine.getText(), "The preset file could not be deleted");
+    EXPECT_GE (popup.refusalLine.getBoundsInParent().getY(), popup.title.getBoundsInParent().getBottom());
+    EXPECT_LE (popup.refusalLine.getBoundsInParent().getBottom(), popup.deleteButton.getBoundsInParent().getY());
     EXPECT_TRUE (editor->veil.isVisible());
     EXPECT_EQ (editor->closed, 0);
     EXPECT_EQ ((std::vector<bool> { bar.saveButton.isEnabled(), bar.deleteButton.isEnabled(),
@@ -436,15 +513,16 @@ TEST_F (PresetManagerComponentTest, AListChangedElsewhereLeavesTheSoundAndTheMar
 {
     auto& bar = openBar();
     choose ("B");
-    setPlain (*processor, "morvalden-gain", 9.0f); // does not mark the preset
 
-    // Another instance finds a new file when it scans the folder: every instance's list follows.
+    // Another program rewrites B's file, and another instance finds a new file when it scans
+    // the folder: every instance's list follows, and B is not loaded again.
+    writePresetFile ("B", presetValues (2));
     writePresetFile ("D", presetValues (0));
     auto other = std::make_unique<Processor>();
     settle();
     EXPECT_EQ (bar.presetList.getNumItems(), 4);
     EXPECT_EQ (bar.getCurrentPresetName(), "B");
-    EXPECT_FLOAT_EQ (plain (*processor, "morvalden-gain"), 9.0f) << "B is not loaded again";
+    EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf ("B").at ("output-gain")) << "B is not loaded again";
 
     // A modified preset stays savable.
     modify();
@@ -569,6 +647,119 @@ TEST_F (PresetManagerComponentTest, ARefusedNameWritesNothingAndKeepsThePopupOpe
     EXPECT_FALSE (editor->veil.isVisible());
     EXPECT_EQ (filesInPresetFolder(), presetsBefore);
     EXPECT_EQ (manager().getCurrentPresetName(), "B*");
+}
+
+TEST_F (PresetManagerComponentTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsThePresetAndThePopup)
+{
+    auto& bar = openBar();
+    choose ("B");
+    modify();
+    const auto file = presetFolder().getChildFile ("B.xml");
+    const auto before = bytesOf (file);
+    const auto filesBefore = filesInPresetFolder();
+
+    enum class Trouble { nothingFits,
+                         fillsUpDuringTheWrite,
+                         folderIsAFile };
+
+    struct Case
+    {
+        const char* what;
+        Trouble trouble;
+        const char* name;
+        const char* line;
+    };
+
+    const Case cases[] = {
+        { "a full disk", Trouble::nothingFits, "B", "There is no room left on the disk" },
+        { "a disk that fills up during the write", Trouble::fillsUpDuringTheWrite, "B", "There is no room left on the disk" },
+        { "the preset folder replaced by a file", Trouble::folderIsAFile, "Lead", "The preset folder cannot be written" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        click (bar.saveButton, leftButton);
+        ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+        auto& popup = *bar.savePopup;
+        popup.nameEditor.setText (c.name, true);
+        settle();
+        ASSERT_FALSE (popup.refusalLine.isVisible());
+
+        {
+            std::optional<FileSizeLimit> limit;
+            std::optional<PresetFolderReplacedByAFile> replaced;
+
+            if (c.trouble == Trouble::folderIsAFile)
+            {
+                ASSERT_TRUE (replaced.emplace().applied);
+            }
+            else
+            {
+                ASSERT_TRUE (limit.emplace (c.trouble == Trouble::nothingFits ? 0 : 100).applied);
+            }
+
+            click (popup.saveButton, leftButton);
+        }
+
+        settle();
+
+        // Nothing written: the popup stays open and says why, the preset stays as it was.
+        ASSERT_EQ (bar.savePopup.getComponent(), &popup);
+        EXPECT_TRUE (popup.refusalLine.isVisible());
+        EXPECT_EQ (popup.refusalLine.getText(), c.line);
+        EXPECT_TRUE (editor->veil.isVisible());
+        EXPECT_EQ (bytesOf (file), before);
+        EXPECT_EQ (filesInPresetFolder(), filesBefore) << "no temporary file left behind";
+        EXPECT_EQ (listed().size(), 3);
+        EXPECT_EQ (manager().getCurrentPresetName(), "B*");
+        EXPECT_EQ (bar.getCurrentPresetName(), "B*");
+        EXPECT_TRUE (bar.saveButton.isEnabled());
+        EXPECT_FALSE (manager().ignoreParameterChanges.load());
+
+        click (popup.cancelButton, leftButton);
+        ASSERT_EQ (bar.savePopup.getComponent(), nullptr);
+    }
+
+    // With room again, the same save writes the file.
+    click (bar.saveButton, leftButton);
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    click (bar.savePopup->saveButton, leftButton);
+    settle();
+    EXPECT_EQ (bar.savePopup.getComponent(), nullptr);
+    EXPECT_NE (bytesOf (file), before);
+    expectPresetHolds ("B", 9.0f);
+}
+
+TEST_F (PresetManagerComponentTest, AReadOnlyPresetFolderIsNamedWhenSavingOrDeleting)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the folder replaced by a file stands in for it in the test above";
+
+    auto& bar = openBar();
+    choose ("B");
+    modify();
+    ASSERT_TRUE (presetFolder().setReadOnly (true, false));
+
+    click (bar.saveButton, leftButton);
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    click (bar.savePopup->saveButton, leftButton);
+    settle();
+    ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+    EXPECT_EQ (bar.savePopup->refusalLine.getText(), "The preset folder cannot be written");
+    click (bar.savePopup->cancelButton, leftButton);
+
+    click (bar.deleteButton, leftButton);
+    ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+    click (bar.deletePopup->deleteButton, leftButton);
+    settle();
+    ASSERT_NE (bar.deletePopup.getComponent(), nullptr);
+    EXPECT_TRUE (bar.deletePopup->refusalLine.isVisible());
+    EXPECT_EQ (bar.deletePopup->refusalLine.getText(), "The preset folder cannot be written");
+    EXPECT_TRUE (presetFolder().getChildFile ("B.xml").existsAsFile());
+    click (bar.deletePopup->cancelButton, leftButton);
+
+    presetFolder().setReadOnly (false, false);
 }
 
 TEST_F (PresetManagerComponentTest, ReturnInAnEmptyFieldDoesNothing)

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "tests/framework/app/AppProcessSupport.h"
+
+#include <map>
+
+namespace
+{
+    /** A block in the plug-in's state form (JUCE's binary XML) holding these attributes of
+        the root and these parameter values. */
+    juce::MemoryBlock stateBlock (const std::map<juce::String, juce::String>& attributes,
+                                  const std::map<juce::String, float>& values)
+    {
+        juce::XmlElement root ("PARAMETERS");
+
+        for (const auto& [name, value] : attributes)
+            root.setAttribute (name, value);
+
+        for (const auto& [id, value] : values)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", value);
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (root, block);
+        return block;
+    }
+
+    /** The processor's state the app keeps in its settings file. */
+    std::unique_ptr<juce::XmlElement> savedProcessorState (const juce::File& home)
+    {
+        juce::PropertiesFile settings (shelltest::expectedSettingsFile (home), juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        juce::MemoryBlock block;
+
+        if (! block.fromBase64Encoding (settings.getValue ("filterState")))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+
+    float savedValue (const juce::XmlElement& state, const juce::String& id)
+    {
+        const auto* child = state.getChildByAttribute ("id", id);
+        return child != nullptr ? (float) child->getDoubleAttribute ("value", -1.0) : -1.0f;
+    }
+}
+
+TEST (StandaloneAppPresets, ARestartKeepsTheSoundTheAppEndedWith)
+{
+    apptest::OpenedApp app ("app-restart-keeps-the-sound");
+
+    // Preset B holds the amp's gain at 5. The app last ended with B current and unmarked but
+    // the gain turned to 7.4: an earlier version did not mark the preset for the amp's knobs,
+    // so its users' settings files hold such states.
+    const auto presets = app.home.getChildFile ("Documents/Vantic DSP/Morvalden/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    const auto preset = stateBlock ({ { "PresetName", "B" } }, { { "morvalden-gain", 5.0f } });
+    ASSERT_TRUE (presets.getChildFile ("B.xml").replaceWithData (preset.getData(), preset.getSize()));
+
+    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    {
+        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        const auto state = stateBlock ({ { "PresetName", "B" }, { "presetWasModified", "0" }, { "lastUIWidth", "1250" }, { "lastUIHeight", "706" } },
+                                       { { "morvalden-gain", 7.4f }, { "output-gain", -2.0f } });
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    // Started with its window shown and the editor open, then ended as a logout ends it;
+    // twice, as a user restarts the app day after day.
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE ("run " + juce::String (run));
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        ASSERT_NO_FATAL_FAILURE (app.endCleanly());
+
+        const auto saved = savedProcessorState (app.home);
+        ASSERT_NE (saved, nullptr) << app.log();
+        EXPECT_NEAR (savedValue (*saved, "morvalden-gain"), 7.4f, 1e-4f) << "the gain went back to B's";
+        EXPECT_NEAR (savedValue (*saved, "output-gain"), -2.0f, 1e-4f);
+        EXPECT_EQ (saved->getStringAttribute ("PresetName"), "B");
+    }
+}
