@@ -83,7 +83,7 @@ namespace
         p.prepareToPlay (rate, blockSize);
 
         // The shifter is built in the background; the figures are for the chain with it.
-        if (settings.transpose != 0.0f)
+        if ((int) settings.transpose != 0)
             p.inOutStage.transposer.waitForShifter();
 
         const auto numBlocks = (int) (seconds * rate / blockSize);

@@ -64,8 +64,8 @@ namespace
     bool isLive (const Candidate& c)
     {
         const auto live = PitchShifter::liveSettings();
-        return live.options == c.settings.options && live.highestAnalysisRate == c.settings.highestAnalysisRate
-               && live.lowestAnalysisRate == c.settings.lowestAnalysisRate && live.stretcherDelaySeconds == c.settings.stretcherDelaySeconds;
+        return live.options == c.settings.options && juce::exactlyEqual (live.highestAnalysisRate, c.settings.highestAnalysisRate)
+               && juce::exactlyEqual (live.lowestAnalysisRate, c.settings.lowestAnalysisRate) && juce::exactlyEqual (live.stretcherDelaySeconds, c.settings.stretcherDelaySeconds);
     }
 
     /** Runs a signal through a shifter in blocks of 128; returns the output. Also sums the

@@ -38,8 +38,10 @@ function(morvalden_add_binary_data target)
 
     # The assembler's .incbin keeps the compiler cache from serving this source, so it is
     # compiled every time: without the precompiled header, which it does not need, that is quick.
+    # It stays out of the unity units too (where it would take the cache from the seven sources
+    # beside it): once built, it exists when CMake next runs.
     set_source_files_properties("${out_dir}/BinaryData.cpp" PROPERTIES OBJECT_DEPENDS "${files}"
-        SKIP_PRECOMPILE_HEADERS ON)
+        SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     target_sources(${target} PRIVATE "${out_dir}/BinaryData.h" "${out_dir}/BinaryData.cpp")
     target_include_directories(${target} PUBLIC "${out_dir}")
 endfunction()

@@ -22,7 +22,9 @@ export CCACHE_BASEDIR="$here"
 
 "$here/tools/setup.sh"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Warnings are not errors here, whatever an earlier tools/test.sh run left in the build
+# folder's cache: a compiler newer than CI's may warn where CI's does not.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVALDEN_WARNINGS_AS_ERRORS=OFF
 cmake --build "$build" --parallel "$jobs" --target Morvalden_VST3 Morvalden_Standalone
 
 artefacts="$build/Morvalden_artefacts/Release"

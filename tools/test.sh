@@ -2,7 +2,9 @@
 # Sets the machine up, builds everything (plug-in, stand-alone app, tests, benchmarks) and runs
 # the tests; then builds the unit tests once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer (in build-asan) and runs them again. Any failure, and any
-# sanitizer finding, fails the run.
+# sanitizer finding, fails the run, and so does a warning: both builds compile our own sources
+# with warnings as errors (CMakeLists.txt, MORVALDEN_WARNINGS_AS_ERRORS), and a warning
+# anywhere else in their output fails the run once the build is done.
 #
 # MORVALDEN_JOBS sets the build and test parallelism (default: all cores),
 # MORVALDEN_BUILD_DIR and MORVALDEN_SANITIZER_BUILD_DIR the two build folders,
@@ -39,9 +41,22 @@ run_tests() {
         | awk -v dir="$dir" '{ n += $1; p += 1 } END { printf "%d test cases in %d programs passed (%s)\n", n, p, dir }'
 }
 
+# Builds, and fails the run when the build printed a warning. Our own sources already stop at
+# one (MORVALDEN_WARNINGS_AS_ERRORS); this holds the JUCE sources our patches change
+# (tools/juce-patches/), which are compiled without -Werror, and the links to the same rule.
+build_without_warnings() {
+    local dir="$1"
+    shift
+    cmake --build "$dir" --parallel "$jobs" "$@" 2>&1 | tee "$dir/build-output.txt"
+    if grep -q "warning:" "$dir/build-output.txt"; then
+        echo "the build printed a warning (above): the project builds without any" >&2
+        exit 1
+    fi
+}
+
 start=$(date +%s)
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$jobs"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVALDEN_WARNINGS_AS_ERRORS=ON
+build_without_warnings "$build"
 built=$(date +%s)
 
 run_tests "$build"
@@ -57,8 +72,8 @@ fi
 # The unit tests only: no plug-in bundle, no stand-alone app, no benchmarks. Tests labelled
 # sanitizer-slow are left out (tests/CMakeLists.txt says why for each).
 cmake -S "$here" -B "$sanitizer_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DMORVALDEN_SANITIZE=ON -DMORVALDEN_BUILD_BENCH=OFF
-cmake --build "$sanitizer_build" --parallel "$jobs" --target unit_tests
+      -DMORVALDEN_SANITIZE=ON -DMORVALDEN_BUILD_BENCH=OFF -DMORVALDEN_WARNINGS_AS_ERRORS=ON
+build_without_warnings "$sanitizer_build" --target unit_tests
 sanitizer_built=$(date +%s)
 
 # Every finding stops the test program with an error; leaks count as findings.

@@ -4,13 +4,6 @@ namespace nn = vantic::nn;
 
 namespace
 {
-    template <int N>
-    struct ModelPairs
-    {
-        std::array<nn::LstmModel<N>, 2> lstm;
-        std::array<nn::GruModel<N>, 2> gru;
-    };
-
     constexpr std::array<int, 15> unitCounts { 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 48, 64 };
 
     /** Position of a size in unitCounts, -1 for none. */
@@ -26,13 +19,21 @@ namespace
 
         return -1;
     }
-
-    template <std::size_t... I>
-    auto makePairs (std::index_sequence<I...>) -> std::tuple<ModelPairs<unitCounts[I]>...>;
 }
 
 struct GainStageFullMLProc::Models
 {
+    /** The two channel models of each type at one size. */
+    template <int N>
+    struct Pairs
+    {
+        std::array<nn::LstmModel<N>, 2> lstm;
+        std::array<nn::GruModel<N>, 2> gru;
+    };
+
+    template <std::size_t... I>
+    static auto makePairs (std::index_sequence<I...>) -> std::tuple<Pairs<unitCounts[I]>...>;
+
     decltype (makePairs (std::make_index_sequence<unitCounts.size()>())) pairs;
 
     /** Calls fn with the two channel models of the type and size, if there are such. */

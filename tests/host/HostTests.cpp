@@ -112,7 +112,15 @@ namespace
         std::vector<char> state { 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 };
         const auto length = (uint32) text.size();
         std::memcpy (state.data() + 4, &length, 4);
+        // GCC 12 at -O3 takes the move of the 8 header bytes into the grown vector for a read past them.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
         state.insert (state.end(), text.begin(), text.end());
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         state.push_back (0);
         state.insert (state.end(), trailer.begin(), trailer.end());
         return state;

@@ -269,6 +269,6 @@ namespace vst3host
 
     std::string toUtf8 (const Vst::TChar* text)
     {
-        return VST3::StringConvert::convert (text);
+        return Steinberg::Vst::StringConvert::convert (text);
     }
 }

@@ -156,7 +156,7 @@ TEST (ChainRoad, MonoWorkingSignalReachesBothOutputsAndStereoStaysApart)
             p.processBlock (block, midi);
 
             for (int i = 0; i < 128; ++i)
-                equal = equal && block.getSample (0, i) == block.getSample (1, i);
+                equal = equal && juce::exactlyEqual (block.getSample (0, i), block.getSample (1, i));
             rightPeak = std::max (rightPeak, block.getMagnitude (1, 0, 128));
         }
 

@@ -26,7 +26,9 @@ namespace
 
         // Prepared with transposition on, the worker builds the shifter; a host would play on.
         if ((int) transpose != 0)
+        {
             ASSERT_TRUE (p.inOutStage.transposer.waitForShifter());
+        }
     }
 
     /** Runs `seconds` of a 220 Hz sine (or silence) through the processor; returns the output. */

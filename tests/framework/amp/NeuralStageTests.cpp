@@ -18,19 +18,19 @@ namespace
         high-pass. The gain glides linearly over floor (0.2 x rate) samples. */
     struct Reference
     {
-        Reference (const nn::ModelWeights& w, double rate, float gain)
+        Reference (const nn::ModelWeights& w, double sampleRate, float gain)
         {
             model.setWeights (w);
-            model.prepare ((float) std::max (rate / 44100.0, 1.0));
+            model.prepare ((float) std::max (sampleRate / 44100.0, 1.0));
             model.reset();
-            glide.reset ((int) std::floor (rate * 0.2));
+            glide.reset ((int) std::floor (sampleRate * 0.2));
             glide.setCurrentAndTargetValue (gain);
             for (int i = 0; i < 16; ++i)
             {
                 const float in[2] { 0.0f, gain };
                 model.forward (in);
             }
-            highPass.prepare ({ rate, 4096, 1 });
+            highPass.prepare ({ sampleRate, 4096, 1 });
             highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
             highPass.setCutoffFrequency (10.0f);
         }
@@ -46,7 +46,7 @@ namespace
         juce::dsp::StateVariableTPTFilter<float> highPass;
     };
 
-    void fillGuitar (juce::AudioBuffer<float>& block, double rate, int position, float scale = 1.0f)
+    void fillGuitar (juce::AudioBuffer<float>& block, double /* the signal is made per sample, whatever the rate */, int position, float scale = 1.0f)
     {
         for (int channel = 0; channel < block.getNumChannels(); ++channel)
             for (int i = 0; i < block.getNumSamples(); ++i)
@@ -54,9 +54,9 @@ namespace
     }
 
     /** Prepares a stage, sets its gain and loads the first test model into it. */
-    void prepareWithModel (Stage& stage, double rate, int blockSize, float gain)
+    void prepareWithModel (Stage& stage, double sampleRate, int maxBlockSize, float gain)
     {
-        stage.prepare (rate, blockSize);
+        stage.prepare (sampleRate, maxBlockSize);
         stage.setGain (gain);
         ASSERT_TRUE (stage.setNewModel (lstm32, Stage::LSTM, Stage::units32, true));
     }
@@ -65,7 +65,7 @@ namespace
     {
         for (int channel = 0; channel < a.getNumChannels(); ++channel)
             for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (channel, i) != b.getSample (channel, i))
+                if (! juce::exactlyEqual (a.getSample (channel, i), b.getSample (channel, i)))
                     return false;
         return true;
     }
@@ -448,6 +448,8 @@ TEST (VanticNNDistortionFullGain, TheCompressorRunsAtRatio100With10msAttackAnd15
         EXPECT_LE (gain, 0.001);
         EXPECT_GE (gain, 1.0 * threshold - 0.001);
         if (threshold < 0.0f)
+        {
             EXPECT_LT (gain, 0.6 * threshold);
+        }
     }
 }

@@ -186,6 +186,8 @@ TEST (CopyBufferForAllChannelConfigs, EveryMonoStereoCombination)
         SCOPED_TRACE (testing::Message() << c.sourceChannels << " -> " << c.destChannels);
         EXPECT_FLOAT_EQ (dest.getSample (0, 15), c.expectLeft);
         if (c.destChannels > 1)
+        {
             EXPECT_FLOAT_EQ (dest.getSample (1, 15), c.expectRight);
+        }
     }
 }

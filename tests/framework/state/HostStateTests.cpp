@@ -196,7 +196,9 @@ TEST_F (HostState, ParameterValuesAreClampedAndUnreadableValuesIgnored)
         for (const auto& [id, value] : nonDefaultValues())
         {
             if (id != c.id)
+            {
                 EXPECT_NEAR (plain (p, id), value, 1e-4f) << id;
+            }
         }
     }
 }

@@ -143,6 +143,8 @@ TEST_F (Settings, AFileThatIsNoSettingsFileIsNeverOverwritten)
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
 
+    // GCC 12 at -O3 mistakes the moves of the long strings below for copies through a short string's inline buffer.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Warray-bounds", "-Wstringop-overflow")
     const std::pair<const char*, std::string> contents[] = {
         { "garbage", "not xml at all" },
         { "empty", "" },
@@ -154,6 +156,7 @@ TEST_F (Settings, AFileThatIsNoSettingsFileIsNeverOverwritten)
         { "deep nesting", deep },
         { "too large", "<Morvalden a=\"" + std::string (SettingsStore::maxFileBytes, 'x') + "\"/>" },
     };
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     for (const auto& [what, content] : contents)
     {

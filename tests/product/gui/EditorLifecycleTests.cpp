@@ -68,7 +68,9 @@ TEST (Editor, StandaloneControlsAndTheTrademarkLineFollowTheWrapperType)
 
         // The plug-in leaves R, M and T to the host.
         if (! standalone)
+        {
             for (const auto letter : { 'r', 'm', 't' })
                 EXPECT_FALSE (e.keyPressed (juce::KeyPress (letter))) << letter;
+        }
     }
 }

@@ -102,7 +102,9 @@ namespace
         t.prepareWithVanticSpec (makeSpec (channels, blockSize));
 
         if (semitones != 0)
+        {
             ASSERT_TRUE (t.waitForShifter());
+        }
     }
 
     int missedFrames (const Transposer& t)
@@ -445,7 +447,9 @@ TEST (Transposer, AudioThreadWorkDoesNotAllocate)
             t.setSemitones (b == 0 ? 5 : std::uniform_int_distribution<int> (-12, 12) (random));
 
         if (b == 1)
+        {
             ASSERT_TRUE (t.waitForShifter());
+        }
 
         if (b == 450)
             t.reset();
@@ -603,7 +607,9 @@ namespace
             t.processBuffer (block);
 
             if (! hadShifter && t.semitones != 0)
+            {
                 EXPECT_TRUE (t.waitForShifter());
+            }
         }
 
         return out;
@@ -716,7 +722,9 @@ TEST (Transposer, PreparesWithoutTheShifterAndPassesTheDrySignalUntilItIsThere)
             // Some blocks later the build is done (here the test waits for it; a host's audio
             // thread would simply have gone on).
             if (start == 44032)
+            {
                 ASSERT_TRUE (t.waitForShifter());
+            }
 
             if (startedAt < 0 && t.getShifter() != nullptr)
                 startedAt = start;
@@ -734,7 +742,9 @@ TEST (Transposer, PreparesWithoutTheShifterAndPassesTheDrySignalUntilItIsThere)
     EXPECT_TRUE (std::equal (in.channels[0].begin(), in.channels[0].begin() + dryUntil, out.channels[0].begin()));
 
     if (dryUntil + 22050 < in.length())
+    {
         EXPECT_NEAR (signalmeasures::measuredFrequency (out.channels[0], dryUntil + 4410, in.length(), rate) / 220.0, std::pow (2.0, 7.0 / 12.0), 0.005);
+    }
 }
 
 TEST (Transposer, OfflineTheShifterIsBuiltOnTheSpot)

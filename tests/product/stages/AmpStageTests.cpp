@@ -211,7 +211,9 @@ TEST (MorvaldenStage, SwitchChangesInOneBlockMakeOneModelChangeToTheNewPair)
         EXPECT_STREQ (p.morvaldenStage.getSlotModelName (now), c.model);
         EXPECT_EQ (distortion.makeupGainDb[now], c.makeupDb);
         if (c.changes)
+        {
             EXPECT_STREQ (p.morvaldenStage.getSlotModelName (before), keptModel); // the old model fades out from its slot
+        }
         EXPECT_EQ (distortion.compressorThresholdDb, -3.0f);
 
         // That block crossfades, the next one does not.

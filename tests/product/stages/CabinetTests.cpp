@@ -8,12 +8,12 @@ using namespace chaintest;
 
 namespace
 {
-    /** What the cabinet must do to a unit impulse at `rate`: the blend of the two responses
+    /** What the cabinet must do to a unit impulse at `sampleRate`: the blend of the two responses
         decoded at that rate, over the longer length, normalised to an L2 norm of 0.125, raised
-        by 12 dB and corrected by the square root of 44100 / rate. */
-    std::vector<double> expectedCabinetResponse (double rate, double mix)
+        by 12 dB and corrected by the square root of 44100 / sampleRate. */
+    std::vector<double> expectedCabinetResponse (double sampleRate, double mix)
     {
-        const auto a = cabinetResponse (1, rate), b = cabinetResponse (2, rate);
+        const auto a = cabinetResponse (1, sampleRate), b = cabinetResponse (2, sampleRate);
         std::vector<double> blend (std::max (a.size(), b.size()), 0.0);
 
         for (size_t i = 0; i < a.size(); ++i)
@@ -25,7 +25,7 @@ namespace
         for (auto x : blend)
             energy += x * x;
 
-        const auto gain = 0.125 / std::sqrt (energy) * std::pow (10.0, 12.0 / 20.0) * std::sqrt (44100.0 / rate);
+        const auto gain = 0.125 / std::sqrt (energy) * std::pow (10.0, 12.0 / 20.0) * std::sqrt (44100.0 / sampleRate);
         for (auto& x : blend)
             x *= gain;
         return blend;
@@ -104,8 +104,10 @@ TEST (CabStage, ResponsesAreResampledAndLevelCorrectedForEveryRate)
         auto& convolution = p.cabStage.convolution;
 
         EXPECT_NEAR (toDb (convolution.getOutputGain() / std::pow (10.0, 0.6)), c.correctionDb, c.tolerance);
-        if (c.rate != 44100.0)
+        if (! juce::exactlyEqual (c.rate, 44100.0))
+        {
             EXPECT_NEAR (convolution.sampleRateGainDb, c.correctionDb, c.tolerance);
+        }
 
         const auto expected = expectedCabinetResponse (c.rate, 0.3);
         EXPECT_EQ (convolution.irA.getNumSamples(), (int) cabinetResponse (1, c.rate).size());

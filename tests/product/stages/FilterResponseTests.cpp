@@ -11,10 +11,10 @@ namespace
         float low = 5.0f, mid = 5.0f, high = 5.0f;
     };
 
-    MorvaldenToneStack makeToneStack (double rate, Knobs knobs)
+    MorvaldenToneStack makeToneStack (double sampleRate, Knobs knobs)
     {
         MorvaldenToneStack stack;
-        stack.prepareWithVanticSpec ({ rate, 256, 2 });
+        stack.prepareWithVanticSpec ({ sampleRate, 256, 2 });
         stack.setBass (knobs.low);
         stack.setMid (knobs.mid);
         stack.setTreble (knobs.high);
@@ -161,7 +161,7 @@ TEST (PowerampStage, ActsOnlyWhileBothTheAmpAndThePowerAmpAreOn)
         bool identical = true;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 128; ++i)
-                identical = identical && buffer.getSample (channel, i) == input.getSample (channel, i);
+                identical = identical && juce::exactlyEqual (buffer.getSample (channel, i), input.getSample (channel, i));
 
         EXPECT_EQ (identical, ! c.shapes);
     }

@@ -40,7 +40,9 @@ TEST (CachedParameter, ChangedWhenTheRawValueDiffersAndAlwaysWhenItIsNotANumber)
         EXPECT_EQ (record.takeIfChanged(), step.changed);
         EXPECT_FALSE (record.hasChanged() && ! std::isnan (step.raw));
         if (! std::isnan (step.raw))
+        {
             EXPECT_EQ (record.last, step.raw);
+        }
     }
 }
 

@@ -183,10 +183,11 @@ namespace
 
         return false;
     }
-
-    class SaveComponentRefusal : public statetest::PresetFolderTest
-    {};
 }
+
+// Outside the anonymous namespace: the test class derived from a fixture has external linkage.
+class SaveComponentRefusal : public statetest::PresetFolderTest
+{};
 
 TEST (VanticRefusalLine, NamesTheFirstRuleAFileNameBreaksAndNothingForAGoodName)
 {

@@ -88,7 +88,7 @@ TEST (VanticFlatKnob, TypedEntryAppliesTheLeadingNumberWithinTheRange)
 
         knob.popupValueLabel.editLabel.hideEditor (false); // return, or the focus moving away
 
-        const bool applies = c.value != 3.0;
+        const bool applies = ! juce::exactlyEqual (c.value, 3.0);
         EXPECT_NEAR (knob.getValue(), c.value, 1.0e-6) << c.typed;
         EXPECT_FALSE (knob.popupValueLabel.isVisible()) << c.typed;
         EXPECT_EQ (fixture.editsApplied, applies ? 1 : 0) << c.typed;
