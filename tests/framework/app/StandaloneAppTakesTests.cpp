@@ -236,10 +236,10 @@ namespace takestest
     constexpr int refusalShownPixels = 30;
 }
 
-using namespace takestest;
-
 TEST (StandaloneApp, ATakeIsKeptInRecordingsWhenTheAppEnds)
 {
+    using namespace takestest;
+
     struct Case
     {
         Ending ending;
@@ -283,6 +283,8 @@ TEST (StandaloneApp, ATakeIsKeptInRecordingsWhenTheAppEnds)
 
 TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
 {
+    using namespace takestest;
+
     OpenedApp app ("app-takes-veil", true);
     ASSERT_NO_FATAL_FAILURE (openAnew (app));
     ASSERT_NO_FATAL_FAILURE (recordWithR (app));
@@ -312,6 +314,8 @@ TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
 
 TEST (StandaloneApp, TwoInstancesRecordingAtOnceKeepEachOthersTakes)
 {
+    using namespace takestest;
+
     // Two instances of one user, both recording, on one home folder.
     OpenedApp first ("app-takes-two", true), second ("app-takes-two", true);
     ASSERT_NO_FATAL_FAILURE (openAnew (first));
@@ -345,6 +349,8 @@ TEST (StandaloneApp, TwoInstancesRecordingAtOnceKeepEachOthersTakes)
 
 TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
 {
+    using namespace takestest;
+
     OpenedApp app ("app-takes-crash", true);
     ASSERT_NO_FATAL_FAILURE (openAnew (app));
     ASSERT_NO_FATAL_FAILURE (recordWithR (app));
@@ -391,6 +397,8 @@ TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
 
 TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
 {
+    using namespace takestest;
+
     // A full disk is made by a file size limit on the app (its signal for writes past the
     // limit is ignored, as the app inherits it from here, so writes fail as on a full disk).
     // A recordings folder that cannot be written is a file in its place, which holds for root
