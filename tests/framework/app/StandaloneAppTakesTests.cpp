@@ -302,14 +302,16 @@ TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
     ASSERT_EQ (kept.size(), 1);
     EXPECT_TRUE (isDefaultTakeName (kept[0].getFileName())) << kept[0].getFileName();
     EXPECT_TRUE (isCompleteTake (kept[0]));
+    juce::MemoryBlock first;
+    ASSERT_TRUE (kept[0].loadFileAsData (first));
 
     // The popup has gone: R records the next take, which replaces nothing.
     ASSERT_NO_FATAL_FAILURE (recordWithR (app));
     app.endCleanly();
 
     EXPECT_EQ (recordings (app.home).size(), 2) << namesOf (recordings (app.home));
-    EXPECT_EQ (readTake (kept[0]).bytes, kept[0].getSize());
-    EXPECT_TRUE (isCompleteTake (kept[0]));
+    juce::MemoryBlock firstNow;
+    EXPECT_TRUE (kept[0].loadFileAsData (firstNow) && firstNow == first);
 }
 
 TEST (StandaloneApp, TwoInstancesRecordingAtOnceKeepEachOthersTakes)

@@ -273,10 +273,11 @@ TEST (RecordingManager, AnUnlinkedManagerTouchesNoTake)
     const auto recordings = StateFiles::getProductDocumentsFolder().getChildFile ("Recordings");
     ASSERT_TRUE (recordings.deleteRecursively());
 
-    // Another instance's take where this process would record, and one of an ended process.
+    // The stand-alone editor's take in this process (a plug-in may share the process with
+    // it), and the take of an ended run.
     const auto temporaryFile = Recorder::getTemporaryRecordingFile();
     ASSERT_TRUE (temporaryFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (temporaryFile.replaceWithText ("another instance's take"));
+    ASSERT_TRUE (temporaryFile.replaceWithText ("the stand-alone editor's take"));
     const auto left = temporaryFile.getSiblingFile ("TmpRec-" + juce::String ((int) ::getpid()) + "-0.wav");
     ASSERT_TRUE (left.replaceWithText ("an ended run's take"));
 
@@ -290,7 +291,7 @@ TEST (RecordingManager, AnUnlinkedManagerTouchesNoTake)
         EXPECT_FALSE (unlinked.hasUnsavedTake());
     }
 
-    EXPECT_EQ (temporaryFile.loadFileAsString(), "another instance's take");
+    EXPECT_EQ (temporaryFile.loadFileAsString(), "the stand-alone editor's take");
     EXPECT_EQ (left.loadFileAsString(), "an ended run's take");
     EXPECT_TRUE (fileNames (recordings).empty());
 
