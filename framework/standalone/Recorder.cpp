@@ -1,5 +1,6 @@
 #include "framework/standalone/Recorder.h"
 
+#include "framework/standalone/TakeFiles.h"
 #include "framework/state/StateFiles.h"
 
 Recorder::Recorder() = default;
@@ -11,14 +12,17 @@ Recorder::~Recorder()
 
 juce::File Recorder::getTemporaryRecordingFile()
 {
+    return TakeFiles::temporaryTakeIn (getTemporaryRecordingFolder());
+}
+
+juce::File Recorder::getTemporaryRecordingFolder()
+{
 #if JUCE_MAC
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support")
-        .getChildFile ("TmpRec.wav");
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Application Support");
 #else
     // Without a shared "Application Support" folder the take waits in the product's own
     // application-data folder, beside its settings.
-    return StateFiles::getProductApplicationSupportFolder().getChildFile ("TmpRec.wav");
+    return StateFiles::getProductApplicationSupportFolder();
 #endif
 }
 
@@ -58,6 +62,10 @@ void Recorder::startRecording (const juce::File& file, bool)
 
     threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), backgroundThread,
                                                                                 writerBufferSamples);
+
+    // The WAV writer rewrites its header on a flush, which the threaded writer makes on the
+    // writer thread after this many samples.
+    threadedWriter->setFlushInterval (juce::jmax (1, juce::roundToInt (rate * headerUpdateSeconds)));
 
     const juce::ScopedLock lock (writerLock);
     activeWriter.store (threadedWriter.get());

@@ -12,6 +12,9 @@
     The audio thread never waits for the message thread here: it only tries to take the
     writer lock, and skips the block in the rare case that a take is being started or
     stopped at that very moment.
+
+    The writer thread brings the file's header up to date every half second of audio, so a
+    take cut short by a crash or a kill reads back up to then.
 */
 class Recorder
 {
@@ -19,10 +22,13 @@ public:
     Recorder();
     ~Recorder();
 
-    /** Where the current take is recorded before the user keeps it:
-        "TmpRec.wav" in "Application Support" under the user's application-data folder on
-        macOS, in the product's application-data folder elsewhere. */
+    /** Where this process records its takes before the user keeps them: a file of its own
+        (TakeFiles::temporaryTakeIn) in getTemporaryRecordingFolder(). */
     static juce::File getTemporaryRecordingFile();
+
+    /** "Application Support" under the user's application-data folder on macOS, the
+        product's application-data folder elsewhere. */
+    static juce::File getTemporaryRecordingFolder();
 
     /** The rate of the next take; set when the audio device is prepared. */
     void setSampleRate (double newSampleRate) noexcept;
@@ -45,6 +51,9 @@ public:
 
     static constexpr int streamBufferBytes = 32768;
     static constexpr int writerBufferSamples = 32768;
+
+    /** How often the header is brought up to date while a take runs, in seconds of audio. */
+    static constexpr double headerUpdateSeconds = 0.5;
 
 private:
     std::atomic<double> sampleRate { 0.0 };

@@ -2,48 +2,84 @@
 
 #include "framework/standalone/Recorder.h"
 
+#include <ctime>
 #include <functional>
 
 /** The editor's side of the stand-alone recorder, on the message thread.
 
-    Owns the temporary take ("TmpRec.wav", see Recorder::getTemporaryRecordingFile) and the
-    recordings folder (documents / "Vantic DSP" / "Morvalden" / "Recordings", created when the
-    manager is built, in every build). It starts and stops the processor's recorder on the
-    temporary file and copies a finished take into the recordings folder under a name the
+    Owns the temporary take (this process's own file, see Recorder::getTemporaryRecordingFile)
+    and the recordings folder (documents / "Vantic DSP" / "Morvalden" / "Recordings", created
+    when the manager is built, in every build). It starts and stops the processor's recorder on
+    the temporary file and copies a finished take into the recordings folder under a name the
     user chose, never replacing an earlier take.
 
-    Every editor has one; only the stand-alone app links it to the processor's recorder. */
+    A take is deleted only when the user discards it (discardTake). One that was neither saved
+    nor discarded is kept in the recordings folder under its default name (keepTake) at the
+    latest when the next take starts or the manager goes; when even that fails, its file stays
+    where it is and the next start recovers it. At its link the manager recovers the takes that
+    ended processes left behind, under their time and "_recovered".
+
+    Every editor has one; only the stand-alone app links it to the processor's recorder. A
+    manager that was never linked touches no take: they may belong to another instance of the
+    app that is recording. */
 class RecordingManager
 {
 public:
     RecordingManager();
 
-    /** Ends a take that is still running, then deletes the temporary file, so no writer is
-        ever left writing into a deleted file. A manager that was never linked leaves the
-        file alone: it may belong to another instance of the app that is recording. */
+    /** When linked: ends a take that is still running, then keeps a take that was neither saved
+        nor discarded (keepTake). */
     ~RecordingManager();
 
-    /** Links the processor's recorder. */
+    /** Links the processor's recorder, and recovers the takes of ended processes into the
+        recordings folder (recoverLeftTakes). */
     void setup (Recorder* processorRecorder);
 
-    /** When linked: records into the temporary file, replacing the previous take (which is
-        deleted even when no new take can start, for want of a device). */
-    void startRecording();
+    /** When linked: keeps a take that was neither saved nor discarded, then records into the
+        temporary file. Returns false, and records nothing, only when such a take could not be
+        kept: it stays in the temporary file. A take that cannot start for want of a device
+        leaves no file. */
+    bool startRecording();
 
     /** When linked: ends the take; the temporary file is complete afterwards. */
     void stopRecording();
 
     bool isRecording() const noexcept { return recorder != nullptr && recorder->isRecording(); }
 
-    /** Copies the temporary take into the recordings folder as name + ".wav", or, when that
-        exists, name + "_1.wav", name + "_2.wav" and so on. A take still running is ended
-        first. A name that is not a plain file name (empty, a path separator, a leading dot,
-        a control character, ...: StateFiles::isSafeFileStem) is refused and nothing is
-        written. Returns the file written, or a default File when nothing was. */
+    /** True while a take is in the temporary file that was neither saved nor discarded (also
+        while it runs). */
+    bool hasUnsavedTake() const;
+
+    /** Copies the take into the recordings folder as name + ".wav", or, when that exists,
+        name + "_1.wav", name + "_2.wav" and so on, and checks the copy (TakeFiles::copyInto);
+        then the temporary file goes. A take still running is ended first. A name that is not a
+        plain file name (empty, a path separator, a leading dot, a control character, ...:
+        StateFiles::isSafeFileStem) is refused and nothing is written. Returns the file written,
+        or a default File when nothing was: then getSaveFailure() says why, unless there was no
+        take or the name was refused, and the take stays. */
     juce::File saveToFile (juce::StringRef name);
+
+    /** Saves an unsaved take under its default name: defaultTakeName when set, else the name
+        formatDefaultName makes of the time now. As saveToFile. */
+    juce::File keepTake();
+
+    /** The user's choice: the take is deleted. */
+    void discardTake();
+
+    /** Why the last save wrote nothing, in a short line; empty after a success. */
+    const juce::String& getSaveFailure() const noexcept { return saveFailure; }
+
+    /** Copies the takes that ended processes left in the temporary folder into the recordings
+        folder, under the time each was last written + "_recovered", and removes each one
+        recovered. Returns the files written. */
+    juce::Array<juce::File> recoverLeftTakes();
 
     /** True when name can become a recording's file name (see saveToFile). */
     static bool isValidRecordingName (const juce::String& name);
+
+    /** A take's default name: the local time as "%Y_%m_%d_%I-%M%p" (14:07 on 5 March 2024 is
+        "2024_03_05_02-07PM"). */
+    static juce::String formatDefaultName (std::time_t);
 
     /** Opens the recordings folder in the desktop's file manager, when it exists. */
     void openRecordingsFolder();
@@ -52,10 +88,18 @@ public:
     const juce::File temporaryFile;
     const juce::File recordingsFolder;
 
+    /** The name the save popup proposed for the current take; set while it is open, cleared
+        when a take starts. */
+    juce::String defaultTakeName;
+
     /** Opens a folder in the desktop's file manager, without a shell (DesktopOpener by
         default). Replaceable for tests. */
     std::function<void (const juce::File&)> openFolder;
 
 private:
+    juce::File copyTakeInto (const juce::String& stem);
+
+    juce::String saveFailure;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingManager)
 };

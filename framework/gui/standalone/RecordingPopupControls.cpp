@@ -17,6 +17,9 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
         showVeil();
         recordingPopup.createDefaultFileName();
         recordingPopup.focusFileName();
+
+        // Unless the user saves or discards it, the take is kept under the name proposed.
+        recordingManager.defaultTakeName = recordingPopup.fileNameEditor.getText();
     };
 
     // Every way out of the save popup (saved, discarded, veil) ends here.
@@ -46,6 +49,7 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
     recordingPopup.deleteRecordingClicked = [this] { deleteRecordingPopup.openWindow(); };
 
     deleteRecordingPopup.confirmClicked = [this] {
+        recordingManager.discardTake();
         deleteRecordingPopup.closeWindow();
         recordingPopup.closeWindow();
     };
@@ -67,9 +71,23 @@ void RecordingPopupControls::saveUnder (juce::StringRef name)
         return;
     }
 
-    // A failed copy leaves the take in the temporary file; the popup closes all the same.
-    recordingManager.saveToFile (name);
+    if (! saved (recordingManager.saveToFile (name)))
+        return;
+
     recordingPopup.closeWindow();
+}
+
+bool RecordingPopupControls::saved (const juce::File& written)
+{
+    // Without a take (no device ran) there is nothing to keep the popup open for.
+    if (written != juce::File() || ! recordingManager.hasUnsavedTake())
+        return true;
+
+    // The take stays in the temporary file; the popup stays open and says why.
+    const auto& why = recordingManager.getSaveFailure();
+    recordingPopup.showRefusal (why.isNotEmpty() ? why : juce::String (VanticRefusalLine::otherwiseRefused));
+    recordingPopup.focusFileName();
+    return false;
 }
 
 void RecordingPopupControls::closeOnVeilClick()
@@ -77,7 +95,8 @@ void RecordingPopupControls::closeOnVeilClick()
     if (deleteRecordingPopup.isVisible())
         deleteRecordingPopup.closeWindow();
 
-    if (recordingPopup.isVisible())
+    // Not a choice to discard: the take is kept under the name proposed for it.
+    if (recordingPopup.isVisible() && (! recordingManager.hasUnsavedTake() || saved (recordingManager.keepTake())))
         recordingPopup.closeWindow();
 }
 

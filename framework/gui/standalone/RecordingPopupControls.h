@@ -18,9 +18,10 @@
     SAVE (or Return) with a plain file name saves the take and closes; a name that cannot be
     a file name (RecordingManager::isValidRecordingName) saves nothing and keeps the popup
     open with the name selected for correction, and a line under the field says what a name
-    may not be. CANCEL opens the confirmation; its CANCEL
-    returns to naming, DELETE closes both and leaves the take in the temporary file for the
-    next recording to replace. */
+    may not be. A save that fails (a full disk, a folder that cannot be written) keeps the
+    popup open too, the line saying why, and the take stays. CANCEL opens the confirmation;
+    its CANCEL returns to naming, DELETE deletes the take and closes both. A click on the veil
+    is no choice: the take is kept under the name the popup proposed (see closeOnVeilClick). */
 class RecordingPopupControls
 {
 public:
@@ -37,7 +38,8 @@ public:
     void place (float editorWidth, float editorHeight);
 
     /** A click on the editor's veil: closes the confirmation, then the save popup, whichever
-        is open; the take is not saved. */
+        is open. The take is kept under the name the popup proposed (RecordingManager::
+        keepTake); when that fails the save popup stays open and says why. */
     void closeOnVeilClick();
 
     /** The popups' rectangle in an editor of this size: 0.595 H x 0.35 H when the editor is
@@ -46,6 +48,10 @@ public:
 
 private:
     void saveUnder (juce::StringRef name);
+
+    /** True when the take was saved as written, or there was none; otherwise the popup shows
+        why it was not, with the name selected. */
+    bool saved (const juce::File& written);
 
     RecordingPopupWindow& recordingPopup;
     ConfirmDeleteRecordingPopupWindow& deleteRecordingPopup;

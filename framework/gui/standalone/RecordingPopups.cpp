@@ -1,5 +1,7 @@
 #include "framework/gui/standalone/RecordingPopups.h"
 
+#include "framework/standalone/RecordingManager.h"
+
 namespace
 {
     /** The popups take their proportions from the editor: taller than wide is portrait. */
@@ -95,20 +97,7 @@ void RecordingPopupWindow::focusFileName()
 
 juce::String RecordingPopupWindow::formatDefaultFileName (std::time_t time)
 {
-    std::tm local {};
-
-#if JUCE_WINDOWS
-    localtime_s (&local, &time);
-#else
-    localtime_r (&time, &local);
-#endif
-
-    char buffer[40] = {};
-
-    if (std::strftime (buffer, sizeof (buffer), "%Y_%m_%d_%I-%M%p", &local) == 0)
-        return {};
-
-    return juce::String (buffer);
+    return RecordingManager::formatDefaultName (time);
 }
 
 void RecordingPopupWindow::placeComponents()

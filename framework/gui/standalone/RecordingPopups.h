@@ -42,7 +42,8 @@ public:
         replaces the name. */
     void focusFileName();
 
-    /** The local time as "%Y_%m_%d_%I-%M%p": 14:07 on 5 March 2024 is "2024_03_05_02-07PM". */
+    /** The local time as "%Y_%m_%d_%I-%M%p": 14:07 on 5 March 2024 is "2024_03_05_02-07PM"
+        (RecordingManager::formatDefaultName, the name a take is kept under by default). */
     static juce::String formatDefaultFileName (std::time_t);
 
     std::function<void (juce::StringRef)> saveRecordingClicked = [] (juce::StringRef) {};

@@ -71,7 +71,9 @@ void RecorderControls::place (float editorWidth, float editorHeight)
 
 void RecorderControls::startRecording()
 {
-    manager.startRecording();
+    // An earlier take that could not be put away is not recorded over: nothing starts.
+    if (! manager.startRecording())
+        return;
 
     startRecordingButton.setEnabled (false);
     stopRecordingButton.setEnabled (true);

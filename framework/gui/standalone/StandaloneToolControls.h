@@ -41,7 +41,8 @@ public:
     /** Lays the group out for an editor of this size. */
     void place (float editorWidth, float editorHeight);
 
-    /** Idle to Recording (the record button's click). */
+    /** Idle to Recording (the record button's click); stays Idle when the manager refuses to
+        start (an earlier take it could not keep). */
     void startRecording();
     /** Recording to Saving (the stop button's click): the take ends, the save popup opens. */
     void stopRecording();

@@ -25,8 +25,8 @@ class StandaloneTools
 public:
     StandaloneTools() = default;
 
-    /** A take still running ends first: the recording manager deletes the temporary file,
-        and no writer may be left filling a file without a name. */
+    /** A take still running ends first, so the recording manager keeps a complete take and
+        no writer is left filling its file. */
     ~StandaloneTools();
 
     /** Links the managers to the processor's recorder and metronome and binds the studio

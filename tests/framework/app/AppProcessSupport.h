@@ -7,6 +7,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/framework/app/ShellTestSupport.h"
 #include "framework/gui/style/VanticColors.h"
+#include "framework/gui/standalone/RecordingPopupControls.h"
 #include "framework/gui/standalone/VanticStandaloneSettingsWindow.h"
 
 // X11 last (through these): its macros would trip over JUCE's headers.
@@ -138,6 +139,27 @@ namespace apptest
         ASSERT_TRUE (seed.save());
     }
 
+    /** A user whose sound card is ALSA's default device, made a null device in the home
+        folder's .asoundrc: the app plays, and records, without a sound card (as fast as the
+        null device takes the blocks). The settings name that device's output and no input. */
+    inline void seedNullAudioDeviceSettings (const juce::File& home)
+    {
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\n"));
+
+        const auto settingsFile = shelltest::expectedSettingsFile (home);
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", "Default ALSA Output");
+        setup.setAttribute ("audioInputDeviceName", "");
+
+        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        seed.setValue ("audioSetup", &setup);
+        ASSERT_TRUE (seed.save());
+    }
+
     /** The built app started for a new user who chose no audio device, with its window shown
         and the framework editor laid out in it at its first size: 1250 x 706, at the bottom of
         the window inside its border; above it are the title bar and the input-mute notice (a
@@ -148,16 +170,23 @@ namespace apptest
     public:
         static constexpr int editorWidth = 1250, editorHeight = 706;
 
-        explicit OpenedApp (const char* homeName)
-            : home (juce::File ("~").getChildFile (homeName))
+        /** With withNullAudioDevice the user's device is a null ALSA device instead
+            (seedNullAudioDeviceSettings), so the app's audio runs. */
+        explicit OpenedApp (const char* homeName, bool withNullAudioDevice = false)
+            : home (juce::File ("~").getChildFile (homeName)), nullAudioDevice (withNullAudioDevice)
         {
         }
 
-        /** Starts the app and waits for its window to take the editor's size. */
+        /** Starts the app and waits for its window to take the editor's size. May be called
+            again once the app has ended: it starts anew in the same home folder. */
         void open()
         {
             ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
-            seedNoDeviceSettings (home);
+
+            if (nullAudioDevice)
+                seedNullAudioDeviceSettings (home);
+            else
+                seedNoDeviceSettings (home);
 
             app = std::make_unique<AppProcess> (home);
             ASSERT_TRUE (app->started());
@@ -254,6 +283,17 @@ namespace apptest
                                         colours->slot (51));
         }
 
+        /** Gives the window the keyboard, as a window manager gives it (asked again until the
+            server has given it: a window that has only just been mapped may refuse it). */
+        bool takeKeyboard() const
+        {
+            return waitUntil ([&] {
+                display.focus (window);
+                return display.focusedWindow() == window;
+            },
+                              std::chrono::seconds (20));
+        }
+
         /** Asks the app to end and expects a clean end. */
         void endCleanly()
         {
@@ -268,6 +308,7 @@ namespace apptest
 
         const shelltest::XTestDisplay display;
         juce::File home;
+        bool nullAudioDevice = false;
         std::unique_ptr<AppProcess> app;
         ::Window window {};
         std::array<int, 4> area {};

@@ -113,6 +113,55 @@ TEST (Recorder, TheRecordingThreadWritesWhileATakeRuns)
     expectRecordingOf (file, left, 44100.0);
 }
 
+TEST (Recorder, WhileATakeRunsItsHeaderStatesTheSamplesWrittenSoFar)
+{
+    // Three seconds at 8 kHz, handed over at once: they fit into the writer's buffer. The
+    // recording thread writes them and brings the header up to date at least every half
+    // second of audio, so with the take still running the file soon reads back all but the
+    // last half second at most, as a crash would leave it.
+    Recorder recorder;
+    constexpr double rate = 8000.0;
+    constexpr int total = 24000, latestUpdate = (int) (rate * Recorder::headerUpdateSeconds);
+    static_assert (total < Recorder::writerBufferSamples);
+
+    recorder.setSampleRate (rate);
+    const auto file = scratchFile ("running.wav");
+    recorder.startRecording (file, true);
+    ASSERT_TRUE (recorder.isRecording());
+
+    std::vector<float> left;
+    juce::AudioBuffer<float> block (2, 400);
+
+    while (left.size() < (size_t) total)
+    {
+        fillStereo (block, (juce::int64) left.size());
+        recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
+        left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    }
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
+    auto content = readWav (file);
+
+    while (content.samples.getNumSamples() < total - latestUpdate)
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounterHiRes(), end)
+            << "the running take's header states " << content.samples.getNumSamples() << " of " << total << " samples";
+        juce::Thread::sleep (1);
+        content = readWav (file);
+    }
+
+    ASSERT_TRUE (recorder.isRecording());
+    EXPECT_EQ (content.numChannels, 1);
+    EXPECT_EQ (content.sampleRate, rate);
+    ASSERT_LE (content.samples.getNumSamples(), total);
+
+    for (int i = 0; i < content.samples.getNumSamples(); ++i)
+        ASSERT_NEAR (content.samples.getSample (0, i), left[(size_t) i], sixteenBitStep) << i;
+
+    recorder.stopRecording();
+    expectRecordingOf (file, left, rate);
+}
+
 TEST (Recorder, NothingIsRecordedBeforeASampleRateIsKnown)
 {
     Recorder recorder;

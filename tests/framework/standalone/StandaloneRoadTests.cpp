@@ -130,13 +130,13 @@ TEST (StandaloneRoad, TheRecorderTakesTheFinishedOutputsFirstChannel)
     setParameter (*p, PLUGIN_MONO_ID, 0.0f); // left and right stay apart
     p->prepareToPlay (48000.0, 1024);
 
-    // The take goes to "TmpRec.wav" in the application-data folder, which for the tests lies
-    // in their private HOME.
+    // The take goes to this process's "TmpRec-....wav" in the application-data folder, which
+    // for the tests lies in their private HOME.
     const auto file = Recorder::getTemporaryRecordingFile();
     ASSERT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory))
                  && file.getFullPathName().startsWith ("/tmp/morvalden-test-home-"))
         << file.getFullPathName();
-    EXPECT_EQ (file.getFileName(), "TmpRec.wav");
+    EXPECT_TRUE (file.getFileName().startsWith ("TmpRec-") && file.hasFileExtension ("wav")) << file.getFileName();
     EXPECT_TRUE (file.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
 
     p->recorder.startRecording (file, true);

@@ -33,8 +33,13 @@ namespace standalonetest
     inline WavContent readWav (const juce::File& file)
     {
         WavContent content;
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            return content;
+
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
         if (reader == nullptr)
             return content;

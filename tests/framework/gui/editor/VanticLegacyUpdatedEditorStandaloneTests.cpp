@@ -3,6 +3,7 @@
 // their places, in the stand-alone app's wrapper and in a plug-in's.
 
 #include "tests/framework/gui/editor/EditorShellSupport.h"
+#include "tests/framework/standalone/StandaloneTestSupport.h"
 
 #include "framework/processor/ParameterIds.h"
 
@@ -189,7 +190,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderWalksItsTableByClicksAndSaves
 
     const auto saved = s.recordings().getChildFile ("2024_03_05_02-07PM.wav");
     EXPECT_EQ (s.savedTakes(), (std::vector<std::string> { "2024_03_05_02-07PM.wav" }));
-    EXPECT_TRUE (saved.hasIdenticalContentTo (s.temporaryFile()));
+    EXPECT_FALSE (s.temporaryFile().exists());
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (saved.createInputStream().release(), true));
@@ -204,7 +205,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderWalksItsTableByClicksAndSaves
     EXPECT_EQ (s.savedTakes(), (std::vector<std::string> { "2024_03_05_02-07PM.wav", "2024_03_05_02-07PM_1.wav" }));
 }
 
-TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesAndDiscardsKeepingTheTake)
+TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesDiscardsOnDeleteAndKeepsOnAVeilPress)
 {
     StandaloneEditor s;
     auto& e = *s.editor;
@@ -230,20 +231,22 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesAndDiscards
 
     EXPECT_TRUE (s.savedTakes().empty());
 
-    // CANCEL asks; DELETE closes both and keeps the take where it was.
+    // CANCEL asks; DELETE closes both and deletes the take, as the user chose.
     s.clickOn (e.standaloneTools.recordingPopup.cancelButton);
     EXPECT_TRUE (e.standaloneTools.deleteRecordingPopup.isVisible());
     EXPECT_EQ (e.standaloneTools.deleteRecordingPopup.getBounds(), e.standaloneTools.recordingPopup.getBounds());
+    EXPECT_TRUE (s.temporaryFile().existsAsFile());
     s.clickOn (e.standaloneTools.deleteRecordingPopup.deleteButton);
 
     EXPECT_TRUE (isInRow (s, idle));
     EXPECT_FALSE (e.standaloneTools.deleteRecordingPopup.isVisible());
-    EXPECT_TRUE (s.temporaryFile().existsAsFile());
-    EXPECT_EQ (s.temporaryFile().getFileName(), "TmpRec.wav");
+    EXPECT_FALSE (s.temporaryFile().exists());
     EXPECT_TRUE (s.savedTakes().empty());
 
-    // A press on the veil closes the confirmation and the save popup: nothing is saved.
+    // A press on the veil closes the confirmation and the save popup, which is no choice to
+    // discard: the take is kept under the name proposed.
     s.key (juce::KeyPress ('r'));
+    s.runBlocks (7);
     s.key (juce::KeyPress ('r'));
     s.clickOn (e.standaloneTools.recordingPopup.cancelButton);
     ASSERT_TRUE (e.standaloneTools.deleteRecordingPopup.isVisible());
@@ -251,26 +254,34 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesAndDiscards
 
     EXPECT_TRUE (isInRow (s, idle));
     EXPECT_FALSE (e.standaloneTools.deleteRecordingPopup.isVisible());
-    EXPECT_TRUE (s.savedTakes().empty());
+    ASSERT_EQ (s.savedTakes(), (std::vector<std::string> { "2024_03_05_02-07PM.wav" }));
+    EXPECT_EQ (standalonetest::readWav (s.recordings().getChildFile ("2024_03_05_02-07PM.wav")).samples.getNumSamples(), 7 * blockSize);
+    EXPECT_FALSE (s.temporaryFile().exists());
 }
 
-TEST (VanticLegacyUpdatedEditor, StandaloneEditorClosedMidRecordingLeavesNoWriterOnADeletedFile)
+TEST (VanticLegacyUpdatedEditor, StandaloneEditorClosedMidRecordingKeepsTheWholeTakeAndLeavesNoWriter)
 {
     StandaloneEditor s;
     s.key (juce::KeyPress ('r'));
     s.runBlocks (10);
     const auto take = s.temporaryFile();
+    const auto recordings = s.recordings();
     ASSERT_TRUE (s.processor->recorder.isRecording());
     ASSERT_TRUE (take.existsAsFile());
 
     s.editor.reset();
 
+    // The take ended, then went into the recordings folder under its default name.
     EXPECT_FALSE (s.processor->recorder.isRecording());
     EXPECT_FALSE (take.exists());
+    const auto kept = recordings.findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (standalonetest::readWav (kept[0]).samples.getNumSamples(), 10 * blockSize);
 
     // The device goes on playing; nothing writes a take any more.
     s.runBlocks (10);
     EXPECT_FALSE (take.exists());
+    EXPECT_EQ (kept[0].getSize(), recordings.findChildFiles (juce::File::findFiles, false, "*.wav")[0].getSize());
 }
 
 TEST (VanticLegacyUpdatedEditor, StandaloneMetronomeByKeysFlipsTheBeatDotAndTapsSetTheTempo)

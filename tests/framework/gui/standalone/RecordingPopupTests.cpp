@@ -3,7 +3,10 @@
 
 #include "framework/gui/standalone/StandaloneTools.h"
 
+#include <csignal>
 #include <ctime>
+#include <functional>
+#include <sys/resource.h>
 
 using namespace toolstest;
 using namespace guitest;
@@ -215,6 +218,8 @@ TEST (RecordingPopupControls, SavingATypedNameWritesTheTakeUnderFreeNames)
     // A second take under the same name, saved with Return pressed twice in a hurry: the
     // second, queued behind the first, finds the popup closed and saves nothing more.
     e.recordTake (4);
+    juce::MemoryBlock secondTake;
+    ASSERT_TRUE (e.tools.recordingManager.temporaryFile.loadFileAsData (secondTake));
     e.type ("Riff");
     e.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     e.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
@@ -222,7 +227,12 @@ TEST (RecordingPopupControls, SavingATypedNameWritesTheTakeUnderFreeNames)
 
     EXPECT_TRUE (isIn (e, PopupState::closed));
     EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Riff.wav", "Riff_1.wav" }));
-    EXPECT_TRUE (e.recording ("Riff_1.wav").hasIdenticalContentTo (e.tools.recordingManager.temporaryFile));
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (e.recording ("Riff_1.wav").loadFileAsData (saved));
+    EXPECT_TRUE (saved == secondTake);
+
+    // Saved, the take is no longer waiting anywhere else.
+    EXPECT_FALSE (e.tools.recordingManager.temporaryFile.exists());
 
     // The proposed name is saved as it stands.
     e.recordTake (2);
@@ -246,12 +256,12 @@ TEST (RecordingPopupControls, SaveAndReturnNeedANameAndEveryOpeningProposesTheTi
     e.type ("x");
     EXPECT_TRUE (e.tools.recordingPopup.saveButton.isEnabled());
 
-    // Closed by the veil with a name typed: nothing is saved, and the next opening proposes
-    // the time of that opening, not the old name.
+    // Closed by the veil with a name typed: that is no save, so the take is kept under the
+    // name proposed; the next opening proposes the time of that opening, not the old name.
     e.type ("yz");
     e.clickOn (e.veil);
     EXPECT_TRUE (isIn (e, PopupState::closed));
-    EXPECT_TRUE (e.recordings().empty());
+    EXPECT_EQ (e.recordings(), (std::vector<std::string> { "2024_03_05_02-07PM.wav" }));
 
     e.clock = localTime (2024, 3, 5, 21, 30);
     e.recordTake (3);
@@ -290,33 +300,37 @@ TEST (RecordingPopupControls, ARefusedNameWritesNothingAndStaysSelectedForCorrec
     EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Corrected.wav" }));
 }
 
-TEST (RecordingPopupControls, DiscardThroughCancelAndDeleteKeepsTheTakeAndClosesBoth)
+TEST (RecordingPopupControls, DiscardThroughCancelAndDeleteDeletesTheTakeAndClosesBoth)
 {
-    RecordingEditor e;
-    e.recordTake (6);
-    const auto take = e.tools.recordingManager.temporaryFile;
-    juce::MemoryBlock before;
-    ASSERT_TRUE (take.loadFileAsData (before));
+    auto e = std::make_unique<RecordingEditor>();
+    e->recordTake (6);
+    const auto take = e->tools.recordingManager.temporaryFile;
+    ASSERT_TRUE (take.existsAsFile());
 
-    e.clickOn (e.tools.recordingPopup.cancelButton);
-    EXPECT_TRUE (isIn (e, PopupState::confirming));
+    e->clickOn (e->tools.recordingPopup.cancelButton);
+    EXPECT_TRUE (isIn (*e, PopupState::confirming));
+    EXPECT_TRUE (take.existsAsFile()) << "asked, not yet answered";
 
     // The confirmation lies exactly over the save popup, above it.
-    EXPECT_EQ (e.tools.deleteRecordingPopup.getBounds(), e.tools.recordingPopup.getBounds());
-    EXPECT_EQ (e.tools.deleteRecordingPopup.localBoundsFloat, e.tools.recordingPopup.localBoundsFloat);
-    EXPECT_GT (e.getIndexOfChildComponent (&e.tools.deleteRecordingPopup), e.getIndexOfChildComponent (&e.tools.recordingPopup));
+    EXPECT_EQ (e->tools.deleteRecordingPopup.getBounds(), e->tools.recordingPopup.getBounds());
+    EXPECT_EQ (e->tools.deleteRecordingPopup.localBoundsFloat, e->tools.recordingPopup.localBoundsFloat);
+    EXPECT_GT (e->getIndexOfChildComponent (&e->tools.deleteRecordingPopup), e->getIndexOfChildComponent (&e->tools.recordingPopup));
 
-    e.clickOn (e.tools.deleteRecordingPopup.deleteButton);
-    EXPECT_TRUE (isIn (e, PopupState::closed));
-    EXPECT_TRUE (e.recordings().empty());
-    EXPECT_EQ (take.getFileName(), "TmpRec.wav");
-    juce::MemoryBlock after;
-    ASSERT_TRUE (take.loadFileAsData (after));
-    EXPECT_EQ (after, before);
+    // The user chose to discard it: it goes, and nothing keeps it later.
+    e->clickOn (e->tools.deleteRecordingPopup.deleteButton);
+    EXPECT_TRUE (isIn (*e, PopupState::closed));
+    EXPECT_FALSE (take.exists());
+    EXPECT_TRUE (e->recordings().empty());
 
-    // The record button works again, and the next take replaces the discarded one.
-    e.recordTake (2);
+    // The record button works again; the next take starts afresh.
+    e->recordTake (2);
     EXPECT_EQ (standalonetest::readWav (take).samples.getNumSamples(), 2 * blockSize);
+    e->clickOn (e->tools.recordingPopup.cancelButton);
+    e->clickOn (e->tools.deleteRecordingPopup.deleteButton);
+
+    const auto folder = e->tools.recordingManager.recordingsFolder;
+    e.reset();
+    EXPECT_TRUE (fileNames (folder).empty());
 }
 
 TEST (RecordingPopupControls, CancelInTheConfirmationReturnsToNaming)
@@ -346,7 +360,7 @@ TEST (RecordingPopupControls, CancelInTheConfirmationReturnsToNaming)
     EXPECT_EQ (e.recordings(), (std::vector<std::string> { "Keeper.wav" }));
 }
 
-TEST (RecordingPopupControls, AVeilClickClosesWhatIsOpenWithoutSaving)
+TEST (RecordingPopupControls, AVeilClickClosesWhatIsOpenAndKeepsTheTakeUnderTheProposedName)
 {
     for (const auto confirming : { false, true })
     {
@@ -356,12 +370,95 @@ TEST (RecordingPopupControls, AVeilClickClosesWhatIsOpenWithoutSaving)
         if (confirming)
             e.clickOn (e.tools.recordingPopup.cancelButton);
 
+        // Neither SAVE nor DELETE: the take is kept as the popup proposed.
         e.clickOn (e.veil);
 
         EXPECT_TRUE (isIn (e, PopupState::closed)) << confirming;
-        EXPECT_TRUE (e.recordings().empty()) << confirming;
-        EXPECT_TRUE (e.tools.recordingManager.temporaryFile.existsAsFile()) << confirming;
+        ASSERT_EQ (e.recordings(), (std::vector<std::string> { "2024_03_05_02-07PM.wav" })) << confirming;
+        EXPECT_EQ (standalonetest::readWav (e.recording ("2024_03_05_02-07PM.wav")).samples.getNumSamples(), 3 * blockSize);
+        EXPECT_FALSE (e.tools.recordingManager.temporaryFile.exists()) << confirming;
     }
+}
+
+TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheTake)
+{
+    // A recordings folder that cannot be written: a file in its place (which holds for root
+    // too). A full disk: a file size limit below the take, its signal ignored, so the write
+    // fails as on a full disk.
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        std::function<void (const juce::File& folder, juce::int64 takeBytes)> breakIt;
+        std::function<void (const juce::File& folder)> mendIt;
+    };
+
+    const auto limitFileSize = [] (rlim_t bytes) {
+        rlimit limit {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = juce::jmin (bytes, limit.rlim_max);
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
+    };
+
+    const std::vector<Case> cases {
+        { "a folder that cannot be written", "The folder cannot be written",
+          [] (const juce::File& folder, juce::int64) {
+              ASSERT_TRUE (folder.deleteRecursively());
+              ASSERT_TRUE (folder.replaceWithText ("in the folder's place"));
+          },
+          [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteFile()); } },
+        { "a full disk", "The disk is full",
+          [&] (const juce::File&, juce::int64 takeBytes) { limitFileSize ((rlim_t) takeBytes / 2); },
+          [&] (const juce::File&) { limitFileSize (RLIM_INFINITY); } },
+    };
+
+    const auto signalBefore = std::signal (SIGXFSZ, SIG_IGN);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingEditor e;
+        e.recordTake (40);
+
+        const auto& temporary = e.tools.recordingManager.temporaryFile;
+        const auto folder = e.tools.recordingManager.recordingsFolder;
+        juce::MemoryBlock take;
+        ASSERT_TRUE (temporary.loadFileAsData (take));
+
+        ASSERT_NO_FATAL_FAILURE (c.breakIt (folder, (juce::int64) take.getSize()));
+
+        // SAVE, Return and a click on the veil: each is refused the same way.
+        for (const auto way : { "SAVE", "Return", "veil" })
+        {
+            if (juce::String (way) == "SAVE")
+                e.clickOn (e.tools.recordingPopup.saveButton);
+            else if (juce::String (way) == "Return")
+                e.pressReturn();
+            else
+                e.clickOn (e.veil);
+
+            EXPECT_TRUE (isIn (e, PopupState::naming)) << way;
+            EXPECT_TRUE (e.tools.recordingPopup.refusalLine.isShowing()) << way;
+            EXPECT_EQ (e.tools.recordingPopup.refusalLine.getText(), c.line) << way;
+            EXPECT_TRUE (e.selectsWholeName()) << way;
+
+            // No half copy, and the take as it was.
+            EXPECT_TRUE (! folder.isDirectory() || fileNames (folder).empty()) << way;
+            juce::MemoryBlock now;
+            EXPECT_TRUE (temporary.loadFileAsData (now) && now == take) << way;
+        }
+
+        ASSERT_NO_FATAL_FAILURE (c.mendIt (folder));
+        e.pressReturn();
+
+        EXPECT_TRUE (isIn (e, PopupState::closed));
+        ASSERT_EQ (e.recordings(), (std::vector<std::string> { "2024_03_05_02-07PM.wav" }));
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (e.recording ("2024_03_05_02-07PM.wav").loadFileAsData (saved));
+        EXPECT_TRUE (saved == take);
+    }
+
+    std::signal (SIGXFSZ, signalBefore);
 }
 
 //==============================================================================

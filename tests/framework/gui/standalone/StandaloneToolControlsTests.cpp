@@ -131,14 +131,19 @@ TEST (RecorderControls, ClicksWalkTheTableAndADiscardKeepsTheTake)
     guitest::click (e.tools.startRecordingButton, guitest::leftButton);
     EXPECT_TRUE (isInRow (e, saving));
 
-    // Discarded: the popup closes without saving; the take stays for the next one to replace.
+    // The popup closes, the take neither saved nor discarded: it stays.
     e.tools.recorderControls.savingFinished();
     EXPECT_TRUE (isInRow (e, idle));
     EXPECT_TRUE (e.tools.recordingManager.temporaryFile.existsAsFile());
     EXPECT_TRUE (fileNames (e.tools.recordingManager.recordingsFolder).empty());
 
-    // The next take replaces it.
+    // The next take first keeps it in the recordings folder, then takes its place.
     guitest::click (e.tools.startRecordingButton, guitest::leftButton);
+    const auto kept = fileNames (e.tools.recordingManager.recordingsFolder);
+    ASSERT_EQ (kept.size(), 1u);
+    EXPECT_EQ (standalonetest::readWav (e.tools.recordingManager.recordingsFolder.getChildFile (kept[0])).samples.getNumSamples(),
+               30 * blockSize);
+
     e.device.runBlocks (12);
     guitest::click (e.tools.stopRecordingButton, guitest::leftButton);
     EXPECT_EQ (standalonetest::readWav (e.tools.recordingManager.temporaryFile).samples.getNumSamples(), 12 * blockSize);
@@ -159,7 +164,8 @@ TEST (RecorderControls, SavingThroughTheManagerWritesTheTake)
         e.tools.recorderControls.savingFinished();
 
         EXPECT_EQ (written, e.tools.recordingManager.recordingsFolder.getChildFile (expected));
-        EXPECT_TRUE (written.hasIdenticalContentTo (e.tools.recordingManager.temporaryFile));
+        EXPECT_EQ (standalonetest::readWav (written).samples.getNumSamples(), 10 * blockSize);
+        EXPECT_FALSE (e.tools.recordingManager.temporaryFile.exists());
         EXPECT_TRUE (isInRow (e, idle));
     }
 

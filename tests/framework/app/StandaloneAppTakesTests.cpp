@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include "tests/framework/app/AppProcessSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
+
+// The built app's takes as a user makes them: R starts and stops a take on a null ALSA device
+// in the test's home folder, and the files are read where the app keeps them.
+
+namespace takestest
+{
+    using namespace apptest;
+
+    juce::File takeFolder (const juce::File& home)
+    {
+        return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden");
+    }
+
+    juce::File recordingsFolder (const juce::File& home)
+    {
+        return home.getChildFile ("Documents").getChildFile ("Vantic DSP").getChildFile ("Morvalden").getChildFile ("Recordings");
+    }
+
+    juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& pattern)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+        files.sort();
+        return files;
+    }
+
+    /** The takes being recorded, or left, in the app's data folder. */
+    juce::Array<juce::File> temporaryTakes (const juce::File& home) { return filesIn (takeFolder (home), "TmpRec*.wav"); }
+    juce::Array<juce::File> recordings (const juce::File& home) { return filesIn (recordingsFolder (home), "*"); }
+
+    juce::String namesOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+
+        for (const auto& f : files)
+            names.add (f.getFileName() + " (" + juce::String (f.getSize()) + " bytes)");
+
+        return "[" + names.joinIntoString (", ") + "]";
+    }
+
+    /** What a WAV reader makes of a take; length -1 when it is no readable WAV file. */
+    struct Take
+    {
+        int channels = 0, bits = 0;
+        juce::int64 length = -1, bytes = 0;
+        float peak = 0.0f;
+    };
+
+    Take readTake (const juce::File& file)
+    {
+        Take take;
+        take.bytes = file.getSize();
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            return take;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+
+        if (reader == nullptr)
+            return take;
+
+        take.channels = (int) reader->numChannels;
+        take.bits = (int) reader->bitsPerSample;
+        take.length = reader->lengthInSamples;
+
+        // Every sample the header states can be read.
+        juce::AudioBuffer<float> samples (1, 4096);
+
+        for (juce::int64 start = 0; start < take.length; start += samples.getNumSamples())
+        {
+            const auto n = (int) juce::jmin ((juce::int64) samples.getNumSamples(), take.length - start);
+
+            if (! reader->read (&samples, 0, n, start, true, false))
+            {
+                take.length = -1;
+                break;
+            }
+
+            take.peak = juce::jmax (take.peak, samples.getMagnitude (0, 0, n));
+        }
+
+        return take;
+    }
+
+    /** The size of a take's header: the file a mono 16-bit WAV writer leaves without samples. */
+    juce::int64 headerBytes()
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream>();
+        auto* data = stream.get();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
+        writer->flush();
+        return (juce::int64) data->getDataSize();
+    }
+
+    /** A whole take: mono, 16 bits, with samples, and a header that states all it holds. */
+    testing::AssertionResult isCompleteTake (const juce::File& file)
+    {
+        const auto take = readTake (file);
+
+        if (take.channels != 1 || take.bits != 16 || take.length <= 0 || take.bytes != headerBytes() + 2 * take.length)
+            return testing::AssertionFailure() << file.getFileName() << ": " << take.channels << " channel(s), " << take.bits
+                                               << " bits, " << take.length << " samples stated, " << take.bytes << " bytes";
+
+        return testing::AssertionSuccess();
+    }
+
+    /** A take that runs: its file holds this much audio (about a second, or much less time on
+        a null device that takes the blocks as fast as they come). */
+    constexpr juce::int64 runningTakeBytes = 200000;
+
+    bool takesRun (const juce::File& home, int count)
+    {
+        const auto takes = temporaryTakes (home);
+        return takes.size() == count
+               && std::all_of (takes.begin(), takes.end(), [] (const juce::File& f) { return f.getSize() > runningTakeBytes; });
+    }
+
+    /** A take file that has ended: its header states what it holds, and it does not grow. */
+    bool takeHasEnded (const juce::File& file)
+    {
+        const auto isClosed = [&] {
+            const auto take = readTake (file);
+            return take.length > 0 && take.bytes == headerBytes() + 2 * take.length;
+        };
+
+        if (! isClosed())
+            return false;
+
+        const auto size = file.getSize();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return isClosed() && file.getSize() == size;
+    }
+
+    bool isDefaultTakeName (const juce::String& name)
+    {
+        // "%Y_%m_%d_%I-%M%p", maybe with "_N" after it.
+        const auto stem = name.upToLastOccurrenceOf (".wav", false, false);
+        return name.endsWith (".wav") && stem.length() >= 18 && stem.substring (0, 4).containsOnly ("0123456789")
+               && stem[4] == '_' && stem[7] == '_' && stem[10] == '_' && stem[13] == '-'
+               && (stem.substring (16, 18) == "AM" || stem.substring (16, 18) == "PM");
+    }
+
+    /** Starts the app for a user with no files yet (whatever an earlier run of the test left). */
+    void openAnew (OpenedApp& app)
+    {
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+        ASSERT_NO_FATAL_FAILURE (app.open());
+    }
+
+    /** Ends the app: a termination signal once, or the close button until it is answered. */
+    struct Ending
+    {
+        const char* name;
+        bool closeButton = false;
+    };
+
+    void endApp (OpenedApp& app, const Ending& ending)
+    {
+        if (! ending.closeButton)
+        {
+            app.endCleanly();
+            return;
+        }
+
+        // A close request can go unanswered while the app is busy; a user clicks again.
+        std::optional<int> status;
+
+        for (const auto deadline = Clock::now() + std::chrono::seconds (60); ! status.has_value() && Clock::now() < deadline;)
+        {
+            if (const auto current = app.display.findWindowOf (app.app->getPid()))
+                app.display.requestClose (*current);
+
+            status = app.app->waitForExit (std::chrono::seconds (2));
+        }
+
+        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
+                                         << app.log();
+        ASSERT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << app.log();
+    }
+
+    /** Starts a take with R and waits until it has recorded something. */
+    void recordWithR (OpenedApp& app, int takesRunning = 1)
+    {
+        ASSERT_TRUE (app.takeKeyboard()) << "the window never had the keyboard";
+        app.display.typeKey (XK_r);
+        ASSERT_TRUE (app.waitUntil ([&] { return takesRun (app.home, takesRunning); }, std::chrono::seconds (30)))
+            << "the take did not run: " << namesOf (temporaryTakes (app.home)) << "; the app said:\n"
+            << app.log();
+    }
+
+    /** Stops the take with R, which opens the save popup, and waits until the take has ended. */
+    void stopWithR (OpenedApp& app)
+    {
+        ASSERT_TRUE (app.takeKeyboard());
+        app.display.typeKey (XK_r);
+        ASSERT_TRUE (app.waitUntil ([&] {
+            const auto takes = temporaryTakes (app.home);
+            return takes.size() == 1 && takeHasEnded (takes[0]);
+        },
+                                    std::chrono::seconds (30)))
+            << "the take did not end: " << namesOf (temporaryTakes (app.home));
+    }
+
+    /** How many pixels of the save popup's refusal line differ from the popup around it. */
+    int refusalLinePixels (const OpenedApp& app)
+    {
+        const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
+        const auto popup = RecordingPopupControls::getPopupBounds (W, H);
+        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
+                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
+
+        const auto area = app.display.getScreenArea (app.window).value_or (app.area);
+        const auto origin = juce::Point<int> (area[0], area[1]) + app.inEditor (line.getTopLeft());
+        const auto image = shelltest::captureScreen ({ origin.x, origin.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
+        const auto background = image.getPixelAt (0, image.getHeight() / 2);
+
+        int differing = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! guitest::rgbNear (image.getPixelAt (x, y), background, 40))
+                    ++differing;
+
+        return differing;
+    }
+
+    constexpr int refusalShownPixels = 30;
+}
+
+TEST (StandaloneApp, ATakeIsKeptInRecordingsWhenTheAppEnds)
+{
+    using namespace takestest;
+
+    struct Case
+    {
+        Ending ending;
+        bool savePopupOpen;
+    };
+
+    const std::vector<Case> cases {
+        { { "SIGTERM (logout, kill)" }, false },
+        { { "SIGTERM (logout, kill)" }, true },
+        { { "the window's close button", true }, false },
+        { { "the window's close button", true }, true },
+    };
+
+    int run = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.ending.name) + (c.savePopupOpen ? ", with the save popup open" : ", while recording"));
+
+        OpenedApp app (("app-takes-end-" + juce::String (++run)).toRawUTF8(), true);
+        ASSERT_NO_FATAL_FAILURE (openAnew (app));
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+        if (c.savePopupOpen)
+        {
+            ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+        }
+
+        ASSERT_NO_FATAL_FAILURE (endApp (app, c.ending));
+
+        // The take is in the recordings folder under its default name, whole; nothing is left
+        // behind in the app's data folder.
+        const auto kept = recordings (app.home);
+        ASSERT_EQ (kept.size(), 1) << namesOf (kept) << "; the app said:\n"
+                                   << app.log();
+        EXPECT_TRUE (isDefaultTakeName (kept[0].getFileName())) << kept[0].getFileName();
+        EXPECT_TRUE (isCompleteTake (kept[0]));
+        EXPECT_TRUE (temporaryTakes (app.home).isEmpty()) << namesOf (temporaryTakes (app.home));
+    }
+}
+
+TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
+{
+    using namespace takestest;
+
+    OpenedApp app ("app-takes-veil", true);
+    ASSERT_NO_FATAL_FAILURE (openAnew (app));
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+    ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+
+    // A click on the veil, left of the popup: the user chose neither SAVE nor CANCEL.
+    const auto outside = app.inEditor ({ 0.1f * (float) OpenedApp::editorWidth, 0.5f * (float) OpenedApp::editorHeight });
+    app.display.click (app.window, outside.x, outside.y);
+
+    EXPECT_TRUE (app.waitUntil ([&] { return recordings (app.home).size() == 1; }, std::chrono::seconds (20)))
+        << "not kept: " << namesOf (recordings (app.home)) << "; the app said:\n"
+        << app.log();
+
+    const auto kept = recordings (app.home);
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_TRUE (isDefaultTakeName (kept[0].getFileName())) << kept[0].getFileName();
+    EXPECT_TRUE (isCompleteTake (kept[0]));
+    juce::MemoryBlock first;
+    ASSERT_TRUE (kept[0].loadFileAsData (first));
+
+    // The popup has gone: R records the next take, which replaces nothing.
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+    app.endCleanly();
+
+    EXPECT_EQ (recordings (app.home).size(), 2) << namesOf (recordings (app.home));
+    juce::MemoryBlock firstNow;
+    EXPECT_TRUE (kept[0].loadFileAsData (firstNow) && firstNow == first);
+}
+
+TEST (StandaloneApp, TwoInstancesRecordingAtOnceKeepEachOthersTakes)
+{
+    using namespace takestest;
+
+    // Two instances of one user, both recording, on one home folder.
+    OpenedApp first ("app-takes-two", true), second ("app-takes-two", true);
+    ASSERT_NO_FATAL_FAILURE (openAnew (first));
+    ASSERT_NO_FATAL_FAILURE (recordWithR (first));
+
+    ASSERT_NO_FATAL_FAILURE (second.open());
+    ASSERT_NO_FATAL_FAILURE (recordWithR (second, 2));
+
+    // The first ends while the second records: its take is kept, and the second's runs on.
+    first.endCleanly();
+
+    ASSERT_EQ (recordings (first.home).size(), 1) << namesOf (recordings (first.home));
+    EXPECT_TRUE (isCompleteTake (recordings (first.home)[0]));
+
+    ASSERT_EQ (temporaryTakes (second.home).size(), 1) << namesOf (temporaryTakes (second.home));
+    const auto running = temporaryTakes (second.home)[0];
+    const auto sizeThen = running.getSize();
+    EXPECT_TRUE (second.waitUntil ([&] { return running.getSize() > sizeThen + runningTakeBytes; }, std::chrono::seconds (30)))
+        << "the second instance's take stopped growing at " << running.getSize() << " bytes";
+
+    second.endCleanly();
+
+    const auto kept = recordings (second.home);
+    ASSERT_EQ (kept.size(), 2) << namesOf (kept);
+
+    for (const auto& take : kept)
+        EXPECT_TRUE (isCompleteTake (take));
+
+    EXPECT_TRUE (temporaryTakes (second.home).isEmpty()) << namesOf (temporaryTakes (second.home));
+}
+
+TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
+{
+    using namespace takestest;
+
+    OpenedApp app ("app-takes-crash", true);
+    ASSERT_NO_FATAL_FAILURE (openAnew (app));
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+    // While it records, the header soon states a good part of what the file holds.
+    ASSERT_TRUE (app.waitUntil ([&] {
+        const auto takes = temporaryTakes (app.home);
+        return takes.size() == 1 && readTake (takes[0]).length * 2 > runningTakeBytes;
+    },
+                                std::chrono::seconds (30)))
+        << "the running take's header states " << (temporaryTakes (app.home).isEmpty() ? -1 : readTake (temporaryTakes (app.home)[0]).length) << " samples of " << namesOf (temporaryTakes (app.home));
+
+    ::kill (app.app->getPid(), SIGKILL);
+    ASSERT_TRUE (app.app->waitForExit (std::chrono::seconds (30)).has_value());
+
+    const auto left = temporaryTakes (app.home);
+    ASSERT_EQ (left.size(), 1) << namesOf (left);
+    const auto crashed = readTake (left[0]);
+    EXPECT_EQ (crashed.channels, 1);
+    EXPECT_GT (crashed.length * 2, runningTakeBytes);
+    EXPECT_LE (headerBytes() + 2 * crashed.length, crashed.bytes);
+
+    // A file of the same folder that no run of this version wrote stays as it is.
+    const auto foreign = takeFolder (app.home).getChildFile ("TmpRec.wav");
+    ASSERT_TRUE (foreign.replaceWithText ("not this version's take"));
+
+    // The next start recovers the take into the recordings folder, under a name that says so.
+    ASSERT_NO_FATAL_FAILURE (app.open());
+    EXPECT_TRUE (app.waitUntil ([&] { return recordings (app.home).size() == 1; }, std::chrono::seconds (30)))
+        << namesOf (recordings (app.home)) << "; the app said:\n"
+        << app.log();
+    app.endCleanly();
+
+    const auto recovered = recordings (app.home);
+    ASSERT_EQ (recovered.size(), 1) << namesOf (recovered);
+    EXPECT_TRUE (recovered[0].getFileName().contains ("recovered")) << recovered[0].getFileName();
+    EXPECT_EQ (readTake (recovered[0]).length, crashed.length);
+    EXPECT_EQ (recovered[0].getSize(), crashed.bytes);
+
+    const auto leftNow = temporaryTakes (app.home);
+    EXPECT_TRUE (leftNow.size() == 1 && leftNow[0] == foreign) << namesOf (leftNow);
+    EXPECT_EQ (foreign.loadFileAsString(), "not this version's take");
+}
+
+TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
+{
+    using namespace takestest;
+
+    // A full disk is made by a file size limit on the app (its signal for writes past the
+    // limit is ignored, as the app inherits it from here, so writes fail as on a full disk).
+    // A recordings folder that cannot be written is a file in its place, which holds for root
+    // too.
+    struct Case
+    {
+        const char* name;
+        std::function<void (OpenedApp&, juce::int64 takeBytes)> breakIt, mendIt;
+    };
+
+    const auto setFileSizeLimit = [] (pid_t pid, rlim_t bytes) {
+        rlimit current {};
+        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, nullptr, &current), 0);
+        current.rlim_cur = juce::jmin (bytes, current.rlim_max);
+        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, &current, nullptr), 0);
+    };
+
+    const std::vector<Case> cases {
+        { "a full disk",
+          [&] (OpenedApp& app, juce::int64 takeBytes) { setFileSizeLimit (app.app->getPid(), (rlim_t) takeBytes / 2); },
+          [&] (OpenedApp& app, juce::int64) { setFileSizeLimit (app.app->getPid(), RLIM_INFINITY); } },
+        { "a recordings folder that cannot be written",
+          [] (OpenedApp& app, juce::int64) {
+              recordingsFolder (app.home).deleteRecursively();
+              ASSERT_TRUE (recordingsFolder (app.home).replaceWithText ("in the folder's place"));
+          },
+          [] (OpenedApp& app, juce::int64) { ASSERT_TRUE (recordingsFolder (app.home).deleteFile()); } },
+    };
+
+    const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
+    int run = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        OpenedApp app (("app-takes-failed-save-" + juce::String (++run)).toRawUTF8(), true);
+        ASSERT_NO_FATAL_FAILURE (openAnew (app));
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+
+        const auto take = temporaryTakes (app.home)[0];
+        juce::MemoryBlock takeBefore;
+        ASSERT_TRUE (take.loadFileAsData (takeBefore));
+        ASSERT_LT (refusalLinePixels (app), refusalShownPixels) << "the popup says something before any save";
+
+        ASSERT_NO_FATAL_FAILURE (c.breakIt (app, take.getSize()));
+
+        // Return saves under the proposed name: refused, with the reason under the field.
+        app.display.typeKey (XK_Return);
+        EXPECT_TRUE (app.waitUntil ([&] { return refusalLinePixels (app) >= refusalShownPixels; }, std::chrono::seconds (20)))
+            << "the popup says nothing; the app said:\n"
+            << app.log();
+
+        // Nothing half-written is left, and the take is as it was.
+        EXPECT_TRUE (recordings (app.home).isEmpty()) << namesOf (recordings (app.home));
+        juce::MemoryBlock takeAfter;
+        ASSERT_TRUE (take.loadFileAsData (takeAfter));
+        EXPECT_TRUE (takeAfter == takeBefore);
+
+        // Once the disk has room (or the folder can be made), Return in the popup, which stayed
+        // open, saves the take.
+        ASSERT_NO_FATAL_FAILURE (c.mendIt (app, 0));
+        app.display.typeKey (XK_Return);
+        EXPECT_TRUE (app.waitUntil ([&] { return recordings (app.home).size() == 1; }, std::chrono::seconds (20)))
+            << namesOf (recordings (app.home));
+
+        app.endCleanly();
+
+        const auto saved = recordings (app.home);
+        ASSERT_EQ (saved.size(), 1) << namesOf (saved);
+        EXPECT_TRUE (isDefaultTakeName (saved[0].getFileName())) << saved[0].getFileName();
+        juce::MemoryBlock savedBytes;
+        ASSERT_TRUE (saved[0].loadFileAsData (savedBytes));
+        EXPECT_TRUE (savedBytes == takeBefore);
+        EXPECT_TRUE (temporaryTakes (app.home).isEmpty()) << namesOf (temporaryTakes (app.home));
+    }
+
+    std::signal (SIGXFSZ, ignoredBefore);
+}
