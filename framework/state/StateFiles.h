@@ -42,6 +42,13 @@ namespace StateFiles
         new complete content. */
     bool replaceFileWith (const juce::File& target, const void* data, size_t size);
 
+    /** Moves a file that could not be read as what it should hold out of the way of a fresh
+        one, so that its bytes are kept: renamed, in its folder, to its name with ".bad" added
+        ("Settings.xml.bad"), or, when that name is taken, ".2.bad", ".3.bad" and so on; a kept
+        file is never replaced. Only regular files are moved. The file's new place, or File()
+        when it was not moved (it is then as it was). */
+    juce::File setAsideUnreadableFile (const juce::File& file);
+
     /** Parses a whole XML document that came from outside. Refuses documents that declare
         a document type or entities, end before every tag and element is closed (a truncated
         file), nest deeper than a settings or state file ever does, or do not parse. */
