@@ -251,7 +251,16 @@ namespace juce
         }
 
         /** Hides JUCE's Options button (a private member of the base, found among the children)
-        and shows ours in its place. Ours takes no keyboard focus. */
+        and shows ours in its place. Ours takes no keyboard focus.
+
+        Its menu is drawn inside this window, not in a window of its own. A menu window that
+        closes leaves the area under it to be drawn again only when the window system's news
+        of it reaches the app, and JUCE's X11 code can take that news off the connection while
+        destroying the menu window and then leave it unhandled until the next input: the
+        menu's picture stayed over the title bar and the notice (after a pick more often than
+        after Escape) for as long as the user did not move the mouse. Inside the window, the
+        menu going is an ordinary change of this window's children, which repaints the area
+        at once on every system. */
         void coverOptionsButton()
         {
             for (auto* child : getChildren())
@@ -262,7 +271,8 @@ namespace juce
             optionsButton.setWantsKeyboardFocus (false);
             optionsButton.setTriggeredOnMouseDown (true);
             optionsButton.onClick = [this] {
-                makeOptionsMenu().showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),
+                const auto where = PopupMenu::Options().withTargetComponent (&optionsButton).withParentComponent (this);
+                makeOptionsMenu().showMenuAsync (where,
                                                  [safe = SafePointer<VanticStandaloneFilterWindow> (this)] (int result) {
                                                      if (safe != nullptr)
                                                          safe->handleOptionsMenuResult (result);

@@ -2,6 +2,7 @@
 
 #include "tests/framework/app/AppProcessSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace shellsettingstest
@@ -109,4 +110,166 @@ TEST (StandaloneApp, KeepsAnUnreadableSettingsFileBesideTheNewOne)
         EXPECT_TRUE (written.getValue ("filterState").isNotEmpty());
         EXPECT_TRUE (written.containsKey ("windowX"));
     }
+}
+
+namespace shellmenutest
+{
+    using namespace apptest;
+
+    /** One way to leave the Options menu, with the pointer resting on its first item, and
+        what it opens. */
+    struct MenuPick
+    {
+        enum class Opens {
+            nothing,
+            settingsWindow,
+            fileChooser
+        };
+
+        const char* name;
+        std::vector<::KeySym> keys; // none: a click on the first item
+        Opens opens = Opens::nothing;
+    };
+}
+
+TEST (StandaloneApp, TheOptionsMenuLeavesNoTraceWhicheverItemIsPicked)
+{
+    using namespace shellmenutest;
+    using Opens = MenuPick::Opens;
+
+    // The items are "Audio/MIDI Settings...", "Save current state...", "Load a saved state..."
+    // and "Reset to default state", with separators that the keys pass over; the pointer
+    // resting on the first item lights it.
+    const MenuPick picks[] = {
+        { "Audio/MIDI Settings... clicked", {}, Opens::settingsWindow },
+        { "Audio/MIDI Settings... with Return", { XK_Return }, Opens::settingsWindow },
+        { "Save current state...", { XK_Down, XK_Return }, Opens::fileChooser },
+        { "Load a saved state...", { XK_Down, XK_Down, XK_Return }, Opens::fileChooser },
+        { "Reset to default state", { XK_Down, XK_Down, XK_Down, XK_Return } },
+        { "closed with Escape", { XK_Escape } },
+    };
+
+    OpenedApp app ("app-options-trace");
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // The part of the window above the editor that the menu covers (its left end: the
+    // Options button and the notice's text), once it has settled after the start, seen with
+    // the pointer outside the window, where it lights nothing. The title bar's right end
+    // shows whether the window is active, which a file chooser changes.
+    const juce::Rectangle<int> underMenu { 0, 0, 400, app.editorOrigin.y };
+    app.display.movePointer (app.window, app.area[2] + 20, app.area[3] + 20);
+
+    juce::Image before;
+    ASSERT_TRUE (app.waitUntil ([&] {
+        const auto earlier = app.pictureOf (underMenu);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        before = app.pictureOf (underMenu);
+        return countDifferentPixels (earlier, before) == 0;
+    },
+                                std::chrono::seconds (30)));
+
+    // Every way out, twice over: whether the area is drawn again may depend on when the
+    // window system's news reaches the app.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto& [name, keys, opens] : picks)
+        {
+            SCOPED_TRACE (name);
+
+            const auto firstItem = app.openOptionsMenu();
+            ASSERT_TRUE (firstItem.has_value()) << "no menu appeared; the app said:\n"
+                                                << app.log();
+
+            // A menu with a window of its own (the app's windows other than its main one).
+            std::optional<::Window> menuWindow;
+
+            for (auto w : app.display.findWindowsOf (app.app->getPid()))
+                if (w != app.window)
+                    menuWindow = w;
+
+            // The hand goes to the first item and rests a moment (a menu ignores a release
+            // that follows its opening at once, which no hand achieves), then makes its choice.
+            app.display.movePointer (app.window, firstItem->x, firstItem->y);
+            std::this_thread::sleep_for (std::chrono::milliseconds (600));
+
+            if (keys.empty())
+                app.display.click (app.window, firstItem->x, firstItem->y);
+
+            for (auto key : keys)
+                app.display.typeKey (key);
+
+            // The app may hold input it has read until more comes (JUCE on X11 reads events
+            // off the connection in its own round trips, and handles them when the connection
+            // next has news), so the hand moves a pixel now and then until the app has taken
+            // the choice in: the menu's own window has gone, or, for a menu drawn inside the
+            // app's window, the area is drawn again.
+            const auto menuGone = [&] {
+                if (menuWindow.has_value())
+                {
+                    const auto windows = app.display.findWindowsOf (app.app->getPid());
+                    return std::find (windows.begin(), windows.end(), *menuWindow) == windows.end();
+                }
+
+                return countDifferentPixels (before, app.pictureOf (underMenu)) == 0;
+            };
+            EXPECT_TRUE (app.waitUntil (menuGone, std::chrono::seconds (20))) << "the menu did not close";
+
+            // From then on the hand stays still, so whatever the screen shows comes from the
+            // app alone: no input wakes it. The area under the menu is drawn again as it was
+            // (the first item lies over the notice's plain face, which the pointer does not
+            // light).
+            int different = 0;
+            bool traceGone = false;
+
+            for (const auto deadline = Clock::now() + std::chrono::seconds (10); ! traceGone && Clock::now() < deadline;
+                 std::this_thread::sleep_for (std::chrono::milliseconds (100)))
+            {
+                different = countDifferentPixels (before, app.pictureOf (underMenu));
+                traceGone = different == 0;
+            }
+
+            if (! traceGone)
+            {
+                const auto pictures = juce::File::getSpecialLocation (juce::File::tempDirectory);
+                shelltest::savePng (before, pictures.getChildFile ("morvalden-options-trace-before.png"));
+                shelltest::savePng (shelltest::captureScreen(), pictures.getChildFile ("morvalden-options-trace-after.png"));
+                ADD_FAILURE() << different << " pixels under the closed menu differ from before it opened (pictures in "
+                              << pictures.getFullPathName() << "); the app said:\n"
+                              << app.log();
+            }
+
+            if (opens == Opens::settingsWindow)
+            {
+                EXPECT_TRUE (app.settingsWindowIsOpen());
+            }
+
+            if (opens == Opens::fileChooser)
+            {
+                // JUCE's own chooser, in a window of its own, given the keyboard as a window
+                // manager gives it to a new window; Escape cancels it.
+                std::optional<::Window> chooser;
+                ASSERT_TRUE (app.waitUntil ([&] {
+                    for (auto w : app.display.findWindowsOf (app.app->getPid()))
+                        if (w != app.window)
+                            chooser = w;
+
+                    return chooser.has_value();
+                },
+                                            std::chrono::seconds (20)))
+                    << "no file chooser appeared";
+
+                ASSERT_TRUE (app.waitUntil ([&] {
+                    app.display.focus (*chooser);
+                    return app.display.focusedWindow() == chooser;
+                },
+                                            std::chrono::seconds (20)));
+                app.display.typeKey (XK_Escape);
+            }
+
+            EXPECT_TRUE (app.waitUntil ([&] { return app.display.findWindowsOf (app.app->getPid()).size() == 1u; }, std::chrono::seconds (20)))
+                << "a window beside the app's stays open";
+        }
+    }
+
+    app.endCleanly();
 }
