@@ -12,7 +12,7 @@ namespace
     public:
         VanticStandaloneApp()
         {
-            appProperties.setStorageParameters (juce::VanticStandaloneFilterWindow::getSettingsOptions());
+            juce::VanticStandaloneFilterWindow::setUpSettings (appProperties);
         }
 
         const juce::String getApplicationName() override { return JucePlugin_Name; }

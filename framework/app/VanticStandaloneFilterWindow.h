@@ -70,6 +70,35 @@ namespace juce
             return options;
         }
 
+        /** Points the application's properties at the shell's settings file
+        (getSettingsOptions). A file there that does not read as settings (cut short, garbled,
+        not JUCE's properties) is first moved aside, to "Morvalden.settings.bad" or a numbered
+        name beside it (StateFiles::setAsideUnreadableFile), so that its bytes outlive the
+        defaults the app then starts from and saves; when it cannot be moved, nothing is
+        written over it in this run. The file is judged before JUCE reads it, by the careful
+        reader (StateFiles), which also refuses nesting that no settings file has and JUCE's
+        recursive reader would follow to the end of the stack. */
+        static void setUpSettings (ApplicationProperties& properties)
+        {
+            auto options = getSettingsOptions();
+            const auto file = options.getDefaultFile();
+
+            if (file.exists() && ! isReadableSettingsFile (file) && StateFiles::setAsideUnreadableFile (file) == File())
+                options.doNotSave = true;
+
+            properties.setStorageParameters (options);
+        }
+
+        /** Whether a file reads as the shell's settings: JUCE's properties in its XML form. */
+        static bool isReadableSettingsFile (const File& file)
+        {
+            // The processor's state is the largest setting, and a preset is at most 1 MiB.
+            constexpr size_t mostSettingsBytes = size_t (16) << 20;
+
+            const auto root = StateFiles::parseUntrustedXmlFile (file, mostSettingsBytes);
+            return root != nullptr && root->hasTagName ("PROPERTIES");
+        }
+
         /** The holder the app runs: it builds the processor as the stand-alone wrapper type,
         restores the device set-up, the input mute and the processor's state from settings
         (which it does not own) and starts playing. There are no preferred channel
@@ -222,7 +251,16 @@ namespace juce
         }
 
         /** Hides JUCE's Options button (a private member of the base, found among the children)
-        and shows ours in its place. Ours takes no keyboard focus. */
+        and shows ours in its place. Ours takes no keyboard focus.
+
+        Its menu is drawn inside this window, not in a window of its own. A menu window that
+        closes leaves the area under it to be drawn again only when the window system's news
+        of it reaches the app, and JUCE's X11 code can take that news off the connection while
+        destroying the menu window and then leave it unhandled until the next input: the
+        menu's picture stayed over the title bar and the notice (after a pick more often than
+        after Escape) for as long as the user did not move the mouse. Inside the window, the
+        menu going is an ordinary change of this window's children, which repaints the area
+        at once on every system. */
         void coverOptionsButton()
         {
             for (auto* child : getChildren())
@@ -233,7 +271,8 @@ namespace juce
             optionsButton.setWantsKeyboardFocus (false);
             optionsButton.setTriggeredOnMouseDown (true);
             optionsButton.onClick = [this] {
-                makeOptionsMenu().showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),
+                const auto where = PopupMenu::Options().withTargetComponent (&optionsButton).withParentComponent (this);
+                makeOptionsMenu().showMenuAsync (where,
                                                  [safe = SafePointer<VanticStandaloneFilterWindow> (this)] (int result) {
                                                      if (safe != nullptr)
                                                          safe->handleOptionsMenuResult (result);

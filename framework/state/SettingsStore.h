@@ -5,8 +5,11 @@
 /** A small settings file: one XML element whose attributes are the settings. The parsed
     element is kept in memory and the whole file is rewritten after every change.
 
-    A file that cannot be read as settings when the store is created (unparseable, too
-    large, declaring a document type) puts the store into its error state: reads give their
+    A file that cannot be read as settings when the store is created (unparseable, cut
+    short, too large, declaring a document type) is kept beside it under a name ending in
+    ".bad" (StateFiles::setAsideUnreadableFile), and the store starts from its defaults,
+    written into a fresh file. Only when it cannot be moved away (it is no regular file, or
+    the folder refuses the change) does the store go into its error state: reads give their
     defaults and changes are not written, so the file is left exactly as it is.
 
     Used on the message thread only. */
@@ -38,7 +41,7 @@ public:
 
 protected:
     /** Creates the folder and the file (an empty element named rootName) when missing,
-        then reads the file. */
+        then reads the file; one that does not read is set aside as described above. */
     SettingsStore (juce::File file, const juce::String& rootName);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -359,6 +360,39 @@ namespace StateFiles
             *problem = FileProblem::none;
 
         return true;
+    }
+
+    juce::File setAsideUnreadableFile (const juce::File& file)
+    {
+        // Enough for every mishap a user meets; beyond it the file stays where it is.
+        constexpr int mostKeptFiles = 100;
+
+        // Renamed, never copied: the bytes stay exactly as they were, and an end of the
+        // process before the fresh file is written loses nothing. (JUCE's move falls back to
+        // a copy that does not check its writes, and then deletes the original.)
+        const auto renameTo = [&file] (const juce::File& kept) {
+#if JUCE_WINDOWS
+            return file.moveFileTo (kept);
+#else
+            return std::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
+#endif
+        };
+
+        if (! isRegularFile (file))
+            return {};
+
+        for (int number = 1; number <= mostKeptFiles; ++number)
+        {
+            const auto suffix = (number == 1 ? juce::String() : "." + juce::String (number)) + ".bad";
+            const auto kept = file.getSiblingFile (file.getFileName() + suffix);
+
+            if (kept.exists() || kept.isSymbolicLink())
+                continue;
+
+            return renameTo (kept) ? kept : juce::File();
+        }
+
+        return {};
     }
 
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)

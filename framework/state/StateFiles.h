@@ -51,6 +51,13 @@ namespace StateFiles
         When it fails, problem (if given) says why. */
     bool replaceFileWith (const juce::File& target, const void* data, size_t size, FileProblem* problem = nullptr);
 
+    /** Moves a file that could not be read as what it should hold out of the way of a fresh
+        one, so that its bytes are kept: renamed, in its folder, to its name with ".bad" added
+        ("Settings.xml.bad"), or, when that name is taken, ".2.bad", ".3.bad" and so on; a kept
+        file is never replaced. Only regular files are moved. The file's new place, or File()
+        when it was not moved (it is then as it was). */
+    juce::File setAsideUnreadableFile (const juce::File& file);
+
     /** The most '<' characters a document from outside may hold, wherever they stand.
 
         JUCE's parser recurses once for every element it opens, and every element starts at a

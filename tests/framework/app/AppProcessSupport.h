@@ -128,6 +128,23 @@ namespace apptest
         return std::nullopt;
     }
 
+    /** How many pixels of two pictures of the same size differ visibly (all of both when
+        their sizes differ). */
+    inline int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return a.getWidth() * a.getHeight() + b.getWidth() * b.getHeight();
+
+        int different = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (! guitest::rgbNear (a.getPixelAt (x, y), b.getPixelAt (x, y), 8))
+                    ++different;
+
+        return different;
+    }
+
     /** The set-up a user leaves who chose no audio device: the app opens none, on any machine. */
     inline void seedNoDeviceSettings (const juce::File& home)
     {
@@ -292,6 +309,35 @@ namespace apptest
                 return display.focusedWindow() == window;
             },
                               std::chrono::seconds (20));
+        }
+
+        /** An area of the window (window coordinates) as the screen shows it now, wherever the
+            window is. */
+        juce::Image pictureOf (juce::Rectangle<int> windowArea) const
+        {
+            const auto now = display.getScreenArea (window).value_or (area);
+            return shelltest::captureScreen (windowArea + juce::Point<int> (now[0], now[1]));
+        }
+
+        /** Opens the Options menu with a click on the button at the left end of the title bar
+            and waits until the menu shows under the button, whether it is a window of its own
+            or drawn inside the app's. The middle of its first item, in window coordinates;
+            nothing when no menu appeared. */
+        std::optional<juce::Point<int>> openOptionsMenu() const
+        {
+            // The button lies at (8, 6) in the title bar, 60 wide and 18 high; the menu opens
+            // right under it, at least as wide as its longest item.
+            const juce::Rectangle<int> underButton { 8, 26, 120, 20 };
+            const auto closed = pictureOf (underButton);
+            display.click (window, 8 + 30, 6 + 8);
+
+            const auto opened = waitUntil ([&] { return 2 * countDifferentPixels (pictureOf (underButton), closed) > underButton.getWidth() * underButton.getHeight(); },
+                                           std::chrono::seconds (20));
+
+            if (! opened)
+                return std::nullopt;
+
+            return juce::Point<int> { 8 + 60, 24 + 12 };
         }
 
         /** Asks the app to end and expects a clean end. */

@@ -176,28 +176,16 @@ TEST (StandaloneApp, TheOptionsMenusAudioSettingsOpenTheSettingsWindow)
     ASSERT_NO_FATAL_FAILURE (app.open());
 
     // The Options button at the left end of the title bar opens its menu under it.
-    app.display.click (app.window, 8 + 30, 6 + 8);
-
-    std::optional<::Window> menu;
-    ASSERT_TRUE (app.waitUntil ([&] {
-        for (auto w : app.display.findWindowsOf (app.app->getPid()))
-            if (w != app.window)
-                menu = w;
-
-        return menu.has_value();
-    },
-                                std::chrono::seconds (20)))
-        << "no menu appeared; the app said:\n"
-        << app.log();
+    const auto firstItem = app.openOptionsMenu();
+    ASSERT_TRUE (firstItem.has_value()) << "no menu appeared; the app said:\n"
+                                        << app.log();
 
     // Its first item, "Audio/MIDI Settings...", chosen as a hand does: the pointer goes there
     // and rests a moment, then clicks (a menu ignores a release that follows its opening at
     // once, which no hand achieves).
-    const auto menuArea = app.display.getScreenArea (*menu);
-    ASSERT_TRUE (menuArea.has_value());
-    app.display.movePointer (*menu, (*menuArea)[2] / 2, 12);
+    app.display.movePointer (app.window, firstItem->x, firstItem->y);
     std::this_thread::sleep_for (std::chrono::milliseconds (600));
-    app.display.click (*menu, (*menuArea)[2] / 2, 12);
+    app.display.click (app.window, firstItem->x, firstItem->y);
 
     EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
                                                                              << app.log();

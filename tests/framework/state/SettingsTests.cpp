@@ -2,6 +2,8 @@
 #include "framework/state/SettingsManager.h"
 #include "tests/framework/state/StateTestSupport.h"
 
+#include <functional>
+
 using namespace statetest;
 
 namespace
@@ -137,14 +139,16 @@ TEST_F (Settings, RemovingAMissingKeyOrAnInvalidKeyWritesNothing)
     EXPECT_EQ (reopenProductStore().getIntSettingFor ("kept"), 1);
 }
 
-TEST_F (Settings, AFileThatIsNoSettingsFileIsNeverOverwritten)
+TEST_F (Settings, AFileThatIsNoSettingsFileIsKeptAsideAndTheStoreStartsFromDefaults)
 {
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
 
-    // GCC 12 at -O3 mistakes the moves of the long strings below for copies through a short string's inline buffer.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Warray-bounds", "-Wstringop-overflow")
+    std::string tooLarge ("<Morvalden a=\"");
+    tooLarge.append (SettingsStore::maxFileBytes, 'x');
+    tooLarge.append ("\"/>");
+
     const std::pair<const char*, std::string> contents[] = {
         { "garbage", "not xml at all" },
         { "empty", "" },
@@ -154,33 +158,95 @@ TEST_F (Settings, AFileThatIsNoSettingsFileIsNeverOverwritten)
         { "invalid UTF-8", "<Morvalden a=\"\xff\xfe\"/>" },
         { "UTF-16", std::string ("\xff\xfe<\0M\0/\0>\0", 10) },
         { "deep nesting", deep },
-        { "too large", "<Morvalden a=\"" + std::string (SettingsStore::maxFileBytes, 'x') + "\"/>" },
+        { "too large", tooLarge },
     };
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    for (const auto& [what, content] : contents)
+    // Both stores, each with its own file and root.
+    const std::function<SettingsStore&()> stores[] = {
+        []() -> SettingsStore& { return reopenProductStore(); },
+        []() -> SettingsStore& {
+            GlobalSettingsManager::deleteInstance();
+            return *GlobalSettingsManager::getInstance();
+        },
+    };
+    const std::pair<juce::File, const char*> places[] = { { productSettingsFile(), "Morvalden" }, { makerSettingsFile(), "Data" } };
+
+    for (int which = 0; which < 2; ++which)
     {
-        SCOPED_TRACE (what);
-        productSettingsFile().getParentDirectory().createDirectory();
-        productSettingsFile().deleteFile();
-        productSettingsFile().create(); // replaceWithData would delete the file for empty content
-        productSettingsFile().appendData (content.data(), content.size());
+        const auto& [file, root] = places[which];
+        const auto kept = file.getSiblingFile (file.getFileName() + ".bad");
 
-        auto& store = reopenProductStore();
-        EXPECT_TRUE (store.hasError());
-        EXPECT_FALSE (store.settingExists ("a"));
-        EXPECT_EQ (store.getStringSettingFor ("a"), "");
-        EXPECT_EQ (store.getIntSettingFor ("a"), 0);
+        for (const auto& [what, content] : contents)
+        {
+            SCOPED_TRACE (juce::String (root) + ", " + what);
+            firstRun();
+            file.getParentDirectory().createDirectory();
+            file.create(); // replaceWithData would delete the file for empty content
+            file.appendData (content.data(), content.size());
 
-        store.setIntSetting ("a", 5);
-        store.setStringSetting ("b", "x");
-        store.removeSetting ("a");
+            auto& store = stores[which]();
 
-        EXPECT_EQ (bytesOf (productSettingsFile()), content);
+            // The bytes are kept as they were, beside a fresh file with the store's empty root.
+            EXPECT_EQ (bytesOf (kept), content);
+            EXPECT_FALSE (store.hasError());
+            EXPECT_FALSE (store.settingExists ("a"));
+            EXPECT_EQ (store.getIntSettingFor ("a"), 0);
+
+            const auto fresh = juce::parseXML (file);
+            ASSERT_NE (fresh, nullptr);
+            EXPECT_TRUE (fresh->hasTagName (root));
+            EXPECT_EQ (fresh->getNumAttributes(), 0);
+
+            // Changes are saved as usual, and the kept file is left alone.
+            store.setIntSetting ("a", 5);
+            EXPECT_EQ (stores[which]().getIntSettingFor ("a"), 5);
+            EXPECT_EQ (bytesOf (kept), content);
+        }
     }
 
     // A byte-order mark in front of good settings is fine.
+    firstRun();
+    productSettingsFile().getParentDirectory().createDirectory();
     const std::string withMark ("\xef\xbb\xbf<Morvalden a=\"7\"/>");
     productSettingsFile().replaceWithData (withMark.data(), withMark.size());
     EXPECT_EQ (reopenProductStore().getIntSettingFor ("a"), 7);
+    EXPECT_FALSE (productSettingsFile().getSiblingFile ("Settings.xml.bad").exists());
+}
+
+TEST_F (Settings, AFileKeptFromAnEarlierMishapIsNeverReplaced)
+{
+    const auto folder = productSettingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Each unreadable file of a later run goes to the next free name.
+    const char* const broken[] = { "first", "second", "third" };
+
+    for (const auto* content : broken)
+    {
+        SCOPED_TRACE (content);
+        ASSERT_TRUE (productSettingsFile().replaceWithText (content));
+        auto& store = reopenProductStore();
+        EXPECT_FALSE (store.hasError());
+        store.setIntSetting ("written", 1);
+    }
+
+    EXPECT_EQ (folder.getChildFile ("Settings.xml.bad").loadFileAsString(), juce::String ("first"));
+    EXPECT_EQ (folder.getChildFile ("Settings.xml.2.bad").loadFileAsString(), juce::String ("second"));
+    EXPECT_EQ (folder.getChildFile ("Settings.xml.3.bad").loadFileAsString(), juce::String ("third"));
+    EXPECT_EQ (reopenProductStore().getIntSettingFor ("written"), 1);
+}
+
+TEST_F (Settings, SomethingThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    // A folder where the file should be is no file to move aside or to write; the store
+    // works without it and leaves it as it is.
+    ASSERT_TRUE (productSettingsFile().getChildFile ("inside").create());
+
+    auto& store = reopenProductStore();
+    EXPECT_TRUE (store.hasError());
+    store.setIntSetting ("a", 5);
+
+    EXPECT_TRUE (productSettingsFile().isDirectory());
+    EXPECT_TRUE (productSettingsFile().getChildFile ("inside").existsAsFile());
+    EXPECT_FALSE (productSettingsFile().getSiblingFile ("Settings.xml.bad").exists());
 }
