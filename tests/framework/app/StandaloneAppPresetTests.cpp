@@ -1,32 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/app/AppProcessSupport.h"
+#include "tests/framework/state/StateTestSupport.h"
 
 #include <map>
 
 namespace
 {
-    /** A block in the plug-in's state form (JUCE's binary XML) holding these attributes of
-        the root and these parameter values. */
-    juce::MemoryBlock stateBlock (const std::map<juce::String, juce::String>& attributes,
-                                  const std::map<juce::String, float>& values)
-    {
-        juce::XmlElement root ("PARAMETERS");
-
-        for (const auto& [name, value] : attributes)
-            root.setAttribute (name, value);
-
-        for (const auto& [id, value] : values)
-        {
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", value);
-        }
-
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (root, block);
-        return block;
-    }
+    using statetest::stateBlock;
 
     /** The processor's state the app keeps in its settings file. */
     std::unique_ptr<juce::XmlElement> savedProcessorState (const juce::File& home)

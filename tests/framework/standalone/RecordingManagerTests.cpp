@@ -1,4 +1,5 @@
 #include "tests/framework/standalone/ToolsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "framework/standalone/RecordingManager.h"
 #include "framework/state/StateFiles.h"
@@ -6,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -377,16 +379,11 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
         std::function<void (const juce::File& folder)> mendIt;
     };
 
-    const auto limitFileSize = [] (rlim_t bytes) {
-        rlimit limit {};
-        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &limit), 0);
-        limit.rlim_cur = juce::jmin (bytes, limit.rlim_max);
-        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
-    };
+    std::optional<testsupport::FileSizeLimit> limit;
 
     std::vector<Case> cases {
-        { "a full disk", "The disk is full", [&] (const juce::File&, juce::int64 takeBytes) { limitFileSize ((rlim_t) takeBytes / 2); },
-          [&] (const juce::File&) { limitFileSize (RLIM_INFINITY); } },
+        { "a full disk", "The disk is full", [&] (const juce::File&, juce::int64 takeBytes) { ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied); },
+          [&] (const juce::File&) { limit.reset(); } },
         { "a file in the folder's place", "The folder cannot be written",
           [] (const juce::File& folder, juce::int64) {
               ASSERT_TRUE (folder.deleteRecursively());
@@ -402,8 +399,6 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
                            [] (const juce::File& folder) { ASSERT_TRUE (folder.setReadOnly (false)); } });
     else
         std::cout << "[ NOTE     ] running as root: a read-only folder is no obstacle, so its case is left out\n";
-
-    const auto signalBefore = std::signal (SIGXFSZ, SIG_IGN);
 
     for (const auto& c : cases)
     {
@@ -436,8 +431,6 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
         EXPECT_TRUE (saved.loadFileAsData (copy) && copy == take);
         EXPECT_TRUE (manager.getSaveFailure().isEmpty());
     }
-
-    std::signal (SIGXFSZ, signalBefore);
 }
 
 TEST (RecordingManager, OpensTheRecordingsFolderOnlyWhenItExists)

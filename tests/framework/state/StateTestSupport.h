@@ -28,11 +28,15 @@ namespace statetest
 
     inline juce::File presetFolder() { return StateAndPresetManager::getPresetDirectory(); }
 
-    /** The bytes of a preset file made by hand: the stored name and the given parameter values. */
-    inline juce::MemoryBlock presetFileData (const juce::String& storedName, const std::map<juce::String, float>& values)
+    /** A block in the plug-in's state form (JUCE's binary XML, as host states and preset
+        files hold it) with these attributes of the root and these parameter values. */
+    inline juce::MemoryBlock stateBlock (const std::map<juce::String, juce::String>& attributes,
+                                         const std::map<juce::String, float>& values)
     {
         juce::XmlElement root ("PARAMETERS");
-        root.setAttribute ("PresetName", storedName);
+
+        for (const auto& [name, value] : attributes)
+            root.setAttribute (name, value);
 
         for (const auto& [id, value] : values)
         {
@@ -44,6 +48,12 @@ namespace statetest
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
         return block;
+    }
+
+    /** The bytes of a preset file made by hand: the stored name and the given parameter values. */
+    inline juce::MemoryBlock presetFileData (const juce::String& storedName, const std::map<juce::String, float>& values)
+    {
+        return stateBlock ({ { "PresetName", storedName } }, values);
     }
 
     /** Base of tests that create and delete preset files: refuses to run unless the presets

@@ -1,6 +1,7 @@
 #include "tests/framework/gui/presets/PresetUiTestSupport.h"
 
 #include "tests/framework/midi/MidiTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <csignal>
 #include <optional>
@@ -34,31 +35,7 @@ namespace
 
     const juce::StringArray inputSideIds { "mono-input", "gate-threshold", "input-gain", "input-transpose" };
 
-    /** While it lives, no file this process writes may grow beyond a few bytes, as on a disk
-        that is full (root or not); the signal such a write raises is ignored meanwhile. */
-    class FileSizeLimit
-    {
-    public:
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            ::getrlimit (RLIMIT_FSIZE, &previous);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            const rlimit limited { bytes, previous.rlim_max };
-            applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
-        }
-
-        ~FileSizeLimit()
-        {
-            ::setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        bool applied = false;
-
-    private:
-        rlimit previous {};
-        void (*previousHandler) (int) = SIG_DFL;
-    };
+    using testsupport::FileSizeLimit;
 
     /** The preset folder swapped for a plain file of the same name, and back when it goes. */
     class PresetFolderReplacedByAFile

@@ -1,11 +1,13 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/framework/standalone/ToolsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "framework/gui/standalone/StandaloneTools.h"
 
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace toolstest;
@@ -393,12 +395,7 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
         std::function<void (const juce::File& folder)> mendIt;
     };
 
-    const auto limitFileSize = [] (rlim_t bytes) {
-        rlimit limit {};
-        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &limit), 0);
-        limit.rlim_cur = juce::jmin (bytes, limit.rlim_max);
-        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
-    };
+    std::optional<testsupport::FileSizeLimit> limit;
 
     const std::vector<Case> cases {
         { "a folder that cannot be written", "The folder cannot be written",
@@ -408,11 +405,9 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
           },
           [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteFile()); } },
         { "a full disk", "The disk is full",
-          [&] (const juce::File&, juce::int64 takeBytes) { limitFileSize ((rlim_t) takeBytes / 2); },
-          [&] (const juce::File&) { limitFileSize (RLIM_INFINITY); } },
+          [&] (const juce::File&, juce::int64 takeBytes) { ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied); },
+          [&] (const juce::File&) { limit.reset(); } },
     };
-
-    const auto signalBefore = std::signal (SIGXFSZ, SIG_IGN);
 
     for (const auto& c : cases)
     {
@@ -457,8 +452,6 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
         ASSERT_TRUE (e.recording ("2024_03_05_02-07PM.wav").loadFileAsData (saved));
         EXPECT_TRUE (saved == take);
     }
-
-    std::signal (SIGXFSZ, signalBefore);
 }
 
 //==============================================================================
