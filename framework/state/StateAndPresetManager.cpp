@@ -447,6 +447,20 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
     return applied;
 }
 
+bool StateAndPresetManager::undo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const juce::ScopedLock sl (stateLock);
+    return undoManager.undo();
+}
+
+bool StateAndPresetManager::redo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const juce::ScopedLock sl (stateLock);
+    return undoManager.redo();
+}
+
 void StateAndPresetManager::startFreshHistory()
 {
     JUCE_ASSERT_MESSAGE_THREAD

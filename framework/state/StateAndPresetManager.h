@@ -130,6 +130,13 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue);
     void modifiedCurrentPreset();
 
+    /** The bar's undo and redo (message thread): one step back or forward through the
+        history of parameter changes; false when there is none. Under the state lock, because
+        a host saving on another thread hands the latest parameter values to the tree through
+        the same history. */
+    bool undo();
+    bool redo();
+
     //==============================================================================
     /** MIDI preset actions, called on the audio thread. Without a preset bar they do nothing;
         with one, the action is queued and handed to the bar on the message thread, each in
@@ -225,8 +232,8 @@ public:
     juce::UndoManager& undoManager;
     juce::AudioProcessorValueTreeState& apvts;
 
-    /** Held while the tree is copied for a save, across the whole of a state load and while a
-        load's fresh undo history is started. */
+    /** Held while the tree is copied for a save, across the whole of a state load, while a
+        load's fresh undo history is started and while a step is undone or redone. */
     juce::CriticalSection stateLock;
 
     /** The process-wide lock of the shared preset list and of the list of managers; taken

@@ -238,9 +238,9 @@ void PresetManagerComponent::redoClicked()
 void PresetManagerComponent::stepThroughHistory (bool back)
 {
     if (back)
-        manager->undoManager.undo();
+        manager->undo();
     else
-        manager->undoManager.redo();
+        manager->redo();
 
     undoRedoFollowHistory = true;
     refreshUndoRedoButtons();

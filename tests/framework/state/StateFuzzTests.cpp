@@ -308,3 +308,46 @@ TEST_F (StateFuzz, ThreadsSavingLoadingAndScanningAtOnceNeverDeadlock)
 
     EXPECT_TRUE (setHostState (p, good));
 }
+
+TEST_F (StateFuzz, AHostSaveOnAnotherThreadWaitsWhileTheBarUndoesOrRedoesAStep)
+{
+    // A host's save hands the parameters' latest values to the tree through the undo history,
+    // on whatever thread the host saves on; the bar's undo and redo walk the same history on
+    // the message thread. Were both at work at once, the history would be torn (seen as a
+    // crash now and then when a host saved while undo was pressed). So while a step is undone
+    // or redone, the lock a save takes is held: a host thread finds it taken.
+    Processor p;
+    auto& manager = p.presetManager;
+
+    manager.undoManager.beginNewTransaction();
+    setPlain (p, "output-gain", 3.0f);
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved); // hands the new value to the tree: one step to undo
+
+    struct Probe final : juce::ValueTree::Listener
+    {
+        std::function<void()> onChange;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { onChange(); }
+    };
+
+    int changes = 0, savesThatCouldStart = 0;
+    Probe probe;
+    probe.onChange = [&] {
+        ++changes;
+        std::async (std::launch::async, [&] {
+            if (manager.stateLock.tryEnter())
+            {
+                ++savesThatCouldStart;
+                manager.stateLock.exit();
+            }
+        }).wait();
+    };
+
+    manager.apvts.state.addListener (&probe);
+    EXPECT_TRUE (manager.undo());
+    EXPECT_TRUE (manager.redo());
+    manager.apvts.state.removeListener (&probe);
+
+    EXPECT_GE (changes, 2);
+    EXPECT_EQ (savesThatCouldStart, 0);
+}
