@@ -1,5 +1,7 @@
 #include "framework/standalone/TakeFiles.h"
 
+#include "framework/state/StateFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cerrno>
@@ -47,26 +49,18 @@ namespace
 
     const char* reasonForError (int error)
     {
-        switch (error)
+        switch (StateFiles::problemOfError (error))
         {
-            case ENOSPC:
-            case EFBIG:
-#ifdef EDQUOT
-            case EDQUOT:
-#endif
+            case StateFiles::FileProblem::noSpace:
                 return TakeFiles::diskFull;
-
-            case EACCES:
-            case EPERM:
-            case EROFS:
-            case ENOTDIR:
-            case ENOENT:
-            case EISDIR:
+            case StateFiles::FileProblem::folderNotWritable:
                 return TakeFiles::folderNotWritable;
-
-            default:
-                return TakeFiles::notWritten;
+            case StateFiles::FileProblem::none:
+            case StateFiles::FileProblem::other:
+                break;
         }
+
+        return TakeFiles::notWritten;
     }
 
     /** Writes everything source holds to out, then to the disk itself; 0, or the error. */

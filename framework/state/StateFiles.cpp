@@ -290,21 +290,43 @@ namespace StateFiles
 
     namespace
     {
+        /** The system's errors that name a problem a user can act on. */
+        constexpr int errorsWithAProblem[] = { ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOTDIR, ENOENT, EISDIR };
+
         /** The problem behind a failed file operation, from JUCE's result, which carries the
             system's own text for the error (compared with that text, so in any language). */
         FileProblem problemOf (const juce::Result& result)
         {
             const auto message = result.getErrorMessage();
-            const auto is = [&message] (int error) { return message == juce::String (std::strerror (error)); };
 
-            // A file size limit (EFBIG) leaves no room for the file just as a full disk does.
-            if (is (ENOSPC) || is (EDQUOT) || is (EFBIG))
-                return FileProblem::noSpace;
-
-            if (is (EACCES) || is (EPERM) || is (EROFS) || is (ENOTDIR))
-                return FileProblem::folderNotWritable;
+            for (const auto error : errorsWithAProblem)
+                if (message == juce::String (std::strerror (error)))
+                    return problemOfError (error);
 
             return FileProblem::other;
+        }
+    }
+
+    FileProblem problemOfError (int error)
+    {
+        switch (error)
+        {
+            // A file size limit (EFBIG) leaves no room for the file just as a full disk does.
+            case ENOSPC:
+            case EDQUOT:
+            case EFBIG:
+                return FileProblem::noSpace;
+
+            case EACCES:
+            case EPERM:
+            case EROFS:
+            case ENOTDIR:
+            case ENOENT:
+            case EISDIR:
+                return FileProblem::folderNotWritable;
+
+            default:
+                return FileProblem::other;
         }
     }
 

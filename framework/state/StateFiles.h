@@ -45,6 +45,11 @@ namespace StateFiles
         other
     };
 
+    /** The problem behind a failed file operation, from the system's error number (errno):
+        no space for a full disk, a quota or a file size limit; folderNotWritable for a
+        missing, read-only or forbidden folder; other for the rest. */
+    FileProblem problemOfError (int error);
+
     /** Replaces target with data: writes a hidden temporary file beside it, flushes it to
         disk and renames it over the target, so the target is always either the old or the
         new complete content. A temporary file the system wrote short is never renamed.

@@ -113,6 +113,25 @@ namespace takestest
         return testing::AssertionSuccess();
     }
 
+    /** Once the app has ended: exactly count takes in the recordings folder, each whole, and
+        nothing left behind in the app's data folder. */
+    testing::AssertionResult keptWholeAndNothingLeft (const juce::File& home, int count)
+    {
+        const auto kept = recordings (home);
+
+        if (kept.size() != count)
+            return testing::AssertionFailure() << kept.size() << " take(s) kept, not " << count << ": " << namesOf (kept);
+
+        for (const auto& take : kept)
+            if (const auto whole = isCompleteTake (take); ! whole)
+                return whole;
+
+        if (const auto left = temporaryTakes (home); ! left.isEmpty())
+            return testing::AssertionFailure() << "left behind: " << namesOf (left);
+
+        return testing::AssertionSuccess();
+    }
+
     /** A take that runs: its file holds this much audio (about a second, or much less time on
         a null device that takes the blocks as fast as they come). */
     constexpr juce::int64 runningTakeBytes = 200000;
@@ -218,9 +237,8 @@ namespace takestest
         const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
                                                   0.8f * popup.getWidth(), 0.055f * popup.getHeight());
 
-        const auto area = app.display.getScreenArea (app.window).value_or (app.area);
-        const auto origin = juce::Point<int> (area[0], area[1]) + app.inEditor (line.getTopLeft());
-        const auto image = shelltest::captureScreen ({ origin.x, origin.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
+        const auto topLeft = app.inEditor (line.getTopLeft());
+        const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
         const auto background = image.getPixelAt (0, image.getHeight() / 2);
 
         int differing = 0;
@@ -272,12 +290,9 @@ TEST (StandaloneApp, ATakeIsKeptInRecordingsWhenTheAppEnds)
 
         // The take is in the recordings folder under its default name, whole; nothing is left
         // behind in the app's data folder.
-        const auto kept = recordings (app.home);
-        ASSERT_EQ (kept.size(), 1) << namesOf (kept) << "; the app said:\n"
-                                   << app.log();
-        EXPECT_TRUE (isDefaultTakeName (kept[0].getFileName())) << kept[0].getFileName();
-        EXPECT_TRUE (isCompleteTake (kept[0]));
-        EXPECT_TRUE (temporaryTakes (app.home).isEmpty()) << namesOf (temporaryTakes (app.home));
+        ASSERT_TRUE (keptWholeAndNothingLeft (app.home, 1)) << "the app said:\n"
+                                                            << app.log();
+        EXPECT_TRUE (isDefaultTakeName (recordings (app.home)[0].getFileName())) << recordings (app.home)[0].getFileName();
     }
 }
 
@@ -340,13 +355,7 @@ TEST (StandaloneApp, TwoInstancesRecordingAtOnceKeepEachOthersTakes)
 
     second.endCleanly();
 
-    const auto kept = recordings (second.home);
-    ASSERT_EQ (kept.size(), 2) << namesOf (kept);
-
-    for (const auto& take : kept)
-        EXPECT_TRUE (isCompleteTake (take));
-
-    EXPECT_TRUE (temporaryTakes (second.home).isEmpty()) << namesOf (temporaryTakes (second.home));
+    EXPECT_TRUE (keptWholeAndNothingLeft (second.home, 2));
 }
 
 TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
