@@ -1,7 +1,10 @@
 #include "tests/framework/state/StateTestSupport.h"
 
+#include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace statetest;
 
@@ -50,6 +53,44 @@ TEST_F (Presets, FolderLiesInTheDocumentsFolderOfTheHome)
     Processor p;
     EXPECT_TRUE (presetFolder().isDirectory());
     EXPECT_TRUE (p.presetManager.getUserPresetList().isEmpty());
+}
+
+TEST_F (Presets, TheDocumentsFolderIsTakenFromTheUserFoldersFileOnlyWhenItIsARegularFileOfARealSize)
+{
+    const auto config = privateHome().getChildFile (".config");
+    const auto userDirs = config.getChildFile ("user-dirs.dirs");
+    const auto elsewhere = privateHome().getChildFile ("Elsewhere");
+    const auto line = juce::String ("XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n");
+    const auto fallback = privateHome().getChildFile ("Documents/Vantic DSP/Morvalden");
+    ASSERT_TRUE (config.createDirectory() && elsewhere.createDirectory());
+    const juce::ScopeGuard removeUserDirs { [&] { userDirs.deleteFile(); } };
+
+    // Asks for the folder on a thread of its own, so that a read that blocks fails the test
+    // instead of hanging it; a blocked open of a named pipe is released by opening its other end.
+    const auto folderAsked = [&userDirs] {
+        juce::File folder;
+        juce::WaitableEvent answered;
+        std::thread asking ([&] { folder = StateFiles::getProductDocumentsFolder(); answered.signal(); });
+        const auto inTime = answered.wait (5000);
+
+        if (! inTime)
+            if (const auto fd = ::open (userDirs.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+
+        asking.join();
+        return std::pair { inTime, folder.getFullPathName().toStdString() };
+    };
+
+    ASSERT_TRUE (userDirs.replaceWithText (line));
+    EXPECT_EQ (folderAsked(), std::pair (true, elsewhere.getChildFile ("Vantic DSP/Morvalden").getFullPathName().toStdString()));
+
+    // Larger than any real one: not read at all, even though the line stands at its start.
+    ASSERT_TRUE (userDirs.replaceWithText (line + juce::String::repeatedString ("# \n", 40000)));
+    EXPECT_EQ (folderAsked(), std::pair (true, fallback.getFullPathName().toStdString()));
+
+    ASSERT_TRUE (userDirs.deleteFile());
+    ASSERT_EQ (::mkfifo (userDirs.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (folderAsked(), std::pair (true, fallback.getFullPathName().toStdString()));
 }
 
 TEST_F (Presets, SaveWritesThePresetFormAndLoadRestoresTheSound)
