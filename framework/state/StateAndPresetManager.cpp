@@ -4,6 +4,7 @@
 #include "framework/state/PresetBarInterface.h"
 #include "framework/state/StateFiles.h"
 
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 
@@ -654,13 +655,18 @@ bool StateAndPresetManager::deletePreset (StateFiles::FileProblem* problem)
     if (file == juce::File() || isStockPresetSelected (name))
         return false;
 
+    errno = 0;
+
     if (! file.deleteFile())
     {
-        // Removing a file takes a folder that can be written; anything else (a folder put
-        // in the file's place, say) leaves the file where it is for another reason.
+        // The system's reason tells a folder that cannot be written (for root too, whom a
+        // read-only disk stops though no permission does) from another obstacle, a folder
+        // put in the file's place, say.
+        const auto error = errno;
+
         if (problem != nullptr)
-            *problem = file.getParentDirectory().hasWriteAccess() ? StateFiles::FileProblem::other
-                                                                  : StateFiles::FileProblem::folderNotWritable;
+            *problem = error != 0 ? StateFiles::problemOfError (error) : StateFiles::FileProblem::other;
+
         return false;
     }
 

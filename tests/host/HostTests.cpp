@@ -14,6 +14,7 @@
 #include <limits>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 
 using namespace vst3host;
@@ -820,24 +821,79 @@ TEST_F (HostTest, AutomationOfEveryParameterAllocatesNothingWhileProcessing)
     }
 }
 
+// The SDK's sources that ship with JUCE do not define the window frame's interface id.
+namespace Steinberg
+{
+    DEF_CLASS_IID (IPlugFrame)
+}
+
 namespace
 {
     using Size = std::pair<int32, int32>;
 
-    /** The controller's editor view, released when it goes. */
-    struct EditorView
+    /** A host's window for an editor view: it opens at the size the view reports and then
+        takes each size the view asks for. The view asks from the plug-in's message thread,
+        which runs beside the host's calls (the editor's one-time size nudge among them), so a
+        size read at the opening may be a passing one; a size asked for meanwhile or later
+        wins over it, as in a DAW. */
+    class HostFrame final : public U::Implements<U::Directly<IPlugFrame>>
     {
-        explicit EditorView (Vst::IEditController& controller) : view (controller.createView (Vst::ViewType::kEditor)) {}
-        ~EditorView()
+    public:
+        tresult PLUGIN_API resizeView (IPlugView*, ViewRect* newSize) override
         {
-            if (view != nullptr)
-                view->release();
+            if (newSize == nullptr)
+                return kInvalidArgument;
+
+            const std::scoped_lock lock (mutex);
+            size = Size (newSize->getWidth(), newSize->getHeight());
+            asked = true;
+            return kResultTrue;
         }
 
-        Size size() const
+        void open (Size reported)
         {
+            const std::scoped_lock lock (mutex);
+
+            if (! asked)
+                size = reported;
+        }
+
+        Size current() const
+        {
+            const std::scoped_lock lock (mutex);
+            return size;
+        }
+
+    private:
+        mutable std::mutex mutex;
+        Size size { -1, -1 };
+        bool asked = false;
+    };
+
+    /** The controller's editor view in a host's window, released when it goes. */
+    struct EditorView
+    {
+        explicit EditorView (Vst::IEditController& controller) : view (controller.createView (Vst::ViewType::kEditor))
+        {
+            if (view == nullptr)
+                return;
+
+            view->setFrame (frame);
             ViewRect rect {};
-            return view->getSize (&rect) == kResultTrue ? Size (rect.getWidth(), rect.getHeight()) : Size (-1, -1);
+            frame->open (view->getSize (&rect) == kResultTrue ? Size (rect.getWidth(), rect.getHeight()) : Size (-1, -1));
+        }
+
+        ~EditorView() { close(); }
+
+        /** Closes the view and gives the size its window ended at. The plug-in deletes its
+            editor under its message-thread lock, so nothing the editor did is still on its way
+            to the window then. */
+        Size close()
+        {
+            if (view != nullptr)
+                std::exchange (view, nullptr)->release();
+
+            return frame->current();
         }
 
         Size constrained (int32 width, int32 height) const
@@ -846,6 +902,7 @@ namespace
             return view->checkSizeConstraint (&rect) == kResultTrue ? Size (rect.getWidth(), rect.getHeight()) : Size (-1, -1);
         }
 
+        IPtr<HostFrame> frame = owned (new HostFrame);
         IPlugView* view;
     };
 }
@@ -856,7 +913,6 @@ TEST_F (HostTest, EditorViewOpensAtTheStoredWidthAndKeepsItsProportions)
         EditorView editor (*plugin->controller);
         ASSERT_NE (editor.view, nullptr);
         EXPECT_EQ (editor.view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
-        EXPECT_EQ (editor.size(), Size (1250, 706));
         EXPECT_EQ (editor.view->canResize(), kResultTrue);
 
         // A host's proposal comes back with the editor's proportions, whichever side it moved,
@@ -864,6 +920,8 @@ TEST_F (HostTest, EditorViewOpensAtTheStoredWidthAndKeepsItsProportions)
         EXPECT_EQ (editor.constrained (1600, 1000), Size (1600, 904));
         EXPECT_EQ (editor.constrained (2000, 904), Size (1600, 904));
         EXPECT_EQ (editor.constrained (500, 200), Size (1000, 565));
+
+        EXPECT_EQ (editor.close(), Size (1250, 706));
     }
 
     // A project saved with the editor at 1600 pixels opens it at that width.
@@ -875,7 +933,7 @@ TEST_F (HostTest, EditorViewOpensAtTheStoredWidthAndKeepsItsProportions)
 
     EditorView editor (*plugin->controller);
     ASSERT_NE (editor.view, nullptr);
-    EXPECT_EQ (editor.size(), Size (1600, 904));
+    EXPECT_EQ (editor.close(), Size (1600, 904));
 }
 
 namespace

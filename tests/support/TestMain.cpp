@@ -4,9 +4,13 @@
 
 #include "tests/support/HeadlessDisplay.h"
 #include "tests/support/PrivateHome.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 int main (int argc, char** argv)
 {
+    // Before any thread starts, so that every thread of the program shares the namespace.
+    testsupport::ReadOnlyFolder::enterOwnMountNamespace();
+
     stayHeadlessUnlessGivenADisplay();
 
     PrivateHome home;

@@ -1,5 +1,6 @@
 #include "tests/framework/standalone/ToolsTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include "framework/standalone/RecordingManager.h"
 #include "framework/state/StateFiles.h"
@@ -369,8 +370,8 @@ TEST (RecordingManager, TheLinkRecoversTheTakesOfEndedRunsAndNoOtherFile)
 TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
 {
     // A full disk is a file size limit below the take (its signal ignored, so writes fail as
-    // on a full disk); a folder that cannot be written is a file in the folder's place (which
-    // holds for root too), or, for other users, a folder without write permission.
+    // on a full disk); a folder that cannot be written is a file in the folder's place, or a
+    // read-only folder.
     struct Case
     {
         const char* name;
@@ -380,6 +381,7 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
     };
 
     std::optional<testsupport::FileSizeLimit> limit;
+    std::optional<testsupport::ReadOnlyFolder> readOnly;
 
     std::vector<Case> cases {
         { "a full disk", "The disk is full", [&] (const juce::File&, juce::int64 takeBytes) { ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied); },
@@ -392,13 +394,15 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
           [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteFile()); } },
     };
 
-    // Root may write into any folder, whatever its permissions say.
-    if (::geteuid() != 0)
+    const auto readOnlyProblem = testsupport::ReadOnlyFolder::whyNotPossible();
+
+    if (readOnlyProblem.empty())
         cases.push_back ({ "a read-only folder", "The folder cannot be written",
-                           [] (const juce::File& folder, juce::int64) { ASSERT_TRUE (folder.setReadOnly (true)); },
-                           [] (const juce::File& folder) { ASSERT_TRUE (folder.setReadOnly (false)); } });
-    else
-        std::cout << "[ NOTE     ] running as root: a read-only folder is no obstacle, so its case is left out\n";
+                           [&] (const juce::File& folder, juce::int64) {
+                               readOnly.emplace (folder.getFullPathName().toStdString());
+                               ASSERT_TRUE (readOnly->applied) << readOnly->whyNot;
+                           },
+                           [&] (const juce::File&) { readOnly.reset(); } });
 
     for (const auto& c : cases)
     {
@@ -431,6 +435,9 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
         EXPECT_TRUE (saved.loadFileAsData (copy) && copy == take);
         EXPECT_TRUE (manager.getSaveFailure().isEmpty());
     }
+
+    if (! readOnlyProblem.empty())
+        GTEST_SKIP() << "the other cases ran; a read-only folder's was left out: " << readOnlyProblem;
 }
 
 TEST (RecordingManager, OpensTheRecordingsFolderOnlyWhenItExists)

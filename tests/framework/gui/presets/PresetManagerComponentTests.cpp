@@ -2,6 +2,7 @@
 
 #include "tests/framework/midi/MidiTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <csignal>
 #include <optional>
@@ -710,13 +711,14 @@ TEST_F (PresetManagerComponentTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsThePr
 
 TEST_F (PresetManagerComponentTest, AReadOnlyPresetFolderIsNamedWhenSavingOrDeleting)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the folder replaced by a file stands in for it in the test above";
-
     auto& bar = openBar();
     choose ("B");
     modify();
-    ASSERT_TRUE (presetFolder().setReadOnly (true, false));
+
+    const testsupport::ReadOnlyFolder readOnly (presetFolder().getFullPathName().toStdString());
+
+    if (! readOnly.applied)
+        GTEST_SKIP() << "the preset folder could not be made read-only: " << readOnly.whyNot;
 
     click (bar.saveButton, leftButton);
     ASSERT_NE (bar.savePopup.getComponent(), nullptr);
@@ -735,8 +737,6 @@ TEST_F (PresetManagerComponentTest, AReadOnlyPresetFolderIsNamedWhenSavingOrDele
     EXPECT_EQ (bar.deletePopup->refusalLine.getText(), "The preset folder cannot be written");
     EXPECT_TRUE (presetFolder().getChildFile ("B.xml").existsAsFile());
     click (bar.deletePopup->cancelButton, leftButton);
-
-    presetFolder().setReadOnly (false, false);
 }
 
 TEST_F (PresetManagerComponentTest, ReturnInAnEmptyFieldDoesNothing)
