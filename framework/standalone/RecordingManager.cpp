@@ -1,7 +1,6 @@
 #include "framework/standalone/RecordingManager.h"
 
 #include "framework/platform/DesktopOpener.h"
-#include "framework/standalone/TakeFiles.h"
 #include "framework/state/StateFiles.h"
 
 RecordingManager::RecordingManager()
@@ -17,8 +16,8 @@ RecordingManager::~RecordingManager()
     if (recorder == nullptr)
         return;
 
-    // The take is closed before it is copied; one that cannot be kept now stays in its file
-    // for the next start to recover.
+    // The take is closed before it is kept; one that cannot be kept now stays in its file for
+    // the next start to recover (holding it ends with the manager).
     recorder->stopRecording();
 
     if (hasUnsavedTake())
@@ -29,8 +28,14 @@ void RecordingManager::setup (Recorder* processorRecorder)
 {
     recorder = processorRecorder;
 
-    if (recorder != nullptr)
-        recoverLeftTakes();
+    if (recorder == nullptr)
+        return;
+
+    recoverLeftTakes();
+
+    // A take of this process that an earlier manager could not keep is this one's to keep.
+    if (! take.isHeld() && temporaryFile.existsAsFile())
+        take = TakeFiles::Held::leftTake (temporaryFile);
 }
 
 bool RecordingManager::startRecording()
@@ -46,6 +51,21 @@ bool RecordingManager::startRecording()
 
     defaultTakeName = {};
     recorder->startRecording (temporaryFile, true);
+
+    // Held from its first moment until it is kept or discarded. A take that cannot be held
+    // (no descriptor left) is not recorded: another instance could take it.
+    if (recorder->isRecording())
+    {
+        take = TakeFiles::Held::newTake (temporaryFile);
+
+        if (! take.isHeld())
+        {
+            recorder->stopRecording();
+            temporaryFile.deleteFile();
+            return false;
+        }
+    }
+
     return true;
 }
 
@@ -57,7 +77,7 @@ void RecordingManager::stopRecording()
 
 bool RecordingManager::hasUnsavedTake() const
 {
-    return recorder != nullptr && temporaryFile.existsAsFile();
+    return recorder != nullptr && take.isHeld();
 }
 
 bool RecordingManager::isValidRecordingName (const juce::String& name)
@@ -91,36 +111,31 @@ juce::File RecordingManager::saveToFile (juce::StringRef name)
     if (! isValidRecordingName (stem))
         return {};
 
-    return copyTakeInto (stem);
+    return keepTakeAs (stem);
 }
 
 juce::File RecordingManager::keepTake()
 {
     saveFailure = {};
     const auto stem = isValidRecordingName (defaultTakeName) ? defaultTakeName : formatDefaultName (std::time (nullptr));
-    return copyTakeInto (stem);
+    return keepTakeAs (stem);
 }
 
-juce::File RecordingManager::copyTakeInto (const juce::String& stem)
+juce::File RecordingManager::keepTakeAs (const juce::String& stem)
 {
     // A take still being written has no complete header yet.
     if (isRecording())
         stopRecording();
 
-    if (! temporaryFile.existsAsFile())
+    if (! take.isHeld())
         return {};
 
-    const auto copy = TakeFiles::copyInto (temporaryFile, recordingsFolder, stem);
+    const auto kept = TakeFiles::keep (take, recordingsFolder, stem);
 
-    if (copy.written == juce::File())
-    {
-        saveFailure = copy.failure;
-        return {};
-    }
+    if (kept.written == juce::File())
+        saveFailure = kept.failure;
 
-    // Saved and checked: the temporary file has done its work.
-    temporaryFile.deleteFile();
-    return copy.written;
+    return kept.written;
 }
 
 void RecordingManager::discardTake()
@@ -129,23 +144,21 @@ void RecordingManager::discardTake()
         return;
 
     recorder->stopRecording();
-    temporaryFile.deleteFile();
+    take.discard();
 }
 
 juce::Array<juce::File> RecordingManager::recoverLeftTakes()
 {
     juce::Array<juce::File> recovered;
+    TakeFiles::removeLeftCopies (recordingsFolder);
 
-    for (const auto& take : TakeFiles::findOrphanedTakes (temporaryFile.getParentDirectory()))
+    for (auto& left : TakeFiles::holdLeftTakes (temporaryFile.getParentDirectory()))
     {
-        const auto lastWritten = (std::time_t) (take.getLastModificationTime().toMilliseconds() / 1000);
-        const auto copy = TakeFiles::copyInto (take, recordingsFolder, formatDefaultName (lastWritten) + "_recovered");
+        const auto lastWritten = (std::time_t) (left.getLastModificationTime().toMilliseconds() / 1000);
+        const auto kept = TakeFiles::keep (left, recordingsFolder, formatDefaultName (lastWritten) + "_recovered");
 
-        if (copy.written != juce::File())
-        {
-            take.deleteFile();
-            recovered.add (copy.written);
-        }
+        if (kept.written != juce::File())
+            recovered.add (kept.written);
     }
 
     return recovered;

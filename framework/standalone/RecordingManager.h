@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/standalone/Recorder.h"
+#include "framework/standalone/TakeFiles.h"
 
 #include <ctime>
 #include <functional>
@@ -10,14 +11,18 @@
     Owns the temporary take (this process's own file, see Recorder::getTemporaryRecordingFile)
     and the recordings folder (documents / "Vantic DSP" / "Morvalden" / "Recordings", created
     when the manager is built, in every build). It starts and stops the processor's recorder on
-    the temporary file and copies a finished take into the recordings folder under a name the
-    user chose, never replacing an earlier take.
+    the temporary file and puts a finished take into the recordings folder under a name the
+    user chose, never replacing an earlier take (TakeFiles::keep: a rename on one file system).
+
+    From the start of a take until it is kept or discarded the manager holds the take's file
+    (TakeFiles::Held): no other instance takes it while it is held, whatever process ids say,
+    and a take whose name was removed meanwhile is still kept from the file held.
 
     A take is deleted only when the user discards it (discardTake). One that was neither saved
     nor discarded is kept in the recordings folder under its default name (keepTake) at the
     latest when the next take starts or the manager goes; when even that fails, its file stays
     where it is and the next start recovers it. At its link the manager recovers the takes that
-    ended processes left behind, under their time and "_recovered".
+    nobody holds any more, under their time and "_recovered".
 
     Every editor has one; only the stand-alone app links it to the processor's recorder. A
     manager that was never linked touches no take: they may belong to another instance of the
@@ -31,14 +36,16 @@ public:
         nor discarded (keepTake). */
     ~RecordingManager();
 
-    /** Links the processor's recorder, and recovers the takes of ended processes into the
-        recordings folder (recoverLeftTakes). */
+    /** Links the processor's recorder, recovers the takes nobody holds into the recordings
+        folder (recoverLeftTakes), and holds this process's own take when an earlier manager
+        of the process left it. */
     void setup (Recorder* processorRecorder);
 
     /** When linked: keeps a take that was neither saved nor discarded, then records into the
-        temporary file. Returns false, and records nothing, only when such a take could not be
-        kept: it stays in the temporary file. A take that cannot start for want of a device
-        leaves no file. */
+        temporary file, held (TakeFiles::Held) until it is kept or discarded. Returns false,
+        and records nothing, when such a take could not be kept (it stays in the temporary
+        file), or when the new take's file cannot be held. A take that cannot start for want
+        of a device leaves no file. */
     bool startRecording();
 
     /** When linked: ends the take; the temporary file is complete afterwards. */
@@ -46,17 +53,17 @@ public:
 
     bool isRecording() const noexcept { return recorder != nullptr && recorder->isRecording(); }
 
-    /** True while a take is in the temporary file that was neither saved nor discarded (also
-        while it runs). */
+    /** True while the manager holds a take that was neither saved nor discarded (also while
+        it runs), whether or not its file still has its name. */
     bool hasUnsavedTake() const;
 
-    /** Copies the take into the recordings folder as name + ".wav", or, when that exists,
-        name + "_1.wav", name + "_2.wav" and so on, and checks the copy (TakeFiles::copyInto);
-        then the temporary file goes. A take still running is ended first. A name that is not a
-        plain file name (empty, a path separator, a leading dot, a control character, ...:
-        StateFiles::isSafeFileStem) is refused and nothing is written. Returns the file written,
-        or a default File when nothing was: then getSaveFailure() says why, unless there was no
-        take or the name was refused, and the take stays. */
+    /** Puts the take into the recordings folder as name + ".wav", or, when that exists,
+        name + "_1.wav", name + "_2.wav" and so on (TakeFiles::keep); the temporary file goes.
+        A take still running is ended first. A name that is not a plain file name (empty, a
+        path separator, a leading dot, a control character, ...: StateFiles::isSafeFileStem)
+        is refused and nothing is written. Returns the file written, or a default File when
+        nothing was: then getSaveFailure() says why, unless there was no take or the name was
+        refused, and the take stays. */
     juce::File saveToFile (juce::StringRef name);
 
     /** Saves an unsaved take under its default name: defaultTakeName when set, else the name
@@ -69,9 +76,10 @@ public:
     /** Why the last save wrote nothing, in a short line; empty after a success. */
     const juce::String& getSaveFailure() const noexcept { return saveFailure; }
 
-    /** Copies the takes that ended processes left in the temporary folder into the recordings
-        folder, under the time each was last written + "_recovered", and removes each one
-        recovered. Returns the files written. */
+    /** Moves the takes that nobody holds from the temporary folder into the recordings folder
+        (TakeFiles::holdLeftTakes, TakeFiles::keep), under the time each was last written +
+        "_recovered", after removing the hidden copies a cut-off keep left there. Returns the
+        files written. */
     juce::Array<juce::File> recoverLeftTakes();
 
     /** True when name can become a recording's file name (see saveToFile). */
@@ -97,8 +105,9 @@ public:
     std::function<void (const juce::File&)> openFolder;
 
 private:
-    juce::File copyTakeInto (const juce::String& stem);
+    juce::File keepTakeAs (const juce::String& stem);
 
+    TakeFiles::Held take;
     juce::String saveFailure;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingManager)

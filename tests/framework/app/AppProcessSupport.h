@@ -33,12 +33,22 @@ namespace apptest
 {
     using Clock = std::chrono::steady_clock;
 
+    /** How the app is started: by itself, or through a launcher, a program that then runs it
+        (unshare, for one); the process started is the launcher's then. windowPid is the
+        process id the app's windows carry, when that is not the process started (the app's
+        own id in another PID namespace). */
+    struct Launch
+    {
+        std::vector<std::string> launcher;
+        pid_t windowPid = 0;
+    };
+
     /** The built stand-alone app, run with its own home folder, its output in a log there. */
     class AppProcess
     {
     public:
-        explicit AppProcess (const juce::File& homeFolder)
-            : home (homeFolder), log (homeFolder.getChildFile ("app.log"))
+        explicit AppProcess (const juce::File& homeFolder, const Launch& launch = {})
+            : home (homeFolder), log (homeFolder.getChildFile ("app.log")), windowPid (launch.windowPid)
         {
             const auto homeSetting = "HOME=" + home.getFullPathName().toStdString();
             std::vector<std::string> environment { homeSetting };
@@ -52,8 +62,12 @@ namespace apptest
                 envp.push_back (entry.data());
             envp.push_back (nullptr);
 
-            std::string program = buildpaths::standaloneApp;
-            char* argv[] = { program.data(), nullptr };
+            auto arguments = launch.launcher;
+            arguments.push_back (buildpaths::standaloneApp);
+            std::vector<char*> argv;
+            for (auto& argument : arguments)
+                argv.push_back (argument.data());
+            argv.push_back (nullptr);
 
             posix_spawn_file_actions_t actions;
             ::posix_spawn_file_actions_init (&actions);
@@ -61,7 +75,7 @@ namespace apptest
                                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
-            if (::posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            if (::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
                 pid = -1;
 
             ::posix_spawn_file_actions_destroy (&actions);
@@ -78,6 +92,9 @@ namespace apptest
 
         bool started() const noexcept { return pid > 0; }
         pid_t getPid() const noexcept { return pid; }
+
+        /** The process id the app's windows carry. */
+        pid_t getWindowPid() const noexcept { return windowPid != 0 ? windowPid : pid; }
 
         /** Waits for the process to end; its wait status, or nothing when it still runs. */
         std::optional<int> waitForExit (std::chrono::seconds limit)
@@ -105,6 +122,7 @@ namespace apptest
         bool isRunning() const { return pid > 0 && ! exitStatus.has_value(); }
 
         juce::File home, log;
+        pid_t windowPid = 0;
         pid_t pid = -1;
         std::optional<int> exitStatus;
     };
@@ -115,7 +133,7 @@ namespace apptest
 
         while (Clock::now() < deadline)
         {
-            if (auto window = display.findWindowOf (app.getPid()))
+            if (auto window = display.findWindowOf (app.getWindowPid()))
                 return window;
 
             // An app that died while starting has no window to wait for.
@@ -205,7 +223,7 @@ namespace apptest
             else
                 seedNoDeviceSettings (home);
 
-            app = std::make_unique<AppProcess> (home);
+            app = std::make_unique<AppProcess> (home, launch);
             ASSERT_TRUE (app->started());
 
             const auto found = waitForWindow (display, *app, std::chrono::seconds (120));
@@ -231,7 +249,7 @@ namespace apptest
                  Clock::now() < deadline && Clock::now() - stableSince < std::chrono::milliseconds (500);
                  std::this_thread::sleep_for (std::chrono::milliseconds (20)))
             {
-                const auto current = display.findWindowOf (app->getPid());
+                const auto current = display.findWindowOf (app->getWindowPid());
                 const auto currentArea = current.has_value() ? display.getScreenArea (*current) : std::nullopt;
 
                 if (! current.has_value() || ! currentArea.has_value() || *current != window || *currentArea != area)
@@ -355,6 +373,8 @@ namespace apptest
         const shelltest::XTestDisplay display;
         juce::File home;
         bool nullAudioDevice = false;
+        Launch launch; ///< how open() starts the app
+
         std::unique_ptr<AppProcess> app;
         ::Window window {};
         std::array<int, 4> area {};

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/app/AppProcessSupport.h"
+#include "tests/support/OtherFileSystem.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <sys/resource.h>
 
 // The built app's takes as a user makes them: R starts and stops a take on a null ALSA device
@@ -252,6 +255,30 @@ namespace takestest
     }
 
     constexpr int refusalShownPixels = 30;
+
+    /** The process a launcher started (its only child), as this PID namespace numbers it; 0
+        while it has none. */
+    pid_t childOf (pid_t launcher)
+    {
+        std::ifstream children ("/proc/" + std::to_string (launcher) + "/task/" + std::to_string (launcher) + "/children");
+        pid_t child = 0;
+        return (children >> child) ? child : 0;
+    }
+
+    /** Whether this machine lets the tests start a process in a PID namespace of its own. */
+    bool canStartInOwnPidNamespace()
+    {
+        if (::geteuid() != 0)
+            return false;
+
+        pid_t pid = 0;
+        char* argv[] = { const_cast<char*> ("unshare"), const_cast<char*> ("--pid"), const_cast<char*> ("--fork"),
+                         const_cast<char*> ("true"), nullptr };
+        int status = 0;
+
+        return ::posix_spawnp (&pid, "unshare", nullptr, nullptr, argv, environ) == 0 && ::waitpid (pid, &status, 0) == pid
+               && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
 }
 
 TEST (StandaloneApp, ATakeIsKeptInRecordingsWhenTheAppEnds)
@@ -358,6 +385,125 @@ TEST (StandaloneApp, TwoInstancesRecordingAtOnceKeepEachOthersTakes)
     EXPECT_TRUE (keptWholeAndNothingLeft (second.home, 2));
 }
 
+TEST (StandaloneApp, AnInstanceInAnotherPidNamespaceNeverTakesAnotherOnesTake)
+{
+    using namespace takestest;
+
+    if (! canStartInOwnPidNamespace())
+        GTEST_SKIP() << "starting the app in a PID namespace of its own needs root and a working 'unshare --pid --fork'";
+
+    // The first instance has recorded a take, and its save popup is open: the take is its own
+    // until it is saved. The second starts in a PID namespace of its own, on the same home
+    // folder, where the first one's process id names no process (its own is 1).
+    OpenedApp first ("app-takes-namespaces", true), second ("app-takes-namespaces", true);
+    ASSERT_NO_FATAL_FAILURE (openAnew (first));
+    ASSERT_NO_FATAL_FAILURE (recordWithR (first));
+    ASSERT_NO_FATAL_FAILURE (stopWithR (first));
+    const auto take = temporaryTakes (first.home)[0];
+    juce::MemoryBlock takeBytes;
+    ASSERT_TRUE (take.loadFileAsData (takeBytes));
+
+    second.launch = { { "unshare", "--pid", "--fork", "--kill-child" }, 1 };
+    ASSERT_NO_FATAL_FAILURE (second.open());
+
+    // The second has started (its window is there, so it has looked for left takes): the first
+    // one's take is where it was, as it was.
+    EXPECT_TRUE (recordings (first.home).isEmpty()) << namesOf (recordings (first.home));
+    juce::MemoryBlock takeNow;
+    EXPECT_TRUE (take.loadFileAsData (takeNow) && takeNow == takeBytes) << "the take was taken: " << namesOf (temporaryTakes (first.home));
+
+    // The second ends as a user ends it (the app, not its launcher, is asked).
+    const auto secondApp = childOf (second.app->getPid());
+    ASSERT_GT (secondApp, 0);
+    ::kill (secondApp, SIGTERM);
+    const auto secondStatus = second.app->waitForExit (std::chrono::seconds (60));
+    ASSERT_TRUE (secondStatus.has_value() && WIFEXITED (*secondStatus) && WEXITSTATUS (*secondStatus) == 0) << second.log();
+
+    // Return in the first one's popup saves the take under the name proposed: it is there,
+    // whole, and nothing else is.
+    ASSERT_TRUE (first.takeKeyboard());
+    first.display.typeKey (XK_Return);
+    EXPECT_TRUE (first.waitUntil ([&] { return recordings (first.home).size() == 1; }, std::chrono::seconds (20)))
+        << namesOf (recordings (first.home)) << "; the app said:\n"
+        << first.log();
+    first.endCleanly();
+
+    ASSERT_TRUE (keptWholeAndNothingLeft (first.home, 1));
+    const auto saved = recordings (first.home)[0];
+    EXPECT_TRUE (isDefaultTakeName (saved.getFileName())) << saved.getFileName();
+    juce::MemoryBlock savedBytes;
+    EXPECT_TRUE (saved.loadFileAsData (savedBytes) && savedBytes == takeBytes);
+}
+
+TEST (StandaloneApp, AKillDuringASaveLeavesNoPartOfATakeUnderAName)
+{
+    using namespace takestest;
+
+    // A take of some size: its copy, where there is one, takes a while.
+    constexpr juce::int64 largeTakeBytes = 100 * 1000 * 1000;
+    int run = 0;
+
+    for (const auto elsewhere : { false, true })
+    {
+        SCOPED_TRACE (elsewhere ? "the recordings folder on another file system" : "one file system");
+        const testsupport::OtherFileSystem otherDisk;
+
+        if (elsewhere && ! otherDisk.available)
+        {
+            std::cout << "[ NOTE     ] no second file system (/dev/shm): the copy to another one is left out\n";
+            continue;
+        }
+
+        OpenedApp app (("app-takes-killed-save-" + juce::String (++run)).toRawUTF8(), true);
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+
+        if (elsewhere)
+        {
+            ASSERT_TRUE (otherDisk.linkAs (recordingsFolder (app.home)));
+        }
+
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+        ASSERT_TRUE (app.waitUntil ([&] {
+            const auto takes = temporaryTakes (app.home);
+            return takes.size() == 1 && takes[0].getSize() > largeTakeBytes;
+        },
+                                    std::chrono::seconds (300)))
+            << namesOf (temporaryTakes (app.home));
+        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+        const auto takeBytes = temporaryTakes (app.home)[0].getSize();
+
+        // Return saves under the proposed name; the app is killed at the first sign of the save:
+        // anything in the recordings folder, or the take leaving the app's folder.
+        app.display.typeKey (XK_Return);
+
+        for (const auto deadline = Clock::now() + std::chrono::seconds (60);
+             Clock::now() < deadline && recordings (app.home).isEmpty() && temporaryTakes (app.home).size() == 1;)
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+
+        ::kill (app.app->getPid(), SIGKILL);
+        ASSERT_TRUE (app.app->waitForExit (std::chrono::seconds (30)).has_value());
+
+        // Whatever has a name is a whole take.
+        for (const auto& f : recordings (app.home))
+        {
+            if (! f.getFileName().startsWithChar ('.'))
+            {
+                EXPECT_TRUE (isCompleteTake (f));
+            }
+        }
+
+        // The next start takes what a save cut off left: the take is there once, whole, and
+        // nothing else is.
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        app.endCleanly();
+        ASSERT_TRUE (keptWholeAndNothingLeft (app.home, 1)) << "the app said:\n"
+                                                            << app.log();
+        EXPECT_EQ (recordings (app.home)[0].getSize(), takeBytes);
+        app.home.deleteRecursively();
+    }
+}
+
 TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
 {
     using namespace takestest;
@@ -388,7 +534,8 @@ TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
     const auto foreign = takeFolder (app.home).getChildFile ("TmpRec.wav");
     ASSERT_TRUE (foreign.replaceWithText ("not this version's take"));
 
-    // The next start recovers the take into the recordings folder, under a name that says so.
+    // The next start recovers the take into the recordings folder, under a name that says so,
+    // with every whole sample the crash left on disk, and a header that states them.
     ASSERT_NO_FATAL_FAILURE (app.open());
     EXPECT_TRUE (app.waitUntil ([&] { return recordings (app.home).size() == 1; }, std::chrono::seconds (30)))
         << namesOf (recordings (app.home)) << "; the app said:\n"
@@ -398,8 +545,8 @@ TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
     const auto recovered = recordings (app.home);
     ASSERT_EQ (recovered.size(), 1) << namesOf (recovered);
     EXPECT_TRUE (recovered[0].getFileName().contains ("recovered")) << recovered[0].getFileName();
-    EXPECT_EQ (readTake (recovered[0]).length, crashed.length);
-    EXPECT_EQ (recovered[0].getSize(), crashed.bytes);
+    EXPECT_TRUE (isCompleteTake (recovered[0]));
+    EXPECT_EQ (readTake (recovered[0]).length, (crashed.bytes - headerBytes()) / 2);
 
     const auto leftNow = temporaryTakes (app.home);
     EXPECT_TRUE (leftNow.size() == 1 && leftNow[0] == foreign) << namesOf (leftNow);
@@ -411,9 +558,9 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
     using namespace takestest;
 
     // A full disk is made by a file size limit on the app (its signal for writes past the
-    // limit is ignored, as the app inherits it from here, so writes fail as on a full disk).
-    // A recordings folder that cannot be written is a file in its place, which holds for root
-    // too.
+    // limit is ignored, as the app inherits it from here, so writes fail as on a full disk),
+    // where a take is copied: into a recordings folder on another file system. A recordings
+    // folder that cannot be written is a file in its place, which holds for root too.
     struct Case
     {
         const char* name;
@@ -427,9 +574,14 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
         ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, &current, nullptr), 0);
     };
 
-    const std::vector<Case> cases {
+    const testsupport::OtherFileSystem otherDisk;
+
+    std::vector<Case> cases {
         { "a full disk",
-          [&] (OpenedApp& app, juce::int64 takeBytes) { setFileSizeLimit (app.app->getPid(), (rlim_t) takeBytes / 2); },
+          [&] (OpenedApp& app, juce::int64 takeBytes) {
+              ASSERT_TRUE (otherDisk.linkAs (recordingsFolder (app.home)));
+              setFileSizeLimit (app.app->getPid(), (rlim_t) takeBytes / 2);
+          },
           [&] (OpenedApp& app, juce::int64) { setFileSizeLimit (app.app->getPid(), RLIM_INFINITY); } },
         { "a recordings folder that cannot be written",
           [] (OpenedApp& app, juce::int64) {
@@ -438,6 +590,12 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
           },
           [] (OpenedApp& app, juce::int64) { ASSERT_TRUE (recordingsFolder (app.home).deleteFile()); } },
     };
+
+    if (! otherDisk.available)
+    {
+        std::cout << "[ NOTE     ] no second file system (/dev/shm): a full disk, which only a copy meets, is left out\n";
+        cases.erase (cases.begin());
+    }
 
     const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
     int run = 0;

@@ -1,16 +1,21 @@
 #include "tests/framework/standalone/ToolsTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OtherFileSystem.h"
 #include "tests/support/ReadOnlyFolder.h"
 
 #include "framework/standalone/RecordingManager.h"
 #include "framework/state/StateFiles.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +46,37 @@ namespace
         StandaloneDevice device;
         std::unique_ptr<RecordingManager> manager = std::make_unique<RecordingManager>();
     };
+
+    /** The file a name gives (links not followed): tells a file moved from one made anew. */
+    std::optional<ino_t> inodeOf (const juce::File& file)
+    {
+        struct stat state {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &state) == 0 ? std::optional<ino_t> (state.st_ino) : std::nullopt;
+    }
+
+    /** A whole take as the recorder writes it, of the given number of blocks. */
+    juce::MemoryBlock recordedTake (int blocks)
+    {
+        LinkedManager linked;
+        linked.recordTake (blocks);
+        juce::MemoryBlock take;
+        EXPECT_TRUE (linked.manager->temporaryFile.loadFileAsData (take));
+        linked.manager->discardTake();
+        return take;
+    }
+
+    /** The samples a take's header states hold exactly what the file holds after it. */
+    testing::AssertionResult statesWhatItHolds (const juce::File& file)
+    {
+        const auto take = standalonetest::readWav (file);
+        const auto bytes = file.getSize();
+
+        if (take.numChannels != 1 || bytes != 104 + 2 * (juce::int64) take.samples.getNumSamples())
+            return testing::AssertionFailure() << file.getFileName() << ": " << bytes << " bytes, the header states "
+                                               << take.samples.getNumSamples() << " samples";
+
+        return testing::AssertionSuccess();
+    }
 }
 
 TEST (RecordingManager, KeepsTheTakeInAFileOfItsProcessAndMakesTheRecordingsFolder)
@@ -115,15 +151,176 @@ TEST (RecordingManager, SavesUnderTheNameAndThenUnderFreeNumberedNames)
 
     EXPECT_EQ (fileNames (folder), (std::vector<std::string> { "take.wav", "take_1.wav", "take_2.wav" }));
 
-    // Whatever already has a name keeps it, also when it is not a take: N and N_1 exist here.
+    // Whatever already has a name keeps it, also when it is not a take: N, N_1 and N_2 exist
+    // here (N_2 a link to nothing).
     folder.getChildFile ("mine.wav").replaceWithText ("not a take");
     folder.getChildFile ("mine_1.wav").createDirectory();
-    EXPECT_EQ (saveTake (2, "mine").first, folder.getChildFile ("mine_2.wav"));
+    ASSERT_TRUE (folder.getChildFile ("nowhere").createSymbolicLink (folder.getChildFile ("mine_2.wav"), true));
+    EXPECT_EQ (saveTake (2, "mine").first, folder.getChildFile ("mine_3.wav"));
     EXPECT_EQ (folder.getChildFile ("mine.wav").loadFileAsString(), "not a take");
     EXPECT_TRUE (folder.getChildFile ("mine_1.wav").isDirectory());
+    EXPECT_TRUE (folder.getChildFile ("mine_2.wav").isSymbolicLink());
+    EXPECT_FALSE (folder.getChildFile ("nowhere").exists());
 
     // The default name the save popup proposes is a plain file name.
     EXPECT_EQ (saveTake (2, "2024_03_05_02-07PM").first, folder.getChildFile ("2024_03_05_02-07PM.wav"));
+}
+
+TEST (RecordingManager, KeepsATakeByRenameOnItsFileSystemAndByACheckedCopyElsewhere)
+{
+    for (const auto elsewhere : { false, true })
+    {
+        SCOPED_TRACE (elsewhere ? "the recordings folder on another file system" : "one file system");
+        LinkedManager linked;
+        auto& manager = *linked.manager;
+        const testsupport::OtherFileSystem otherDisk;
+
+        if (elsewhere)
+        {
+            if (! otherDisk.available)
+            {
+                std::cout << "[ NOTE     ] no second file system (/dev/shm): the copy to another one is left out\n";
+                continue;
+            }
+
+            ASSERT_TRUE (otherDisk.linkAs (manager.recordingsFolder));
+        }
+
+        linked.recordTake (30);
+        juce::MemoryBlock take;
+        ASSERT_TRUE (manager.temporaryFile.loadFileAsData (take));
+        const auto recorded = inodeOf (manager.temporaryFile);
+
+        const auto written = manager.saveToFile ("kept");
+        ASSERT_EQ (written, manager.recordingsFolder.getChildFile ("kept.wav")) << manager.getSaveFailure();
+        juce::MemoryBlock saved;
+        EXPECT_TRUE (written.loadFileAsData (saved) && saved == take);
+        EXPECT_TRUE (statesWhatItHolds (written));
+
+        // On one file system the take's own file takes the name; elsewhere only the copy is
+        // there, no hidden file is left beside it, and the take's file has gone.
+        if (! elsewhere)
+        {
+            EXPECT_EQ (inodeOf (written), recorded);
+        }
+
+        EXPECT_EQ (fileNames (manager.recordingsFolder), (std::vector<std::string> { "kept.wav" }));
+        EXPECT_FALSE (manager.temporaryFile.exists());
+        EXPECT_FALSE (manager.hasUnsavedTake());
+    }
+}
+
+TEST (RecordingManager, ATakeWhoseFileWasTakenAwayWhileItRanIsStillSaved)
+{
+    // What an instance that does not see the take as running would do to its file.
+    struct Case
+    {
+        const char* name;
+        const char* otherFile; // what then has the take's name, if anything
+    };
+
+    for (const auto& c : { Case { "removed", nullptr }, Case { "replaced by another file", "another file" } })
+    {
+        SCOPED_TRACE (c.name);
+        LinkedManager linked;
+        auto& manager = *linked.manager;
+
+        manager.startRecording();
+        linked.device.runBlocks (5);
+        ASSERT_TRUE (manager.temporaryFile.deleteFile());
+
+        if (c.otherFile != nullptr)
+        {
+            ASSERT_TRUE (manager.temporaryFile.replaceWithText (c.otherFile));
+        }
+
+        linked.device.runBlocks (5);
+        manager.stopRecording();
+
+        // The take is still there to be saved, whole, and saying so is true.
+        EXPECT_TRUE (manager.hasUnsavedTake());
+        const auto written = manager.saveToFile ("mytake");
+        ASSERT_EQ (written, manager.recordingsFolder.getChildFile ("mytake.wav")) << manager.getSaveFailure();
+        EXPECT_EQ (standalonetest::readWav (written).samples.getNumSamples(), 10 * blockSize);
+        EXPECT_TRUE (statesWhatItHolds (written));
+        EXPECT_FALSE (manager.hasUnsavedTake());
+
+        // What has the name now is not the take's: it stays.
+        if (c.otherFile != nullptr)
+            EXPECT_EQ (manager.temporaryFile.loadFileAsString(), c.otherFile);
+        else
+            EXPECT_FALSE (manager.temporaryFile.exists());
+
+        manager.temporaryFile.deleteFile();
+    }
+}
+
+TEST (RecordingManager, ASavedOrRecoveredTakeStatesExactlyTheSamplesItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (int fd, juce::int64 bytes)> change;
+    };
+
+    const std::vector<Case> cases {
+        // Cut off in the middle of a sample, the header stating more (a write that failed).
+        { "states more than it holds", [] (int fd, juce::int64 bytes) { ASSERT_EQ (::ftruncate (fd, (off_t) (bytes - 2001)), 0); } },
+        // A crash after samples reached the disk, before the header was brought up to date.
+        { "states fewer than it holds", [] (int fd, juce::int64) {
+             const char header[] = { 8, 0, 0, 0 };
+             ASSERT_EQ (::pwrite (fd, header, 4, 100), 4);
+         } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto recovered : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (recovered ? ", recovered" : ", saved"));
+            LinkedManager linked;
+            auto& manager = *linked.manager;
+            linked.recordTake (20);
+
+            auto take = manager.temporaryFile;
+
+            if (recovered)
+            {
+                // Left by a run that ended.
+                take = manager.temporaryFile.getSiblingFile ("TmpRec-" + juce::String ((int) ::getpid()) + "-b0.wav");
+                ASSERT_TRUE (manager.temporaryFile.copyFileTo (take));
+                manager.discardTake();
+            }
+
+            {
+                const auto fd = ::open (take.getFullPathName().toRawUTF8(), O_RDWR);
+                ASSERT_GE (fd, 0);
+                c.change (fd, take.getSize());
+                ::close (fd);
+            }
+
+            const auto holds = (take.getSize() - 104) / 2;
+            juce::File written;
+
+            if (recovered)
+            {
+                RecordingManager next;
+                next.setup (&linked.device.processor->recorder);
+                const auto kept = fileNames (next.recordingsFolder);
+                ASSERT_EQ (kept.size(), 1u);
+                written = next.recordingsFolder.getChildFile (kept[0]);
+            }
+            else
+            {
+                written = manager.saveToFile ("mytake");
+            }
+
+            ASSERT_TRUE (written.existsAsFile());
+            EXPECT_TRUE (statesWhatItHolds (written));
+            EXPECT_EQ (standalonetest::readWav (written).samples.getNumSamples(), holds);
+            EXPECT_FALSE (take.exists());
+        }
+    }
 }
 
 TEST (RecordingManager, RefusesNamesThatAreNoPlainFileNamesAndWritesNothing)
@@ -302,76 +499,182 @@ TEST (RecordingManager, AnUnlinkedManagerTouchesNoTake)
     left.deleteFile();
 }
 
-TEST (RecordingManager, TheLinkRecoversTheTakesOfEndedRunsAndNoOtherFile)
+TEST (RecordingManager, TheLinkRecoversTheTakesNobodyHoldsAndNoOtherFile)
 {
     const auto folder = Recorder::getTemporaryRecordingFolder();
     ASSERT_TRUE (folder.createDirectory());
+    const auto take = recordedTake (7);
+    const auto ownId = juce::String ((int) ::getpid());
+    const auto named = [&] (const juce::String& start) { return folder.getChildFile ("TmpRec-" + ownId + "-" + start + ".wav"); };
 
-    // A whole take, as a run that ended (crashed) leaves it: its process id is this one's, of
-    // an earlier run (it started at another time), or of a process that has ended.
-    juce::MemoryBlock take;
-    {
-        LinkedManager linked;
-        linked.recordTake (7);
-        ASSERT_TRUE (linked.manager->temporaryFile.loadFileAsData (take));
-        linked.manager->discardTake();
-    }
-
+    // Whole takes that nobody holds, whatever their process id says: of an earlier run of this
+    // process id, of a process that has ended, and of a process id that runs here (process 1)
+    // but that was another PID namespace's, or another host's.
     pid_t endedProcess = 0;
     char* const argv[] = { const_cast<char*> ("true"), nullptr };
     ASSERT_EQ (::posix_spawnp (&endedProcess, "true", nullptr, nullptr, argv, environ), 0);
     ASSERT_EQ (::waitpid (endedProcess, nullptr, 0), endedProcess);
 
-    const auto earlierRun = folder.getChildFile ("TmpRec-" + juce::String ((int) ::getpid()) + "-0.wav");
-    const auto endedRun = folder.getChildFile ("TmpRec-" + juce::String ((int) endedProcess) + "-1a2b.wav");
+    const std::vector<juce::File> left { named ("0"), folder.getChildFile ("TmpRec-" + juce::String ((int) endedProcess) + "-1a2b.wav"),
+                                         folder.getChildFile ("TmpRec-1-1a2b.wav") };
+    std::vector<std::optional<ino_t>> leftFiles;
 
-    for (const auto& f : { earlierRun, endedRun })
+    for (const auto& f : left)
     {
         ASSERT_TRUE (f.replaceWithData (take.getData(), take.getSize()));
         ASSERT_TRUE (f.setLastModificationTime (juce::Time (2024, 2, 5, 14, 7)));
+        leftFiles.push_back (inodeOf (f));
     }
 
-    // Not to be touched: a running process's take (process 1 runs as long as the machine),
-    // this process's own, a file of an older version, and files that only look alike.
-    const auto running = folder.getChildFile ("TmpRec-1-1a2b.wav");
+    // A take that another instance records: it holds its file.
+    const auto held = named ("5e");
+    ASSERT_TRUE (held.replaceWithData (take.getData(), take.getSize()));
+    const auto holder = ::open (held.getFullPathName().toRawUTF8(), O_RDWR);
+    ASSERT_EQ (::flock (holder, LOCK_EX | LOCK_NB), 0);
+
+    // Not to be touched: this process's own take, files of an older version and files that
+    // only look alike, and, under a take's exact name, what the recorder never wrote: notes, a
+    // stereo file, a folder, a link to a take elsewhere, a sparse file of 2 GB.
     const auto own = Recorder::getTemporaryRecordingFile();
-    const std::vector<juce::File> untouched { running, own, folder.getChildFile ("TmpRec.wav"), folder.getChildFile ("TmpRec-x-1.wav"),
-                                              folder.getChildFile ("TmpRec-12-.wav"), folder.getChildFile ("TmpRec-1-2-3.wav") };
+    std::vector<juce::File> untouched { own, folder.getChildFile ("TmpRec.wav"), folder.getChildFile ("TmpRec-x-1.wav"),
+                                        folder.getChildFile ("TmpRec-12-.wav"), folder.getChildFile ("TmpRec-1-2-3.wav"),
+                                        folder.getChildFile ("TmpRec-1-notes.wav") };
 
     for (const auto& f : untouched)
         ASSERT_TRUE (f.replaceWithData (take.getData(), take.getSize()));
 
+    const auto notes = named ("a1");
+    ASSERT_TRUE (notes.replaceWithText ("just some notes"));
+
+    const auto stereo = named ("a2");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (stereo), sampleRate, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> silence (2, 1000);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, 1000);
+    }
+
+    ASSERT_TRUE (named ("a3").createDirectory());
+
+    const auto elsewhere = juce::File ("~").getChildFile ("a take elsewhere.wav");
+    ASSERT_TRUE (elsewhere.replaceWithData (take.getData(), take.getSize()));
+    const auto link = named ("a4");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+
+    const auto sparse = named ("a5");
+    {
+        juce::FileOutputStream out (sparse);
+        ASSERT_TRUE (out.openedOk() && out.truncate().wasOk());
+    }
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+
+    for (const auto& f : { notes, stereo })
+        untouched.push_back (f);
+
     StandaloneDevice device;
     RecordingManager manager;
     ASSERT_TRUE (manager.recordingsFolder.deleteRecursively() && manager.recordingsFolder.createDirectory());
+
+    // A take that a keep cut off between its two steps left under both names: it is not
+    // recovered a second time.
+    const auto keptBefore = manager.recordingsFolder.getChildFile ("kept before.wav");
+    const auto keptTwice = named ("a6");
+    ASSERT_TRUE (keptBefore.replaceWithData (take.getData(), take.getSize()));
+    ASSERT_EQ (::link (keptBefore.getFullPathName().toRawUTF8(), keptTwice.getFullPathName().toRawUTF8()), 0);
+
     manager.setup (&device.processor->recorder);
 
-    // Both under the time they were last written, saying they were recovered.
+    // Each under the time it was last written, saying it was recovered; moved, not copied.
     const auto recordings = fileNames (manager.recordingsFolder);
-    EXPECT_EQ (recordings, (std::vector<std::string> { "2024_03_05_02-07PM_recovered.wav", "2024_03_05_02-07PM_recovered_1.wav" }));
+    EXPECT_EQ (recordings, (std::vector<std::string> { "2024_03_05_02-07PM_recovered.wav", "2024_03_05_02-07PM_recovered_1.wav",
+                                                       "2024_03_05_02-07PM_recovered_2.wav", "kept before.wav" }));
+
+    std::vector<std::optional<ino_t>> recoveredFiles;
 
     for (const auto& name : recordings)
     {
         juce::MemoryBlock recovered;
         EXPECT_TRUE (manager.recordingsFolder.getChildFile (name).loadFileAsData (recovered) && recovered == take) << name;
+
+        if (name != "kept before.wav")
+            recoveredFiles.push_back (inodeOf (manager.recordingsFolder.getChildFile (name)));
     }
 
-    EXPECT_FALSE (earlierRun.exists());
-    EXPECT_FALSE (endedRun.exists());
+    std::sort (leftFiles.begin(), leftFiles.end());
+    std::sort (recoveredFiles.begin(), recoveredFiles.end());
+    EXPECT_EQ (recoveredFiles, leftFiles);
+
+    for (const auto& f : left)
+        EXPECT_FALSE (f.exists()) << f.getFileName();
+
+    EXPECT_FALSE (keptTwice.exists());
 
     for (const auto& f : untouched)
     {
         juce::MemoryBlock now;
-        EXPECT_TRUE (f.loadFileAsData (now) && now == take) << f.getFileName();
-        f.deleteFile();
+        EXPECT_TRUE (f.existsAsFile() && f.loadFileAsData (now)) << f.getFileName();
     }
+
+    EXPECT_EQ (notes.loadFileAsString(), "just some notes");
+    EXPECT_TRUE (named ("a3").isDirectory());
+    EXPECT_TRUE (link.isSymbolicLink());
+    juce::MemoryBlock elsewhereNow;
+    EXPECT_TRUE (elsewhere.loadFileAsData (elsewhereNow) && elsewhereNow == take);
+    EXPECT_EQ (sparse.getSize(), (juce::int64) 2 << 30);
+    EXPECT_TRUE (held.existsAsFile());
+
+    // Once its holder lets go, the held take is recovered too.
+    ::close (holder);
+    RecordingManager next;
+    next.setup (&device.processor->recorder);
+    EXPECT_FALSE (held.exists());
+    EXPECT_EQ (fileNames (next.recordingsFolder).size(), 5u);
+
+    // This process's own take, which the manager now holds as left by an earlier one of it.
+    manager.discardTake();
+
+    for (const auto& f : untouched)
+        f.deleteFile();
+
+    for (const auto& f : { notes, named ("a3"), link, elsewhere, sparse })
+        f.deleteRecursively();
+}
+
+TEST (RecordingManager, APipeNamedLikeATakeNeverStopsTheLink)
+{
+    const auto folder = Recorder::getTemporaryRecordingFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto pipe = folder.getChildFile ("TmpRec-" + juce::String ((int) ::getpid()) + "-f1f0.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+
+    StandaloneDevice device;
+    RecordingManager manager;
+    const auto recordingsBefore = fileNames (manager.recordingsFolder);
+    auto linked = std::async (std::launch::async, [&] { manager.setup (&device.processor->recorder); });
+
+    // Opening the pipe to read would wait for a writer for ever; the link must not open it.
+    const auto finished = linked.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    EXPECT_TRUE (finished) << "the link waits on the pipe";
+
+    while (linked.wait_for (std::chrono::milliseconds (100)) != std::future_status::ready)
+        if (const auto writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close (writer); // lets a reader that waits go on
+
+    linked.get();
+    struct stat state {};
+    EXPECT_TRUE (::lstat (pipe.getFullPathName().toRawUTF8(), &state) == 0 && S_ISFIFO (state.st_mode));
+    EXPECT_EQ (fileNames (manager.recordingsFolder), recordingsBefore);
+    pipe.deleteFile();
 }
 
 TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
 {
     // A full disk is a file size limit below the take (its signal ignored, so writes fail as
-    // on a full disk); a folder that cannot be written is a file in the folder's place, or a
-    // read-only folder.
+    // on a full disk), where a take is copied: a recordings folder on another file system. A
+    // folder that cannot be written is a file in the folder's place, or a read-only folder.
+    const testsupport::OtherFileSystem otherDisk;
     struct Case
     {
         const char* name;
@@ -384,7 +687,11 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
     std::optional<testsupport::ReadOnlyFolder> readOnly;
 
     std::vector<Case> cases {
-        { "a full disk", "The disk is full", [&] (const juce::File&, juce::int64 takeBytes) { ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied); },
+        { "a full disk", "The disk is full",
+          [&] (const juce::File& folder, juce::int64 takeBytes) {
+              ASSERT_TRUE (otherDisk.linkAs (folder));
+              ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied);
+          },
           [&] (const juce::File&) { limit.reset(); } },
         { "a file in the folder's place", "The folder cannot be written",
           [] (const juce::File& folder, juce::int64) {
@@ -393,6 +700,12 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
           },
           [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteFile()); } },
     };
+
+    if (! otherDisk.available)
+    {
+        std::cout << "[ NOTE     ] no second file system (/dev/shm): a full disk, which only a copy meets, is left out\n";
+        cases.erase (cases.begin());
+    }
 
     const auto readOnlyProblem = testsupport::ReadOnlyFolder::whyNotPossible();
 

@@ -1,12 +1,14 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/framework/standalone/ToolsTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OtherFileSystem.h"
 
 #include "framework/gui/standalone/StandaloneTools.h"
 
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sys/resource.h>
 
@@ -386,7 +388,8 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
 {
     // A recordings folder that cannot be written: a file in its place (which holds for root
     // too). A full disk: a file size limit below the take, its signal ignored, so the write
-    // fails as on a full disk.
+    // fails as on a full disk, where a take is copied: a recordings folder on another file
+    // system.
     struct Case
     {
         const char* name;
@@ -396,8 +399,9 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
     };
 
     std::optional<testsupport::FileSizeLimit> limit;
+    const testsupport::OtherFileSystem otherDisk;
 
-    const std::vector<Case> cases {
+    std::vector<Case> cases {
         { "a folder that cannot be written", "The folder cannot be written",
           [] (const juce::File& folder, juce::int64) {
               ASSERT_TRUE (folder.deleteRecursively());
@@ -405,9 +409,18 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
           },
           [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteFile()); } },
         { "a full disk", "The disk is full",
-          [&] (const juce::File&, juce::int64 takeBytes) { ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied); },
+          [&] (const juce::File& folder, juce::int64 takeBytes) {
+              ASSERT_TRUE (otherDisk.linkAs (folder));
+              ASSERT_TRUE (limit.emplace ((rlim_t) takeBytes / 2).applied);
+          },
           [&] (const juce::File&) { limit.reset(); } },
     };
+
+    if (! otherDisk.available)
+    {
+        std::cout << "[ NOTE     ] no second file system (/dev/shm): a full disk, which only a copy meets, is left out\n";
+        cases.pop_back();
+    }
 
     for (const auto& c : cases)
     {
