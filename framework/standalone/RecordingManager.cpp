@@ -60,6 +60,26 @@ bool RecordingManager::hasUnsavedTake() const
     return recorder != nullptr && temporaryFile.existsAsFile();
 }
 
+juce::String RecordingManager::getTakeEnding() const
+{
+    if (recorder == nullptr)
+        return {};
+
+    switch (recorder->getEnding())
+    {
+        case Recorder::Ending::diskFull:
+            return "The disk is full: the recording was stopped";
+        case Recorder::Ending::notWritten:
+            return "The take could not be written: the recording was stopped";
+        case Recorder::Ending::audioRestarted:
+            return "The audio device changed: the recording was stopped";
+        case Recorder::Ending::none:
+            break;
+    }
+
+    return {};
+}
+
 bool RecordingManager::isValidRecordingName (const juce::String& name)
 {
     return StateFiles::isSafeFileStem (name);

@@ -66,6 +66,11 @@ public:
     /** The user's choice: the take is deleted. */
     void discardTake();
 
+    /** When the current or last take ended by itself (Recorder::getEnding), the line that
+        says so: "The disk is full: the recording was stopped", and so on. Empty while it runs,
+        after a stop by the user, and when unlinked. */
+    juce::String getTakeEnding() const;
+
     /** Why the last save wrote nothing, in a short line; empty after a success. */
     const juce::String& getSaveFailure() const noexcept { return saveFailure; }
 

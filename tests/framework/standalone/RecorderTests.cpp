@@ -30,17 +30,6 @@ namespace
         }
     }
 
-    /** The size of a take's header: the file the WAV writer leaves without samples. */
-    juce::int64 headerBytes()
-    {
-        auto stream = std::make_unique<juce::MemoryOutputStream>();
-        auto* data = stream.get();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
-        writer->flush();
-        return (juce::int64) data->getDataSize();
-    }
-
     void expectRecordingOf (const juce::File& file, const std::vector<float>& left, double rate)
     {
         const auto content = readWav (file);
@@ -325,7 +314,7 @@ TEST (Recorder, ADiskThatFillsUpEndsTheTakeWithAHeaderThatStatesWhatIsOnDisk)
     constexpr int handedOver = 30000;
     static_assert (handedOver < Recorder::writerBufferSamples);
 
-    const auto header = headerBytes();
+    const auto header = wavHeaderBytes();
     const juce::int64 limit = header + 2 * 10000 + 1;
 
     Recorder recorder;
@@ -408,7 +397,7 @@ TEST (Recorder, ADiskWithoutRoomForTheHeaderLeavesNoTake)
     const auto file = scratchFile ("no-room.wav");
 
     {
-        testsupport::FileSizeLimit full ((rlim_t) headerBytes() / 2);
+        testsupport::FileSizeLimit full ((rlim_t) wavHeaderBytes() / 2);
         ASSERT_TRUE (full.applied);
         recorder.startRecording (file, true);
     }

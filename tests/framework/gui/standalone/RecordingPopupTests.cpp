@@ -658,3 +658,40 @@ TEST (RecordingPopupControls, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodName
     e.recordTake (1);
     EXPECT_FALSE (line.isVisible());
 }
+
+TEST (RecordingPopupControls, ATakeThatEndedByItselfOpensThePopupSayingWhy)
+{
+    // The device is prepared again at another rate while a take runs; the editor's timer ticks.
+    RecordingEditor e;
+    auto& popup = e.tools.recordingPopup;
+    e.clickOn (e.tools.startRecordingButton);
+    e.device.runBlocks (20);
+    e.device.processor->prepareToPlay (96000.0, blockSize);
+    e.device.runBlocks (5);
+
+    e.tools.recorderControls.takeEndedStep();
+    drainMessages(); // whatever the opening posted has arrived
+
+    // Naming, with the proposed name selected and the reason under it.
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_TRUE (e.selectsWholeName());
+    EXPECT_TRUE (popup.refusalLine.isShowing());
+    EXPECT_EQ (popup.refusalLine.getText(), "The audio device changed: the recording was stopped");
+
+    // The user goes on as after a stop: typing takes the line away, Return saves the take,
+    // whole at the rate it was recorded at.
+    e.type ("gig");
+    EXPECT_FALSE (popup.refusalLine.isVisible());
+    e.pressReturn();
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    ASSERT_EQ (e.recordings(), (std::vector<std::string> { "gig.wav" }));
+
+    const auto content = standalonetest::readWav (e.recording ("gig.wav"));
+    EXPECT_EQ (content.sampleRate, sampleRate);
+    EXPECT_EQ (content.samples.getNumSamples(), 20 * blockSize);
+
+    // The next take, stopped by the user, opens the popup without a line.
+    e.recordTake (3);
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_FALSE (popup.refusalLine.isVisible());
+}

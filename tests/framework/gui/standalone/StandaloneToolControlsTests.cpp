@@ -1,7 +1,10 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/framework/standalone/ToolsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "framework/gui/standalone/StandaloneTools.h"
+
+#include <optional>
 
 using namespace toolstest;
 
@@ -203,6 +206,80 @@ TEST (RecorderControls, RWalksTheTableAndDoesNothingWhileSaving)
 
     EXPECT_FALSE (e.key (juce::KeyPress ('x')));
     EXPECT_TRUE (isInRow (e, idle));
+}
+
+TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
+{
+    // The device is prepared again (at another rate), or the disk fills up: at the next tick of
+    // the editor's timer the take stops as if the user had stopped it, the save popup opens
+    // and the manager says why. The take holds what came before, whole, at its own rate.
+    const auto header = standalonetest::wavHeaderBytes();
+    const auto diskRoom = header + 2 * 20 * blockSize + 1;
+
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        bool diskFills;
+    };
+
+    for (const auto& c : { Case { "the device starts again at 96 kHz", "The audio device changed: the recording was stopped", false },
+                           Case { "the disk fills up", "The disk is full: the recording was stopped", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ToolsEditor e;
+        const auto& take = e.tools.recordingManager.temporaryFile;
+        std::optional<testsupport::FileSizeLimit> fullDisk;
+
+        if (c.diskFills)
+            fullDisk.emplace ((rlim_t) diskRoom);
+
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        e.device.runBlocks (30);
+        ASSERT_TRUE (isInRow (e, recording));
+
+        if (! c.diskFills)
+        {
+            e.device.processor->prepareToPlay (96000.0, blockSize);
+            e.device.runBlocks (10);
+        }
+
+        // The writer thread notices a full disk on its own time: the timer ticks until then.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
+
+        for (e.tools.recorderControls.takeEndedStep(); e.tools.recorderControls.getState() == RecorderControls::State::recording;
+             e.tools.recorderControls.takeEndedStep())
+        {
+            ASSERT_LT (juce::Time::getMillisecondCounterHiRes(), end) << "the take never ended";
+            juce::Thread::sleep (1);
+        }
+
+        fullDisk.reset();
+        EXPECT_TRUE (isInRow (e, saving));
+        EXPECT_EQ (e.savePopupOpenings, 1);
+        EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), c.line);
+
+        const auto content = standalonetest::readWav (take);
+        ASSERT_EQ (content.numChannels, 1);
+        EXPECT_EQ (content.sampleRate, sampleRate);
+        const auto length = (juce::int64) content.samples.getNumSamples();
+        EXPECT_EQ (take.getSize(), header + 2 * length);
+
+        if (c.diskFills)
+            EXPECT_TRUE (length > 0 && header + 2 * length < diskRoom) << length;
+        else
+            EXPECT_EQ (length, 30 * blockSize);
+
+        // A take the user stops has nothing to say.
+        e.tools.recorderControls.savingFinished();
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        e.device.runBlocks (5);
+        e.tools.recorderControls.takeEndedStep();
+        EXPECT_TRUE (isInRow (e, recording));
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        EXPECT_TRUE (isInRow (e, saving));
+        EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), "");
+    }
 }
 
 TEST (RecorderControls, TheFolderButtonOpensTheRecordingsFolderWhenItIsEnabled)
