@@ -68,11 +68,11 @@ juce::String RecordingManager::getTakeEnding() const
     switch (recorder->getEnding())
     {
         case Recorder::Ending::diskFull:
-            return "The disk is full: the recording was stopped";
+            return diskFullEnding;
         case Recorder::Ending::notWritten:
-            return "The take could not be written: the recording was stopped";
+            return writeFailedEnding;
         case Recorder::Ending::audioRestarted:
-            return "The audio device changed: the recording was stopped";
+            return deviceChangedEnding;
         case Recorder::Ending::none:
             break;
     }

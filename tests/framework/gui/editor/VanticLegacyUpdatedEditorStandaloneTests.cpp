@@ -642,7 +642,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRateChangeInTheSettingsEndsTheTakeAnd
     EXPECT_FALSE (tools.recordingIndicator.isVisible());
     ASSERT_TRUE (tools.recordingPopup.isVisible());
     EXPECT_TRUE (tools.recordingPopup.refusalLine.isShowing());
-    EXPECT_EQ (tools.recordingPopup.refusalLine.getText(), "The audio device changed: the recording was stopped");
+    EXPECT_EQ (tools.recordingPopup.refusalLine.getText(), RecordingManager::deviceChangedEnding);
     EXPECT_TRUE (e.settingsWindow.isVisible());
     EXPECT_GT (e.getIndexOfChildComponent (&tools.recordingPopup), e.getIndexOfChildComponent (&e.settingsWindow));
 

@@ -676,7 +676,7 @@ TEST (RecordingPopupControls, ATakeThatEndedByItselfOpensThePopupSayingWhy)
     EXPECT_TRUE (isIn (e, PopupState::naming));
     EXPECT_TRUE (e.selectsWholeName());
     EXPECT_TRUE (popup.refusalLine.isShowing());
-    EXPECT_EQ (popup.refusalLine.getText(), "The audio device changed: the recording was stopped");
+    EXPECT_EQ (popup.refusalLine.getText(), RecordingManager::deviceChangedEnding);
 
     // The user goes on as after a stop: typing takes the line away, Return saves the take,
     // whole at the rate it was recorded at.
@@ -694,4 +694,24 @@ TEST (RecordingPopupControls, ATakeThatEndedByItselfOpensThePopupSayingWhy)
     e.recordTake (3);
     EXPECT_TRUE (isIn (e, PopupState::naming));
     EXPECT_FALSE (popup.refusalLine.isVisible());
+}
+
+TEST (RecordingPopupControls, EveryReasonATakeEndedForFitsTheLineWhole)
+{
+    // The line shrinks nothing: a reason wider than the line would lose its end.
+    for (const auto& [width, height] : { std::pair { 1250, 706 }, std::pair { 706, 1250 } })
+    {
+        RecordingEditor e (width, height);
+        e.recordTake (1);
+        auto& line = e.tools.recordingPopup.refusalLine;
+
+        for (const auto* reason : { RecordingManager::diskFullEnding, RecordingManager::writeFailedEnding,
+                                    RecordingManager::deviceChangedEnding })
+        {
+            e.tools.recordingPopup.showRefusal (reason);
+            const auto room = line.getBorderSize().subtractedFrom (line.getLocalBounds()).getWidth();
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (line.getFont(), reason), (float) room)
+                << reason << " in a " << width << " x " << height << " editor";
+        }
+    }
 }

@@ -223,7 +223,7 @@ TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
         bool diskFills;
     };
 
-    for (const auto& c : { Case { "the device starts again at 96 kHz", "The audio device changed: the recording was stopped", false },
+    for (const auto& c : { Case { "the device starts again at 96 kHz", "The device changed: the recording was stopped", false },
                            Case { "the disk fills up", "The disk is full: the recording was stopped", true } })
     {
         SCOPED_TRACE (c.name);
