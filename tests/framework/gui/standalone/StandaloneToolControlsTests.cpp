@@ -210,36 +210,37 @@ TEST (RecorderControls, RWalksTheTableAndDoesNothingWhileSaving)
 
 TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
 {
-    // The device is prepared again (at another rate), or the disk fills up: at the next tick of
-    // the editor's timer the take stops as if the user had stopped it, the save popup opens
-    // and the manager says why. The take holds what came before, whole, at its own rate.
+    // The device is prepared again (at another rate), or the disk fills up, or has no room
+    // even for the take's header: at the next tick of the editor's timer the take stops as if
+    // the user had stopped it, the save popup opens and the manager says why. The take holds
+    // what came before, whole, at its own rate; without room for its header there is none.
     const auto header = standalonetest::wavHeaderBytes();
-    const auto diskRoom = header + 2 * 20 * blockSize + 1;
 
     struct Case
     {
         const char* name;
         const char* line;
-        bool diskFills;
+        juce::int64 diskRoom; // 0: no limit
     };
 
-    for (const auto& c : { Case { "the device starts again at 96 kHz", "The device changed: the recording was stopped", false },
-                           Case { "the disk fills up", "The disk is full: the recording was stopped", true } })
+    for (const auto& c : { Case { "the device starts again at 96 kHz", "The device changed: the recording was stopped", 0 },
+                           Case { "the disk fills up", "The disk is full: the recording was stopped", header + 2 * 20 * blockSize + 1 },
+                           Case { "the disk is full from the start", "The disk is full: the recording was stopped", header / 2 } })
     {
         SCOPED_TRACE (c.name);
         ToolsEditor e;
         const auto& take = e.tools.recordingManager.temporaryFile;
         std::optional<testsupport::FileSizeLimit> fullDisk;
 
-        if (c.diskFills)
-            fullDisk.emplace ((rlim_t) diskRoom);
+        if (c.diskRoom > 0)
+            fullDisk.emplace ((rlim_t) c.diskRoom);
 
         EXPECT_TRUE (e.key (juce::KeyPress ('r')));
         e.device.runBlocks (30);
-        ASSERT_TRUE (isInRow (e, recording));
 
-        if (! c.diskFills)
+        if (c.diskRoom == 0)
         {
+            ASSERT_TRUE (isInRow (e, recording));
             e.device.processor->prepareToPlay (96000.0, blockSize);
             e.device.runBlocks (10);
         }
@@ -259,16 +260,23 @@ TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
         EXPECT_EQ (e.savePopupOpenings, 1);
         EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), c.line);
 
-        const auto content = standalonetest::readWav (take);
-        ASSERT_EQ (content.numChannels, 1);
-        EXPECT_EQ (content.sampleRate, sampleRate);
-        const auto length = (juce::int64) content.samples.getNumSamples();
-        EXPECT_EQ (take.getSize(), header + 2 * length);
-
-        if (c.diskFills)
-            EXPECT_TRUE (length > 0 && header + 2 * length < diskRoom) << length;
+        if (c.diskRoom > 0 && c.diskRoom < header)
+        {
+            EXPECT_FALSE (take.exists());
+        }
         else
-            EXPECT_EQ (length, 30 * blockSize);
+        {
+            const auto content = standalonetest::readWav (take);
+            ASSERT_EQ (content.numChannels, 1);
+            EXPECT_EQ (content.sampleRate, sampleRate);
+            const auto length = (juce::int64) content.samples.getNumSamples();
+            EXPECT_EQ (take.getSize(), header + 2 * length);
+
+            if (c.diskRoom > 0)
+                EXPECT_TRUE (length > 0 && header + 2 * length < c.diskRoom) << length;
+            else
+                EXPECT_EQ (length, 30 * blockSize);
+        }
 
         // A take the user stops has nothing to say.
         e.tools.recorderControls.savingFinished();
