@@ -72,12 +72,14 @@ namespace
             std::array<char, 64> run;
             run.fill ((char) byte);
 
-            for (size_t n; numBytes > 0; numBytes -= n)
+            while (numBytes > 0)
             {
-                n = juce::jmin (numBytes, run.size());
+                const auto n = juce::jmin (numBytes, run.size());
 
                 if (! write (run.data(), n))
                     return false;
+
+                numBytes -= n;
             }
 
             return true;
