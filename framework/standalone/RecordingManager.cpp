@@ -80,6 +80,26 @@ bool RecordingManager::hasUnsavedTake() const
     return recorder != nullptr && take.isHeld();
 }
 
+juce::String RecordingManager::getTakeEnding() const
+{
+    if (recorder == nullptr)
+        return {};
+
+    switch (recorder->getEnding())
+    {
+        case Recorder::Ending::diskFull:
+            return diskFullEnding;
+        case Recorder::Ending::notWritten:
+            return writeFailedEnding;
+        case Recorder::Ending::audioRestarted:
+            return deviceChangedEnding;
+        case Recorder::Ending::none:
+            break;
+    }
+
+    return {};
+}
+
 bool RecordingManager::isValidRecordingName (const juce::String& name)
 {
     return StateFiles::isSafeFileStem (name);

@@ -73,6 +73,16 @@ public:
     /** The user's choice: the take is deleted. */
     void discardTake();
 
+    /** The lines that say why a take ended by itself, as the save popup shows them. */
+    static constexpr const char* diskFullEnding = "The disk is full: the recording was stopped";
+    static constexpr const char* writeFailedEnding = "A write failed: the recording was stopped";
+    static constexpr const char* deviceChangedEnding = "The device changed: the recording was stopped";
+
+    /** When the current or last take ended by itself (Recorder::getEnding), the line that
+        says why (one of the above). Empty while it runs, after a stop by the user, and when
+        unlinked. */
+    juce::String getTakeEnding() const;
+
     /** Why the last save wrote nothing, in a short line; empty after a success. */
     const juce::String& getSaveFailure() const noexcept { return saveFailure; }
 

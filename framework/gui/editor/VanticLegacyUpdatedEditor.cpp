@@ -266,6 +266,7 @@ bool VanticLegacyUpdatedEditor::baseTimerCallbacks()
     tunerPollStep();
     resetVST3InitSize();
     learnDoneStep();
+    recordingEndedStep();
     return presetBarPollStep();
 }
 

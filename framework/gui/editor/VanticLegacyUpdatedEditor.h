@@ -115,8 +115,9 @@ public:
     void monoAvailableUpdate();
 
     /** The framework's timer steps, in order: mono availability, the tuner's poll, the
-        one-time VST3 size nudge, the end of a completed MIDI learn, the preset bar's requests
-        from other threads. Returns whether any such request was delivered. */
+        one-time VST3 size nudge, the end of a completed MIDI learn, a take that ended by
+        itself (stand-alone app only), the preset bar's requests from other threads. Returns
+        whether any such request was delivered. */
     bool baseTimerCallbacks();
     /** Whether the framework's timer steps have nothing to wait for: no mono-availability
         change pending, the tuner window and the MIDI-learn popup closed, the VST3 size nudge
@@ -279,6 +280,9 @@ private:
     void tunerPollStep();
     /** Timer step: once a learn has completed, its popup and the veil close. */
     void learnDoneStep();
+    /** Timer step, stand-alone app only: a take that ended by itself (a full disk, the audio
+        device changed) stops as if the user had stopped it, and the save popup says why. */
+    void recordingEndedStep();
     /** Timer step: what other threads asked of the preset bar (MIDI preset actions, host
         automation) reaches it. Only needed from a timer that has taken the polling over from
         the state manager (handBarPollingToEditor); returns whether anything was delivered. */

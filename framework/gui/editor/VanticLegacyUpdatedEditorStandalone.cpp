@@ -34,13 +34,24 @@ void VanticLegacyUpdatedEditor::addRecorderPopupWindow()
     if (! isStandalone)
         return;
 
+    // The save popup may open by itself over the settings window (a take ends when the
+    // device changes there); the veil then stays for the settings window.
     standaloneTools.recordingPopupControls.addTo (
         *this,
         [this] {
             showVeil();
             placeLegacyPopups();
         },
-        [this] { hideVeil(); });
+        [this] {
+            if (! settingsWindow.isVisible())
+                hideVeil();
+        });
+}
+
+void VanticLegacyUpdatedEditor::recordingEndedStep()
+{
+    if (isStandalone)
+        standaloneTools.recorderControls.takeEndedStep();
 }
 
 //==============================================================================

@@ -56,7 +56,13 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
 
     deleteRecordingPopup.cancelClicked = [this] { deleteRecordingPopup.closeWindow(); };
 
-    recorderControls.openSavePopup = [this] { recordingPopup.openWindow(); };
+    recorderControls.openSavePopup = [this] {
+        recordingPopup.openWindow();
+
+        // A take that ended by itself (a full disk, the audio device changed) says why; it is
+        // saved or discarded like any other.
+        recordingPopup.showRefusal (recordingManager.getTakeEnding());
+    };
 }
 
 void RecordingPopupControls::saveUnder (juce::StringRef name)

@@ -19,7 +19,9 @@
     a file name (RecordingManager::isValidRecordingName) saves nothing and keeps the popup
     open with the name selected for correction, and a line under the field says what a name
     may not be. A save that fails (a full disk, a folder that cannot be written) keeps the
-    popup open too, the line saying why, and the take stays. CANCEL opens the confirmation;
+    popup open too, the line saying why, and the take stays. A take that ended by itself (a
+    full disk, the audio device changed: RecorderControls::takeEndedStep) opens the popup with
+    the line saying so (RecordingManager::getTakeEnding). CANCEL opens the confirmation;
     its CANCEL returns to naming, DELETE deletes the take and closes both. A click on the veil
     is no choice: the take is kept under the name the popup proposed (see closeOnVeilClick). */
 class RecordingPopupControls

@@ -83,9 +83,9 @@ void RecordingPopupWindow::showRefusal (const juce::String& reason)
 
 void RecordingPopupWindow::createDefaultFileName()
 {
-    fileNameEditor.setText (formatDefaultFileName (currentTime()), true);
-
-    // The field reports its change later, as a message; SAVE must not wait for it.
+    // Updated here at once rather than by the field's change message, which would come
+    // later and take away a line shown as the popup opens.
+    fileNameEditor.setText (formatDefaultFileName (currentTime()), false);
     fileNameTextUpdate();
 }
 

@@ -28,14 +28,16 @@ public:
     /** The buttons' and the field's callbacks. */
     void setLambdas();
 
-    /** Writes the name made from currentTime into the field; SAVE is enabled at once. */
+    /** Writes the name made from currentTime into the field; SAVE is enabled at once, and no
+        change message follows later. */
     void createDefaultFileName();
 
     /** SAVE is enabled exactly when the field holds at least one character; a refusal line
         goes. */
     void fileNameTextUpdate();
 
-    /** Says under the field why the name was refused, until the text changes. */
+    /** Says under the field why the name was refused, or why the take ended by itself,
+        until the text changes. */
     void showRefusal (const juce::String& reason);
 
     /** The field takes the keyboard focus with its whole text selected, so that typing

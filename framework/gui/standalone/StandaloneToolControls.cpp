@@ -105,6 +105,12 @@ void RecorderControls::savingFinished()
     startRecordingButton.setEnabled (true);
 }
 
+void RecorderControls::takeEndedStep()
+{
+    if (getState() == State::recording && manager.getTakeEnding().isNotEmpty())
+        stopRecording();
+}
+
 bool RecorderControls::keyPressed (const juce::KeyPress& key)
 {
     if (! isBareLetterKey (key, 'r'))

@@ -25,7 +25,8 @@ bool isBareLetterKey (const juce::KeyPress& key, juce::juce_wchar letter);
     | Saving    | visible, disabled | hidden, disabled              | hidden        | enabled  |
 
     Idle goes to Recording by the record button, Recording to Saving by the stop button (which
-    opens the save popup), Saving to Idle when the save popup closes (savingFinished). The stop
+    opens the save popup) or by a take that ended by itself (takeEndedStep), Saving to Idle
+    when the save popup closes (savingFinished). The stop
     button lies under the dot and is never seen: it is only the click target there. */
 class RecorderControls
 {
@@ -48,6 +49,11 @@ public:
     void stopRecording();
     /** Saving to Idle: the save popup has closed, whether the take was saved or not. */
     void savingFinished();
+
+    /** Timer step (the editor's): a take that ended by itself (a full disk, the audio device
+        started again; RecordingManager::getTakeEnding) goes from Recording to Saving as if
+        the user had stopped it, and the save popup opens. */
+    void takeEndedStep();
 
     /** R: a click on the record button when it is shown, else on the stop button. A click on a
         disabled button does nothing, so R is ignored while the save popup is open. Returns true

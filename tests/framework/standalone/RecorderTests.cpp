@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 #include "tests/support/TestHelpers.h"
 #include "framework/standalone/Recorder.h"
 
+#include <optional>
 #include <thread>
 
 using namespace standalonetest;
@@ -80,10 +82,10 @@ TEST (Recorder, TheRecordingThreadWritesWhileATakeRuns)
     const auto file = scratchFile ("long.wav");
     recorder.startRecording (file, true);
 
-    // What the file shows is behind what the thread took by at most the file stream's buffer
-    // (16-bit samples) and the header, counted generously here.
+    // What the file shows is behind what the thread took by at most the slice it is writing
+    // (a quarter of its buffer) and the header, counted generously here.
     constexpr int headerBytes = 512;
-    constexpr int lagSamples = Recorder::streamBufferBytes / 2 + headerBytes / 2;
+    constexpr int lagSamples = Recorder::writerBufferSamples / 4 + headerBytes / 2;
     constexpr int blocksPerRound = 20;
     auto samplesShownOnDisk = [&file] { return (int) juce::jmax ((juce::int64) 0, (file.getSize() - headerBytes) / 2); };
 
@@ -302,4 +304,151 @@ TEST (Recorder, TakesStartAndStopWhileTheAudioThreadHandsOverBlocks)
 
     running.store (false);
     audio.join();
+}
+
+TEST (Recorder, ADiskThatFillsUpEndsTheTakeWithAHeaderThatStatesWhatIsOnDisk)
+{
+    // The take's folder can hold fewer bytes than the take needs: a file size limit on this
+    // process stands in for a full disk. An odd limit cuts a write inside a sample.
+    constexpr double rate = 8000.0;
+    constexpr int handedOver = 30000;
+    static_assert (handedOver < Recorder::writerBufferSamples);
+
+    const auto header = wavHeaderBytes();
+    const juce::int64 limit = header + 2 * 10000 + 1;
+
+    Recorder recorder;
+    recorder.setSampleRate (rate);
+    const auto file = scratchFile ("full.wav");
+    std::vector<float> left;
+
+    // The file ends at a whole sample and its header states every sample it holds, no more:
+    // the samples handed over first, up to the last write that found room (a writer's write
+    // is at most 4096 samples).
+    const auto expectExactTake = [&] (const char* when) {
+        SCOPED_TRACE (when);
+        const auto content = readWav (file);
+        ASSERT_EQ (content.numChannels, 1) << "no readable take: " << file.getSize() << " bytes";
+        EXPECT_EQ (content.sampleRate, rate);
+        const auto stated = (juce::int64) content.samples.getNumSamples();
+        EXPECT_EQ (file.getSize(), header + 2 * stated) << stated << " samples stated";
+        EXPECT_GT (stated, (limit - header) / 2 - 4096);
+
+        for (int i = 0; i < (int) stated; ++i)
+            ASSERT_NEAR (content.samples.getSample (0, i), left[(size_t) i], sixteenBitStep) << i;
+    };
+
+    {
+        std::optional<testsupport::FileSizeLimit> full;
+        full.emplace ((rlim_t) limit);
+        ASSERT_TRUE (full->applied);
+
+        recorder.startRecording (file, true);
+        ASSERT_TRUE (recorder.isRecording());
+
+        juce::AudioBuffer<float> block (2, 500);
+
+        while (left.size() < (size_t) handedOver)
+        {
+            fillStereo (block, (juce::int64) left.size());
+            recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+        }
+
+        // The writer thread notices, and says why, while the take is still open; the file is
+        // whole at once, so a crash now would leave it so.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
+
+        while (recorder.getEnding() == Recorder::Ending::none)
+        {
+            ASSERT_LT (juce::Time::getMillisecondCounterHiRes(), end) << "the full disk went unnoticed";
+            juce::Thread::sleep (1);
+        }
+
+        EXPECT_EQ (recorder.getEnding(), Recorder::Ending::diskFull);
+        EXPECT_TRUE (recorder.isRecording());
+        ASSERT_NO_FATAL_FAILURE (expectExactTake ("ended, still open"));
+
+        // It takes no more samples, even once the disk has room again.
+        const auto size = file.getSize();
+        full.reset();
+
+        for (int b = 0; b < 10; ++b)
+            recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
+
+        recorder.stopRecording();
+        EXPECT_EQ (file.getSize(), size);
+    }
+
+    EXPECT_FALSE (recorder.isRecording());
+    EXPECT_EQ (recorder.getEnding(), Recorder::Ending::diskFull) << "the reason outlasts the stop";
+    expectExactTake ("stopped");
+
+    // The next take starts afresh.
+    recorder.startRecording (file, true);
+    EXPECT_EQ (recorder.getEnding(), Recorder::Ending::none);
+    recorder.stopRecording();
+}
+
+TEST (Recorder, ADiskWithoutRoomForTheHeaderLeavesNoTake)
+{
+    Recorder recorder;
+    recorder.setSampleRate (48000.0);
+    const auto file = scratchFile ("no-room.wav");
+
+    {
+        testsupport::FileSizeLimit full ((rlim_t) wavHeaderBytes() / 2);
+        ASSERT_TRUE (full.applied);
+        recorder.startRecording (file, true);
+    }
+
+    EXPECT_FALSE (recorder.isRecording());
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (recorder.getEnding(), Recorder::Ending::diskFull);
+}
+
+TEST (Recorder, TheDeviceStartingAgainEndsTheRunningTakeWholeAtItsOwnRate)
+{
+    // The device is prepared again in the middle of a take, at another rate or at the same
+    // one (another device or block size): what came before stays, at its rate, and nothing
+    // after joins it.
+    for (const auto newRate : { 96000.0, 44100.0 })
+    {
+        SCOPED_TRACE (newRate);
+        Recorder recorder;
+        recorder.setSampleRate (44100.0);
+        const auto file = scratchFile ("rate-change.wav");
+        recorder.startRecording (file, true);
+        ASSERT_TRUE (recorder.isRecording());
+
+        juce::AudioBuffer<float> block (2, 441);
+        std::vector<float> before;
+
+        for (int b = 0; b < 20; ++b)
+        {
+            fillStereo (block, (juce::int64) before.size());
+            recorder.addSamples (block.getArrayOfReadPointers(), 441);
+            before.insert (before.end(), block.getReadPointer (0), block.getReadPointer (0) + 441);
+        }
+
+        EXPECT_EQ (recorder.getEnding(), Recorder::Ending::none);
+        recorder.setSampleRate (newRate);
+        EXPECT_EQ (recorder.getEnding(), Recorder::Ending::audioRestarted);
+        EXPECT_TRUE (recorder.isRecording()) << "open until stopped";
+
+        for (int b = 0; b < 20; ++b)
+            recorder.addSamples (block.getArrayOfReadPointers(), 441);
+
+        recorder.stopRecording();
+        expectRecordingOf (file, before, 44100.0);
+        EXPECT_EQ (recorder.getEnding(), Recorder::Ending::audioRestarted);
+
+        // Without a take a new rate ends nothing; the next take runs at it.
+        recorder.setSampleRate (newRate);
+        recorder.startRecording (file, true);
+        EXPECT_EQ (recorder.getEnding(), Recorder::Ending::none);
+        recorder.addSamples (block.getArrayOfReadPointers(), 441);
+        recorder.stopRecording();
+        expectRecordingOf (file, std::vector<float> (block.getReadPointer (0), block.getReadPointer (0) + 441), newRate);
+    }
 }

@@ -52,6 +52,17 @@ namespace standalonetest
         return content;
     }
 
+    /** The size of a take's header: the file a mono 16-bit WAV writer leaves without samples. */
+    inline juce::int64 wavHeaderBytes()
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream>();
+        auto* data = stream.get();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
+        writer->flush();
+        return (juce::int64) data->getDataSize();
+    }
+
     /** Block lengths from 1 to maxLength, reproducible. */
     class RandomBlockSizes
     {

@@ -4,6 +4,8 @@
 
 #include "tests/framework/gui/editor/EditorShellSupport.h"
 #include "tests/framework/standalone/StandaloneTestSupport.h"
+#include "tests/framework/gui/standalone/FakeAudioDevices.h"
+#include "framework/gui/standalone/AudioDeviceSettingsPanel.h"
 
 #include "framework/processor/ParameterIds.h"
 
@@ -571,6 +573,96 @@ TEST (VanticLegacyUpdatedEditor, StandaloneKeysFromTheShellWindowReachTheEditorW
     EXPECT_TRUE (shell.processor().metronome.getIsPlaying());
     EXPECT_TRUE (press (juce::KeyPress ('m')));
     EXPECT_FALSE (shell.processor().metronome.getIsPlaying());
+}
+
+TEST (VanticLegacyUpdatedEditor, StandaloneRateChangeInTheSettingsEndsTheTakeAndTheSavePopupSaysWhy)
+{
+    // The app's shell on a card of two rates. A take runs at 44.1 kHz; the user picks 96 kHz
+    // in the settings window; the editor's timer ticks.
+    TestShellWindow shell;
+    ASSERT_TRUE (runUntil ([&] { return shell.window->isShowing(); }));
+    auto& e = shell.editor();
+    auto& holder = shell.holder();
+    e.standaloneTools.metronomeManager.stopTimer();
+
+    fakeaudio::DeviceLog log;
+    fakeaudio::DeviceSpec card;
+    card.name = "Card";
+    card.rates = { 44100.0, 96000.0 };
+    holder.deviceManager.addAudioDeviceType (std::make_unique<fakeaudio::DeviceType> ("Fake Audio", std::vector { card }, log));
+    holder.deviceManager.setCurrentAudioDeviceType ("Fake Audio", true);
+    auto setup = holder.deviceManager.getAudioDeviceSetup();
+    setup.outputDeviceName = "Card";
+    setup.inputDeviceName = "Card";
+    setup.sampleRate = 44100.0;
+    setup.bufferSize = 256;
+    ASSERT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), "");
+
+    auto& tools = e.standaloneTools;
+    const auto recordings = tools.recordingManager.recordingsFolder;
+    recordings.deleteRecursively();
+    recordings.createDirectory();
+
+    ASSERT_TRUE (e.keyPressed (juce::KeyPress ('r')));
+    drainMessages();
+    ASSERT_TRUE (tools.recordingManager.isRecording());
+
+    // The device's blocks, as its callback would bring them.
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    const auto runBlocks = [&] (int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < 256; ++n)
+                    block.setSample (ch, n, 0.3f * std::sin (0.0314f * (float) n));
+
+            shell.processor().processBlock (block, midi);
+        }
+    };
+
+    runBlocks (20);
+
+    click (e.settingsButton, leftButton);
+    drainMessages();
+    ASSERT_TRUE (e.settingsWindow.isVisible());
+    ASSERT_NE (e.settingsWindow.deviceSelector, nullptr);
+    auto* panel = e.settingsWindow.deviceSelector->settingsPanel.get();
+    ASSERT_TRUE (panel != nullptr && panel->sampleRateBox != nullptr);
+    panel->sampleRateBox->setSelectedId (96000, juce::sendNotificationSync);
+    ASSERT_EQ (holder.deviceManager.getCurrentAudioDevice()->getCurrentSampleRate(), 96000.0);
+    runBlocks (10);
+
+    e.baseTimerCallbacks();
+    drainMessages();
+
+    // Stopped as by the user: the dot is off, and the save popup lies over the settings
+    // window and says why.
+    EXPECT_FALSE (tools.recordingManager.isRecording());
+    EXPECT_FALSE (tools.recordingIndicator.isVisible());
+    ASSERT_TRUE (tools.recordingPopup.isVisible());
+    EXPECT_TRUE (tools.recordingPopup.refusalLine.isShowing());
+    EXPECT_EQ (tools.recordingPopup.refusalLine.getText(), RecordingManager::deviceChangedEnding);
+    EXPECT_TRUE (e.settingsWindow.isVisible());
+    EXPECT_GT (e.getIndexOfChildComponent (&tools.recordingPopup), e.getIndexOfChildComponent (&e.settingsWindow));
+
+    // Return saves the take under the proposed name, whole at 44.1 kHz; the settings window
+    // stays over its veil.
+    auto* peer = shell.window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (tools.recordingPopup.fileNameEditor.hasKeyboardFocus (false));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    drainMessages();
+
+    EXPECT_FALSE (tools.recordingPopup.isVisible());
+    EXPECT_TRUE (e.settingsWindow.isVisible());
+    EXPECT_TRUE (e.veil.isVisible());
+
+    const auto saved = recordings.findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (saved.size(), 1);
+    const auto content = standalonetest::readWav (saved[0]);
+    EXPECT_EQ (content.sampleRate, 44100.0);
+    EXPECT_EQ (content.samples.getNumSamples(), 20 * 256);
 }
 
 TEST (VanticLegacyUpdatedEditor, MuteNotificationHeightReachesTheShellWindowOnlyFromTheStandaloneApp)

@@ -671,3 +671,60 @@ TEST (RecordingPopupControls, ARefusedNameSaysWhyUntilTheTextChangesAndAGoodName
     e.recordTake (1);
     EXPECT_FALSE (line.isVisible());
 }
+
+TEST (RecordingPopupControls, ATakeThatEndedByItselfOpensThePopupSayingWhy)
+{
+    // The device is prepared again at another rate while a take runs; the editor's timer ticks.
+    RecordingEditor e;
+    auto& popup = e.tools.recordingPopup;
+    e.clickOn (e.tools.startRecordingButton);
+    e.device.runBlocks (20);
+    e.device.processor->prepareToPlay (96000.0, blockSize);
+    e.device.runBlocks (5);
+
+    e.tools.recorderControls.takeEndedStep();
+    drainMessages(); // whatever the opening posted has arrived
+
+    // Naming, with the proposed name selected and the reason under it.
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_TRUE (e.selectsWholeName());
+    EXPECT_TRUE (popup.refusalLine.isShowing());
+    EXPECT_EQ (popup.refusalLine.getText(), RecordingManager::deviceChangedEnding);
+
+    // The user goes on as after a stop: typing takes the line away, Return saves the take,
+    // whole at the rate it was recorded at.
+    e.type ("gig");
+    EXPECT_FALSE (popup.refusalLine.isVisible());
+    e.pressReturn();
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    ASSERT_EQ (e.recordings(), (std::vector<std::string> { "gig.wav" }));
+
+    const auto content = standalonetest::readWav (e.recording ("gig.wav"));
+    EXPECT_EQ (content.sampleRate, sampleRate);
+    EXPECT_EQ (content.samples.getNumSamples(), 20 * blockSize);
+
+    // The next take, stopped by the user, opens the popup without a line.
+    e.recordTake (3);
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_FALSE (popup.refusalLine.isVisible());
+}
+
+TEST (RecordingPopupControls, EveryReasonATakeEndedForFitsTheLineWhole)
+{
+    // The line shrinks nothing: a reason wider than the line would lose its end.
+    for (const auto& [width, height] : { std::pair { 1250, 706 }, std::pair { 706, 1250 } })
+    {
+        RecordingEditor e (width, height);
+        e.recordTake (1);
+        auto& line = e.tools.recordingPopup.refusalLine;
+
+        for (const auto* reason : { RecordingManager::diskFullEnding, RecordingManager::writeFailedEnding,
+                                    RecordingManager::deviceChangedEnding })
+        {
+            e.tools.recordingPopup.showRefusal (reason);
+            const auto room = line.getBorderSize().subtractedFrom (line.getLocalBounds()).getWidth();
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (line.getFont(), reason), (float) room)
+                << reason << " in a " << width << " x " << height << " editor";
+        }
+    }
+}

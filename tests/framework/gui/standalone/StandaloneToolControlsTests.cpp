@@ -1,7 +1,10 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/framework/standalone/ToolsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "framework/gui/standalone/StandaloneTools.h"
+
+#include <optional>
 
 using namespace toolstest;
 
@@ -203,6 +206,88 @@ TEST (RecorderControls, RWalksTheTableAndDoesNothingWhileSaving)
 
     EXPECT_FALSE (e.key (juce::KeyPress ('x')));
     EXPECT_TRUE (isInRow (e, idle));
+}
+
+TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
+{
+    // The device is prepared again (at another rate), or the disk fills up, or has no room
+    // even for the take's header: at the next tick of the editor's timer the take stops as if
+    // the user had stopped it, the save popup opens and the manager says why. The take holds
+    // what came before, whole, at its own rate; without room for its header there is none.
+    const auto header = standalonetest::wavHeaderBytes();
+
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        juce::int64 diskRoom; // 0: no limit
+    };
+
+    for (const auto& c : { Case { "the device starts again at 96 kHz", "The device changed: the recording was stopped", 0 },
+                           Case { "the disk fills up", "The disk is full: the recording was stopped", header + 2 * 20 * blockSize + 1 },
+                           Case { "the disk is full from the start", "The disk is full: the recording was stopped", header / 2 } })
+    {
+        SCOPED_TRACE (c.name);
+        ToolsEditor e;
+        const auto& take = e.tools.recordingManager.temporaryFile;
+        std::optional<testsupport::FileSizeLimit> fullDisk;
+
+        if (c.diskRoom > 0)
+            fullDisk.emplace ((rlim_t) c.diskRoom);
+
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        e.device.runBlocks (30);
+
+        if (c.diskRoom == 0)
+        {
+            ASSERT_TRUE (isInRow (e, recording));
+            e.device.processor->prepareToPlay (96000.0, blockSize);
+            e.device.runBlocks (10);
+        }
+
+        // The writer thread notices a full disk on its own time: the timer ticks until then.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
+
+        for (e.tools.recorderControls.takeEndedStep(); e.tools.recorderControls.getState() == RecorderControls::State::recording;
+             e.tools.recorderControls.takeEndedStep())
+        {
+            ASSERT_LT (juce::Time::getMillisecondCounterHiRes(), end) << "the take never ended";
+            juce::Thread::sleep (1);
+        }
+
+        fullDisk.reset();
+        EXPECT_TRUE (isInRow (e, saving));
+        EXPECT_EQ (e.savePopupOpenings, 1);
+        EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), c.line);
+
+        if (c.diskRoom > 0 && c.diskRoom < header)
+        {
+            EXPECT_FALSE (take.exists());
+        }
+        else
+        {
+            const auto content = standalonetest::readWav (take);
+            ASSERT_EQ (content.numChannels, 1);
+            EXPECT_EQ (content.sampleRate, sampleRate);
+            const auto length = (juce::int64) content.samples.getNumSamples();
+            EXPECT_EQ (take.getSize(), header + 2 * length);
+
+            if (c.diskRoom > 0)
+                EXPECT_TRUE (length > 0 && header + 2 * length < c.diskRoom) << length;
+            else
+                EXPECT_EQ (length, 30 * blockSize);
+        }
+
+        // A take the user stops has nothing to say.
+        e.tools.recorderControls.savingFinished();
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        e.device.runBlocks (5);
+        e.tools.recorderControls.takeEndedStep();
+        EXPECT_TRUE (isInRow (e, recording));
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        EXPECT_TRUE (isInRow (e, saving));
+        EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), "");
+    }
 }
 
 TEST (RecorderControls, TheFolderButtonOpensTheRecordingsFolderWhenItIsEnabled)

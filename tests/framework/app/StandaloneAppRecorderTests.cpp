@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "tests/framework/app/AppProcessSupport.h"
+#include "tests/framework/gui/standalone/FakeAudioDevices.h"
+#include "tests/support/ParameterHolder.h"
+#include "framework/gui/standalone/AudioDeviceSettingsPanel.h"
+#include "framework/gui/standalone/VanticDeviceSelector.h"
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+// The built app's recorder when the take cannot go on: the disk fills up, or the user changes
+// the audio device's rate in the settings window while the red dot is on. R starts a take on
+// a null ALSA device in the test's home folder; the files are read where the app keeps them.
+
+namespace recordertest
+{
+    using namespace apptest;
+
+    juce::File takeFolder (const juce::File& home)
+    {
+        return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden");
+    }
+
+    juce::File recordingsFolder (const juce::File& home)
+    {
+        return home.getChildFile ("Documents").getChildFile ("Vantic DSP").getChildFile ("Morvalden").getChildFile ("Recordings");
+    }
+
+    juce::Array<juce::File> wavFilesIn (const juce::File& folder)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+        files.sort();
+        return files;
+    }
+
+    /** A WAV file as a reader sees it, with the bytes it holds. */
+    struct Take
+    {
+        double rate = 0.0;
+        int channels = 0;
+        juce::int64 length = -1, bytes = 0;
+    };
+
+    Take readTake (const juce::File& file)
+    {
+        Take take;
+        take.bytes = file.getSize();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader != nullptr)
+        {
+            take.rate = reader->sampleRate;
+            take.channels = (int) reader->numChannels;
+            take.length = reader->lengthInSamples;
+        }
+
+        return take;
+    }
+
+    /** The size of a take's header: the file a mono 16-bit WAV writer leaves without samples. */
+    juce::int64 headerBytes()
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream>();
+        auto* data = stream.get();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
+        writer->flush();
+        return (juce::int64) data->getDataSize();
+    }
+
+    /** A mono take whose header states exactly the samples the file holds, and some. */
+    testing::AssertionResult statesWhatItHolds (const juce::File& file)
+    {
+        const auto take = readTake (file);
+
+        if (take.channels != 1 || take.length <= 0 || take.bytes != headerBytes() + 2 * take.length)
+            return testing::AssertionFailure() << file.getFileName() << ": " << take.channels << " channel(s), " << take.length
+                                               << " samples stated, " << take.bytes << " bytes";
+
+        return testing::AssertionSuccess();
+    }
+
+    juce::Array<juce::File> temporaryTakes (const juce::File& home)
+    {
+        return takeFolder (home).findChildFiles (juce::File::findFiles, false, "TmpRec*.wav");
+    }
+
+    /** How many pixels of the save popup's line under the name field differ from the popup's
+        face: a few hundred while it says something, none while it is hidden. */
+    int popupLinePixels (const OpenedApp& app)
+    {
+        const auto popup = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
+        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
+                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
+
+        const auto topLeft = app.inEditor (line.getTopLeft());
+        const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
+        const auto face = image.getPixelAt (0, image.getHeight() / 2);
+        int differing = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! guitest::rgbNear (image.getPixelAt (x, y), face, 40))
+                    ++differing;
+
+        return differing;
+    }
+
+    constexpr int lineShownPixels = 30;
+
+    /** Whether the recording dot in the top bar shows, red or dark red as it blinks, maybe
+        dimmed by the veil of an open window (the button in its place is grey). */
+    bool recordingDotIsOn (const OpenedApp& app)
+    {
+        const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
+        const auto c = app.colourAt (app.inEditor (StandaloneToolLayout::recorderGroup (W, H).recordingIndicator.getCentre()));
+        return c.getRed() > 0x20 && c.getRed() > 2 * juce::jmax (c.getGreen(), c.getBlue()) + 0x10;
+    }
+
+    /** Starts a take with R, when no other take is in the app's data folder, and waits until
+        the recording dot is on and the take's file holds something. */
+    void recordWithR (OpenedApp& app)
+    {
+        ASSERT_TRUE (temporaryTakes (app.home).isEmpty());
+        ASSERT_TRUE (app.takeKeyboard()) << "the window never had the keyboard";
+        app.display.typeKey (XK_r);
+        ASSERT_TRUE (app.waitUntil ([&] {
+            const auto takes = temporaryTakes (app.home);
+            return takes.size() == 1 && takes[0].getSize() > 100000 && recordingDotIsOn (app);
+        },
+                                    std::chrono::seconds (30)))
+            << "the take did not run; the app said:\n"
+            << app.log();
+    }
+
+    /** Waits until the take has stopped by itself: the dot goes off and the save popup, which
+        opens at that moment, says why under the name field. */
+    testing::AssertionResult stopsAndSaysWhy (const OpenedApp& app, std::chrono::seconds limit)
+    {
+        if (! app.waitUntil ([&] { return ! recordingDotIsOn (app); }, limit))
+            return testing::AssertionFailure() << "the recording dot stayed on";
+
+        if (! app.waitUntil ([&] { return popupLinePixels (app) >= lineShownPixels; }, std::chrono::seconds (20)))
+            return testing::AssertionFailure() << "the save popup says nothing";
+
+        return testing::AssertionSuccess();
+    }
+
+    /** While it lives, this thread (and every process it starts) sees a tmpfs of the given
+        size at a folder, in a mount namespace of its own, so nothing outside the test sees
+        it; afterwards the thread is back in its own namespace. Needs root (CAP_SYS_ADMIN);
+        whyNot says what failed otherwise. */
+    class PrivateTmpfs
+    {
+    public:
+        PrivateTmpfs (const juce::File& folder, const char* size)
+            : path (folder.getFullPathName().toStdString())
+        {
+            originalNamespace = ::open ("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+
+            if (originalNamespace < 0)
+            {
+                whyNot = "/proc/self/ns/mnt: " + std::string (std::strerror (errno));
+                return;
+            }
+
+            if (::unshare (CLONE_NEWNS) != 0)
+            {
+                whyNot = "unshare (CLONE_NEWNS): " + std::string (std::strerror (errno));
+                return;
+            }
+
+            ownNamespace = true;
+            const auto options = "size=" + std::string (size);
+
+            if (::mount ("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                whyNot = "making the mounts private: " + std::string (std::strerror (errno));
+            else if (::mount ("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0)
+                whyNot = "mount tmpfs: " + std::string (std::strerror (errno));
+            else
+                mounted = true;
+        }
+
+        ~PrivateTmpfs()
+        {
+            if (mounted)
+                ::umount2 (path.c_str(), MNT_DETACH);
+
+            if (ownNamespace)
+                ::setns (originalNamespace, CLONE_NEWNS);
+
+            if (originalNamespace >= 0)
+                ::close (originalNamespace);
+        }
+
+        PrivateTmpfs (const PrivateTmpfs&) = delete;
+        PrivateTmpfs& operator= (const PrivateTmpfs&) = delete;
+
+        bool mounted = false;
+        std::string whyNot;
+
+    private:
+        std::string path;
+        int originalNamespace = -1;
+        bool ownNamespace = false;
+    };
+
+    /** Where the settings window's sample rate box lies in the app's editor: found on a
+        settings window of the same kind at the editor's size, built here on a fake device of
+        the app's shape (one device type, no control panel), whose rows lie where the app's
+        do. */
+    juce::Point<int> sampleRateBoxInEditor()
+    {
+        const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
+        testhelpers::ParameterHolder host ({});
+        juce::Component editor;
+        editor.setBounds (0, 0, OpenedApp::editorWidth, OpenedApp::editorHeight);
+
+        VanticStandaloneSettingsWindow window (host.state);
+        editor.addChildComponent (window);
+        auto manager = fakeaudio::makeManager ("Plain Card");
+        juce::Value mute (true);
+        window.setupDevicePanel (*manager, 2, 2, mute);
+        window.openWindow();
+        const auto bounds = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
+        window.setBoundsFloat (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+
+        auto* box = window.deviceSelector->settingsPanel->sampleRateBox.get();
+        return editor.getLocalArea (box, box->getLocalBounds()).getCentre();
+    }
+}
+
+TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
+{
+    using namespace recordertest;
+
+    // A disk that fills up while the take runs: a 4 MB file system on the take's folder (a
+    // tmpfs seen only by this test and the app), or, where no mount is allowed, a file size
+    // limit of 4 MB on the app, whose signal it inherits ignored from here, so its writes fail
+    // as on a full disk.
+    constexpr juce::int64 room = 4 * 1024 * 1024;
+
+    struct Case
+    {
+        const char* name;
+        bool tmpfs;
+    };
+
+    const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
+    int run = 0;
+
+    for (const auto& c : { Case { "a full tmpfs", true }, Case { "a file size limit", false } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenedApp app (("app-recorder-full-disk-" + juce::String (++run)).toRawUTF8(), true);
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+        ASSERT_TRUE (takeFolder (app.home).createDirectory());
+
+        std::optional<PrivateTmpfs> tmpfs;
+
+        if (c.tmpfs)
+        {
+            tmpfs.emplace (takeFolder (app.home), "4m");
+
+            if (! tmpfs->mounted)
+            {
+                std::cout << "[ SKIPPED  ] the tmpfs case: no private mount here (" << tmpfs->whyNot
+                          << "; it needs root with CAP_SYS_ADMIN); the file size limit stands in\n";
+                continue;
+            }
+        }
+
+        ASSERT_NO_FATAL_FAILURE (app.open());
+
+        if (! c.tmpfs)
+        {
+            rlimit limit {};
+            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+            limit.rlim_cur = (rlim_t) room;
+            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+        }
+
+        ASSERT_LT (popupLinePixels (app), lineShownPixels);
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+        // Once the disk is full the take stops by itself and the save popup says why.
+        EXPECT_TRUE (stopsAndSaysWhy (app, std::chrono::seconds (60)))
+            << "the take is " << temporaryTakes (app.home)[0].getSize()
+            << " bytes; the app said:\n"
+            << app.log();
+
+        // The take ran until the disk was full and states exactly the samples it holds.
+        const auto takes = temporaryTakes (app.home);
+        ASSERT_EQ (takes.size(), 1);
+        EXPECT_TRUE (statesWhatItHolds (takes[0]));
+        EXPECT_GT (takes[0].getSize(), room - 256 * 1024);
+        EXPECT_LE (takes[0].getSize(), room);
+        juce::MemoryBlock take;
+        ASSERT_TRUE (takes[0].loadFileAsData (take));
+
+        // Saved as "gig" (the typed name replaces the one proposed), it is the same take.
+        if (! c.tmpfs)
+        {
+            rlimit limit {};
+            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+            limit.rlim_cur = RLIM_INFINITY;
+            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+        }
+
+        for (auto key : { XK_g, XK_i, XK_g, XK_Return })
+            app.display.typeKey ((::KeySym) key);
+
+        const auto gig = recordingsFolder (app.home).getChildFile ("gig.wav");
+        EXPECT_TRUE (app.waitUntil ([&] { return gig.getSize() == (juce::int64) take.getSize(); }, std::chrono::seconds (20)))
+            << "not saved: " << gig.getSize() << " bytes; the app said:\n"
+            << app.log();
+
+        app.endCleanly();
+
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (gig.loadFileAsData (saved));
+        EXPECT_TRUE (saved == take);
+        EXPECT_TRUE (statesWhatItHolds (gig));
+    }
+
+    std::signal (SIGXFSZ, ignoredBefore);
+}
+
+TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)
+{
+    using namespace recordertest;
+
+    OpenedApp app ("app-recorder-rate-change", true);
+    ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+    ASSERT_NO_FATAL_FAILURE (app.open());
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+    const auto take = temporaryTakes (app.home)[0];
+
+    // The settings button, third from the left in the top bar, opens the settings window.
+    const auto H = (float) OpenedApp::editorHeight;
+    const auto g = 0.023f * H, s = 0.029f * H;
+    const auto settingsButton = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
+    app.display.click (app.window, settingsButton.x, settingsButton.y);
+    ASSERT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
+                                                                             << app.log();
+    ASSERT_TRUE (recordingDotIsOn (app));
+
+    // The sample rate box's menu (above the box or below it, where it has room), then the
+    // rate after the current one.
+    const auto box = app.editorOrigin + sampleRateBoxInEditor();
+    const juce::Rectangle<int> aboveBox { box.x - 100, box.y - 80, 200, 60 }, belowBox { box.x - 100, box.y + 20, 200, 60 };
+    const auto closedAbove = app.pictureOf (aboveBox), closedBelow = app.pictureOf (belowBox);
+    app.display.click (app.window, box.x, box.y);
+
+    const auto covered = [&] (const juce::Rectangle<int>& area, const juce::Image& closed) {
+        return 4 * countDifferentPixels (app.pictureOf (area), closed) > area.getWidth() * area.getHeight();
+    };
+    ASSERT_TRUE (app.waitUntil ([&] { return covered (aboveBox, closedAbove) || covered (belowBox, closedBelow); }, std::chrono::seconds (20)))
+        << "the sample rate box opened no menu";
+
+    app.display.typeKey (XK_Down);
+    app.display.typeKey (XK_Return);
+
+    // The take stops as if R had been pressed: the save popup says why.
+    EXPECT_TRUE (stopsAndSaysWhy (app, std::chrono::seconds (30))) << "the app said:\n"
+                                                                   << app.log();
+
+    // The take stays as it was then: whole, at the rate it was recorded at, not growing.
+    const auto ended = readTake (take);
+    EXPECT_TRUE (statesWhatItHolds (take));
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_EQ (take.getSize(), ended.bytes);
+
+    // Return keeps it under the proposed name; R records the next take, at the new rate.
+    app.display.typeKey (XK_Return);
+    EXPECT_TRUE (app.waitUntil ([&] { return wavFilesIn (recordingsFolder (app.home)).size() == 1 && temporaryTakes (app.home).isEmpty(); },
+                                std::chrono::seconds (20)));
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+    app.endCleanly();
+
+    const auto kept = wavFilesIn (recordingsFolder (app.home));
+    ASSERT_EQ (kept.size(), 2) << kept[0].getFileName();
+    Take first, second;
+
+    for (const auto& file : kept)
+    {
+        EXPECT_TRUE (statesWhatItHolds (file));
+        (readTake (file).bytes == ended.bytes ? first : second) = readTake (file);
+    }
+
+    EXPECT_EQ (first.rate, ended.rate);
+    EXPECT_EQ (first.length, ended.length);
+    EXPECT_GT (second.rate, 0.0);
+    EXPECT_NE (second.rate, first.rate);
+}
