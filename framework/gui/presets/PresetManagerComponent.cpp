@@ -1,5 +1,8 @@
 #include "framework/gui/presets/PresetManagerComponent.h"
 
+// A name read from a host state is cut to what the save popup takes.
+static_assert (VanticTextEditor::maxCharacters == StateAndPresetManager::maxPresetNameLength);
+
 PresetManagerComponent::PresetManagerComponent (juce::Component& editorComponent, StateAndPresetManager* stateManager,
                                                 bool undoRedo)
     : withUndoRedo (undoRedo),
