@@ -3,6 +3,9 @@
 #include "framework/midi/MidiCodeDisplay.h"
 #include "framework/processor/ParameterIds.h"
 #include "framework/state/StateFiles.h"
+#include "framework/state/XmlAttributes.h"
+
+#include <set>
 
 namespace
 {
@@ -99,14 +102,14 @@ void MidiMapManager::getSavedMap()
     if (xmlError)
         return;
 
-    for (int i = 0; i < mapRoot->getNumAttributes(); ++i)
-        savedParameterIds.add (mapRoot->getAttributeName (i));
-
-    for (const auto& id : savedParameterIds)
+    // Read in one pass: the element's own look-ups walk its whole list each time. A name the
+    // file repeats keeps its first code, as a look-up by name finds it.
+    for (const auto& [id, code] : XmlAttributes::inOrder (*mapRoot))
     {
-        const auto code = mapRoot->getStringAttribute (id);
-        setTargetOfCode (code, id);
-        parameterToCodeMap[id] = code;
+        savedParameterIds.add (id);
+
+        if (parameterToCodeMap.emplace (id, code).second)
+            setTargetOfCode (code, id);
     }
 }
 
@@ -260,13 +263,14 @@ bool MidiMapManager::writeFile()
         if (onDisk == nullptr)
             return false;
 
-        for (int i = 0; i < onDisk->getNumAttributes(); ++i)
-        {
-            const auto name = onDisk->getAttributeName (i);
+        std::set<juce::String> known;
 
-            if (! mapRoot->hasAttribute (name) && isValidAttributeName (name))
-                mapRoot->setAttribute (name, onDisk->getAttributeValue (i));
-        }
+        for (auto& attribute : XmlAttributes::inOrder (*mapRoot))
+            known.insert (std::move (attribute.first));
+
+        for (const auto& [name, value] : XmlAttributes::inOrder (*onDisk))
+            if (known.insert (name).second && isValidAttributeName (name))
+                mapRoot->setAttribute (name, value);
     }
 
     if (! midiMapFolder.isDirectory() && ! midiMapFolder.createDirectory())

@@ -42,8 +42,9 @@ struct MidiTarget
 
     Its file, "MidiMap.xml" in the product's documents folder, is one element named after the
     plug-in + "_MidiMap" whose attributes map ids to codes (an empty value for a cleared
-    binding). The file is read once when the store is created and rewritten whole after
-    every change.
+    binding). The file is read once when the store is created, in one pass (time in
+    proportion to its size, which maxFileBytes bounds), and rewritten whole after every
+    change.
 
     A file that cannot be read as a map when the store is created is never written by the
     store: bindings made meanwhile live in memory only, and the file keeps its content for a
@@ -123,8 +124,13 @@ public:
     /** The element name of the map file: the plug-in's name + "_MidiMap". */
     static juce::String getRootName();
 
-    /** Map files hold a few dozen short attributes; a larger file is not one. */
-    static constexpr size_t maxFileBytes = 1 << 20;
+    /** The largest map file read, 256 KB. A map holds one attribute per id ever learned, a
+        few dozen in practice; even bindings of the longest ids (a preset name of the save
+        popup's 35 characters, each blank written "-_-") fit well over a thousand times. A
+        larger file is treated as one that does not read. The bound also keeps the parse
+        short: JUCE's parser files every new attribute name into a sorted pool, which takes
+        time that grows faster than the number of names. */
+    static constexpr size_t maxFileBytes = 256 << 10;
 
     const juce::File& getMidiMapFile() const noexcept { return midiMapFile; }
     bool hasFileError() const noexcept { return xmlError; }

@@ -36,8 +36,11 @@ public:
     const juce::File& getSettingsFile() const noexcept { return settingsFile; }
     bool hasError() const noexcept { return settingsError; }
 
-    /** Settings files hold a handful of attributes; anything larger is not one. */
-    static constexpr size_t maxFileBytes = 1 << 20;
+    /** The largest settings file read, 64 KB. Settings files hold a handful of short
+        attributes (the longest a folder's path); a larger file is treated as one that does not
+        read. The bound also keeps the parse short: JUCE's parser files every new attribute
+        name into a sorted pool, which takes time that grows faster than the number of names. */
+    static constexpr size_t maxFileBytes = 64 << 10;
 
 protected:
     /** Creates the folder and the file (an empty element named rootName) when missing,

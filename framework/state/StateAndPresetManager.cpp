@@ -481,7 +481,7 @@ void StateAndPresetManager::readHostAttributes (const juce::XmlElement& xml, con
     lastUIHeight = readSize (xml, "lastUIHeight", defaultUIHeight, minUIHeight, maxUIHeight);
     presetWasModified = xml.getBoolAttribute (presetWasModifiedID, true);
     firstLoadProTools = xml.getBoolAttribute ("first-load-pro-tools", true);
-    setCurrentPresetName (storedName.isEmpty() ? juce::String ("Default") : storedName);
+    setCurrentPresetName (storedName.isEmpty() ? juce::String ("Default") : storedName.substring (0, maxPresetNameLength));
 }
 
 void StateAndPresetManager::applyParameters (const juce::XmlElement& xml, bool isHostState)

@@ -54,6 +54,12 @@ public:
     static inline const juce::Identifier presetNameID { "PresetName" };
     static inline const juce::Identifier presetWasModifiedID { "presetWasModified" };
 
+    /** The longest preset name the save popup takes. A longer name stored in a host state
+        (or the stand-alone app's saved sound, which is one) is cut to this length when it is
+        read: no real name is longer, and the name is shown and measured on every repaint of
+        the preset bar. */
+    static constexpr int maxPresetNameLength = 35;
+
     /** Largest preset file that is read; a preset holds a few hundred bytes. */
     static constexpr size_t maxPresetFileBytes = 1 << 20;
 

@@ -16,6 +16,8 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <chrono>
+#include <iterator>
 
 using namespace vst3host;
 using namespace Steinberg;
@@ -1040,4 +1042,80 @@ TEST_F (HostTest, OpeningAndClosingTheEditorNeverChangesTheSound)
     }
 
     std::filesystem::remove (presetFile);
+}
+
+//==============================================================================
+// The user's files and names as the plug-in meets them when a host opens it.
+
+namespace
+{
+    std::filesystem::path midiMapFile()
+    {
+        return presetFolder().parent_path() / "MidiMap.xml";
+    }
+
+    /** A MIDI map of count distinct three-character ids before one real binding, padded with
+        blanks to bytes. */
+    std::string midiMapOf (int count, size_t bytes)
+    {
+        const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        const std::string rest = "0123456789" + first;
+        const auto n = (int) rest.size();
+
+        std::string text = "<Morvalden_MidiMap";
+        text.reserve (bytes);
+
+        for (int i = count; --i >= 0;)
+            text += std::string (" ") + first[(size_t) (i / (n * n))] + rest[(size_t) (i / n % n)] + rest[(size_t) (i % n)] + "=\"\"";
+
+        text += " output-gain=\"C20\"";
+        text.append (bytes - 2 - std::min (bytes - 2, text.size()), ' ');
+        return text + "/>";
+    }
+}
+
+TEST (Vst3Instance, OpensPromptlyWithAHugeMidiMapInItsHome)
+{
+    // 130,000 bindings in 1 MB, where a real map holds a few dozen: no instance of the
+    // plug-in may exist meanwhile, so the map is read afresh as the instance is created.
+    ASSERT_NE (Bundle::get().module, nullptr) << Bundle::get().loadError;
+    const auto map = midiMapOf (130000, 1 << 20);
+    std::filesystem::create_directories (midiMapFile().parent_path());
+    std::ofstream (midiMapFile(), std::ios::binary) << map;
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PluginInstance instance (componentUid());
+        EXPECT_TRUE (instance.isValid());
+    }
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
+
+    // The map is left as it was, for whoever wants to mend it.
+    std::ifstream in (midiMapFile(), std::ios::binary);
+    const std::string after ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE (after == map) << after.size() << " bytes";
+
+    std::filesystem::remove (midiMapFile());
+}
+
+TEST_F (HostTest, AStoredPresetNameLongerThanTheSavePopupTakesIsCutAndTheEditorOpens)
+{
+    const auto fresh = splitState (plugin->getState());
+    ASSERT_FALSE (fresh.text.empty());
+
+    const auto name35 = std::string ("Crunch Rhythm For The Long Set 1234");
+    ASSERT_EQ (name35.size(), 35u);
+
+    for (const auto& stored : { name35, name35 + "5", name35 + std::string (20000, 'x') })
+    {
+        SCOPED_TRACE (stored.size());
+        const auto text = withAttribute (withAttribute (fresh.text, "PresetName", stored.c_str()), "presetWasModified", "0");
+        ASSERT_EQ (plugin->setState (joinState (text, fresh.trailer)), kResultOk);
+
+        const auto restored = attribute (splitState (plugin->getState()).text, "PresetName");
+        EXPECT_TRUE (restored == name35) << restored.size() << " characters";
+
+        EditorView editor (*plugin->controller);
+        EXPECT_NE (editor.view, nullptr);
+    }
 }

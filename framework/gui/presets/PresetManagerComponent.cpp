@@ -1,5 +1,8 @@
 #include "framework/gui/presets/PresetManagerComponent.h"
 
+// A name read from a host state is cut to what the save popup takes.
+static_assert (VanticTextEditor::maxCharacters == StateAndPresetManager::maxPresetNameLength);
+
 PresetManagerComponent::PresetManagerComponent (juce::Component& editorComponent, StateAndPresetManager* stateManager,
                                                 bool undoRedo)
     : withUndoRedo (undoRedo),
@@ -81,8 +84,29 @@ void PresetManagerComponent::setButtonLamdas()
 
 void PresetManagerComponent::listSelectionChanged()
 {
-    if (presetList.getSelectedId() != 0 && ! manager->loadingHostState.load() && ! manager->loadingPresetState.load())
-        manager->loadPreset (presetList.getText());
+    if (presetList.getSelectedId() == 0 || manager->loadingHostState.load() || manager->loadingPresetState.load())
+        return;
+
+    showLoadRefusal ({});
+
+    if (manager->loadPreset (presetList.getText()))
+        return;
+
+    // Not loaded (a file that is no preset, or gone): the list shows the preset that is still
+    // current, with its mark, so nothing (a save, say) takes the chosen one for loaded.
+    presetList.setText (manager->getCurrentPresetName(), juce::dontSendNotification);
+    showLoadRefusal (presetCannotBeRead);
+}
+
+void PresetManagerComponent::showLoadRefusal (const juce::String& reason)
+{
+    if (reason.isNotEmpty() && loadRefusalLine.getParentComponent() != &parent)
+    {
+        parent.addChildComponent (loadRefusalLine);
+        placeLoadRefusalLine();
+    }
+
+    loadRefusalLine.showRefusal (reason);
 }
 
 //==============================================================================
@@ -114,6 +138,7 @@ void PresetManagerComponent::userPresetsAvailableChanged()
 
 void PresetManagerComponent::modifiedCurrentPreset()
 {
+    showLoadRefusal ({});
     presetList.setText (manager->getCurrentPresetName(), juce::sendNotificationAsync);
 
     undoRedoFollowHistory = true;
@@ -144,7 +169,15 @@ void PresetManagerComponent::stateLoadFinished()
 
 void PresetManagerComponent::setPresetMenuText (const juce::String& name)
 {
-    presetList.setText (name, juce::sendNotificationAsync);
+    // A listed preset is chosen (and loaded through the list's change handler); the current
+    // preset's own name is shown as it is. Any other name names no preset to load, and is
+    // never shown as if it had been loaded.
+    const auto listed = manager->getUserPresetList().contains (name);
+
+    if (listed || name == manager->getCurrentPresetName())
+        presetList.setText (name, listed ? juce::sendNotificationAsync : juce::dontSendNotification);
+    else
+        showLoadRefusal (presetCannotBeRead);
 }
 
 void PresetManagerComponent::clearPresetSelection()
@@ -180,20 +213,27 @@ void PresetManagerComponent::switchPreset (bool next)
 
     previousButton.setEnabled (false);
     nextButton.setEnabled (false);
+    showLoadRefusal ({});
 
-    // A listed preset whose file is gone or unreadable is passed over; the end of the load
-    // that succeeds enables the buttons again.
+    // A listed preset whose file is gone or cannot be read is passed over, and the line
+    // under the bar says so; the end of the load that succeeds enables the buttons again.
     for (int attempt = 0; attempt < count; ++attempt)
     {
         position = next ? (position >= count ? 1 : position + 1) : (position <= 1 ? count : position - 1);
         presetList.setSelectedItemIndex (position - 1, juce::dontSendNotification);
 
         if (manager->loadPreset (presetList.getText()))
+        {
+            if (attempt > 0)
+                showLoadRefusal (unreadablePresetPassedOver);
+
             return;
+        }
     }
 
     // Nothing could be loaded: the list shows the preset that is still current.
     presetList.setText (manager->getCurrentPresetName(), juce::dontSendNotification);
+    showLoadRefusal (presetCannotBeRead);
     stepsFinished();
 }
 
@@ -253,6 +293,8 @@ void PresetManagerComponent::openSavePopup()
     if (savePopup != nullptr)
         return;
 
+    showLoadRefusal ({});
+
     auto* popup = new SaveComponent();
     savePopup = popup;
     popup->saveButtonCallback = [this] { savePresetClicked(); };
@@ -275,6 +317,8 @@ void PresetManagerComponent::openDeletePopup()
 {
     if (deletePopup != nullptr)
         return;
+
+    showLoadRefusal ({});
 
     auto* popup = new DeleteComponent();
     deletePopup = popup;
@@ -472,6 +516,20 @@ void PresetManagerComponent::placeMainPresetManagerComponentsForTolve()
     placeTooltip (deleteTooltip, deleteX, 6.5f);
     placeTooltip (undoTooltip, undoX, 6.2f);
     placeTooltip (redoTooltip, redoX, 6.2f);
+
+    placeLoadRefusalLine();
+}
+
+void PresetManagerComponent::placeLoadRefusalLine()
+{
+    // In the editor, as wide as the bar, just under it: 0.6 of the buttons' height, in the
+    // popups' refusal font.
+    const auto b = 0.99f * heightFloat;
+    const auto lineHeight = 0.6f * b;
+    const auto at = parent.getLocalPoint (this, offsetFloat + juce::Point<float> (0.0f, heightFloat + 0.15f * b));
+
+    loadRefusalLine.setBoundsFloat (at.x, at.y, widthFloat, lineHeight);
+    loadRefusalLine.setFont (loadRefusalLine.vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.9f * lineHeight));
 }
 
 void PresetManagerComponent::placePresetPopups()

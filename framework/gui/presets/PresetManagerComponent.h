@@ -14,6 +14,9 @@
 
     The list shows the current preset, with "*" while the sound differs from it. Choosing an
     item loads that preset; previous and next step through the list's own order, wrapping.
+    A preset that cannot be loaded is never shown as loaded: the list goes back to the
+    current preset, which stays as it was, and a line under the bar says why (a step passes
+    over such a preset to the next one that loads, and says so).
     Save and delete open their popups on the editor (the parent component), centred and
     sized from the editor's smaller side.
 
@@ -131,6 +134,17 @@ public:
     juce::Component::SafePointer<SaveComponent> savePopup;
     juce::Component::SafePointer<DeleteComponent> deletePopup;
 
+    /** Under the bar, in the editor: why the preset asked for was not loaded. Hidden until a
+        load fails, and again at the bar's next load, the next change of the sound, or when a
+        popup opens. */
+    VanticRefusalLine loadRefusalLine;
+
+    /** The line for a preset chosen in the list or by MIDI that could not be loaded (a file
+        that is no preset, or gone): the current preset stays as it was. */
+    static constexpr const char* presetCannotBeRead = "This preset cannot be read";
+    /** The line for a step that passed over such a preset on its way to the next one. */
+    static constexpr const char* unreadablePresetPassedOver = "Passed over a preset that cannot be read";
+
 protected:
     /** Rebuilds the list and shows the current preset without loading anything; save follows
         the mark, delete whether the current preset has a file. */
@@ -143,6 +157,8 @@ private:
     void setButtonLamdas();
     void listSelectionChanged();
     void stepsFinished();
+    void showLoadRefusal (const juce::String& reason);
+    void placeLoadRefusalLine();
     void disableUndoRedoUntilNextChange();
     void stepThroughHistory (bool back);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -12,24 +12,41 @@ namespace
 
 void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth)
 {
-    if (widthOf (text, font) <= maxWidth)
-        return;
-
     const auto length = text.length();
     const auto middle = length / 2;
 
-    for (int n = 1;; ++n)
-    {
-        const auto left = juce::jmax (0, middle - n);
-        const auto right = juce::jmin (length, middle + n);
-        const auto candidate = text.substring (0, left) + "..." + text.substring (right);
+    // No glyph of a name is narrower than a tenth of the font's height, so at most this many
+    // characters of either end can be shown. A longer text is never measured whole: measuring
+    // takes time that grows faster than the length.
+    const auto narrowest = juce::jmax (0.1f * font.getHeight(), 1.0e-3f);
+    const auto shownAtMost = (int) juce::jlimit (1.0, (double) juce::jmax (1, length),
+                                                 std::isfinite (maxWidth) ? maxWidth / narrowest + 1.0 : 1.0);
 
-        if (widthOf (candidate, font) <= maxWidth || (left == 0 && right == length))
-        {
-            text = candidate;
-            return;
-        }
+    if (length <= 2 * shownAtMost && widthOf (text, font) <= maxWidth)
+        return;
+
+    // Cut n characters on each side of the middle: the fewest that fit, found by halving the
+    // range of n (a longer cut is never wider), so a text of any length costs a few
+    // measurements of at most twice shownAtMost characters. At the largest n nothing is left
+    // but "...".
+    const auto cut = [&] (int n) {
+        return text.substring (0, juce::jmax (0, middle - n)) + "..." + text.substring (juce::jmin (length, middle + n));
+    };
+
+    auto fewest = juce::jmax (1, middle - shownAtMost, length - middle - shownAtMost);
+    auto most = juce::jmax (middle, length - middle);
+
+    while (fewest < most)
+    {
+        const auto n = fewest + (most - fewest) / 2;
+
+        if (widthOf (cut (n), font) <= maxWidth)
+            most = n;
+        else
+            fewest = n + 1;
     }
+
+    text = cut (fewest);
 }
 
 //==============================================================================

@@ -65,3 +65,35 @@ TEST (StandaloneAppPresets, ARestartKeepsTheSoundTheAppEndedWith)
         EXPECT_EQ (saved->getStringAttribute ("PresetName"), "B");
     }
 }
+
+TEST (StandaloneAppPresets, ASavedSoundWithAnEndlessPresetNameOpensAndEndsPromptly)
+{
+    apptest::OpenedApp app ("app-endless-preset-name");
+
+    // A damaged or hostile settings file: the preset name of the saved sound runs to 20,000
+    // characters, where the save popup takes 35.
+    const auto longName = juce::String::repeatedString ("Crunch ", 3000).substring (0, 20000);
+    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    {
+        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        const auto state = stateBlock ({ { "PresetName", longName }, { "presetWasModified", "0" }, { "lastUIWidth", "1250" }, { "lastUIHeight", "706" } },
+                                       { { "output-gain", -2.0f } });
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // Asked to end, as a logout asks, it ends at once: its window is not stuck measuring the name.
+    ::kill (app.app->getPid(), SIGTERM);
+    const auto status = app.app->waitForExit (std::chrono::seconds (5));
+    ASSERT_TRUE (status.has_value()) << "still running 5 s after SIGTERM";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << app.log();
+
+    // The sound is kept, under the name cut to what the save popup takes.
+    const auto saved = savedProcessorState (app.home);
+    ASSERT_NE (saved, nullptr) << app.log();
+    EXPECT_EQ (saved->getStringAttribute ("PresetName"), longName.substring (0, 35));
+    EXPECT_NEAR (savedValue (*saved, "output-gain"), -2.0f, 1e-4f);
+}

@@ -330,6 +330,68 @@ TEST_F (MidiMapStore, IdsThatAreNoAttributeNamesWorkInMemoryButAreNeverWritten)
     EXPECT_FALSE (MidiMapManager::isValidAttributeName (""));
 }
 
+TEST_F (MidiMapStore, ALargeMapNeitherHoldsUpThePluginNorIsWrittenOver)
+{
+    // count distinct three-character ids, in descending order (each new name goes to the front
+    // of JUCE's sorted pool of names, the parser's slowest case), between two real bindings;
+    // padded with blanks to bytes.
+    auto mapOf = [] (int count, size_t bytes) {
+        const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        const std::string rest = "0123456789" + first;
+        const auto restSize = (int) rest.size();
+
+        std::string text = "<Morvalden_MidiMap output-gain=\"C20\"";
+        text.reserve (bytes);
+
+        for (int i = count; --i >= 0;)
+            text += std::string (" ") + first[(size_t) (i / (restSize * restSize))] + rest[(size_t) (i / restSize % restSize)]
+                    + rest[(size_t) (i % restSize)] + "=\"\"";
+
+        text += " cab-on=\"C64_127\"";
+        text.append (bytes - 2 - juce::jmin (bytes - 2, text.size()), ' ');
+        return text + "/>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        int ids;
+        std::string text;
+        bool read;
+    };
+
+    const auto densest = (int) (MidiMapManager::maxFileBytes - 60) / 7;
+    const Case cases[] = {
+        { "as many ids as the largest map read holds", densest, mapOf (densest, MidiMapManager::maxFileBytes), true },
+        { "130,000 ids in 1 MB", 130000, mapOf (130000, 1 << 20), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeMapFile (c.text);
+
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto processor = std::make_unique<MidiTestProcessor>();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "opening the plug-in";
+
+        Map map;
+        EXPECT_EQ (map->hasFileError(), ! c.read);
+        EXPECT_EQ (map->getSavedParameterIds().size(), c.read ? c.ids + 2 : 0);
+        EXPECT_EQ (map->getParameterFor ("C20"), c.read ? "output-gain" : "");
+        EXPECT_EQ (map->getParameterFor ("C64_127"), c.read ? "cab-on" : "");
+
+        // A learn is written into a map that was read, and never over one that was not.
+        start = juce::Time::getMillisecondCounterHiRes();
+        learnAll (*map, { "stomp-on=C65_127" });
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "learning";
+
+        const auto onDisk = mapFile().loadFileAsString();
+        EXPECT_EQ (onDisk.toStdString() == c.text, ! c.read);
+        EXPECT_EQ (onDisk.contains ("stomp-on=\"C65_127\""), c.read);
+    }
+}
+
 TEST_F (MidiMapStore, MenusAreShownCodesAndForgottenWhenTheyGo)
 {
     Map map;

@@ -147,6 +147,48 @@ TEST_F (HostState, StoredEditorSizeIsKeptWithinTheEditorLimits)
     }
 }
 
+TEST_F (HostState, AStoredNameLongerThanTheSavePopupTakesIsCut)
+{
+    // The save popup takes 35 characters; a longer name comes only from a damaged or hostile
+    // state, and the preset bar measures the name it shows on every repaint.
+    const auto name35 = juce::String::repeatedString (juce::CharPointer_UTF8 ("Lead \xc3\xa4"), 6).substring (0, 35);
+    ASSERT_EQ (name35.length(), 35);
+
+    struct Case
+    {
+        juce::String stored;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "Lead", "Lead" },
+        { name35, name35 },
+        { name35 + "x", name35 },
+        { name35 + juce::String::repeatedString ("y", 20000), name35 },
+    };
+
+    Processor p;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.length());
+
+        for (const auto* mark : { "0", "1" })
+        {
+            juce::XmlElement root ("PARAMETERS");
+            root.setAttribute ("PresetName", c.stored);
+            root.setAttribute ("presetWasModified", mark);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (root, block);
+
+            ASSERT_TRUE (setHostState (p, block));
+            const auto shown = p.presetManager.getCurrentPresetName();
+            const auto saved = xmlOf (hostState (p))->getStringAttribute ("PresetName");
+            EXPECT_TRUE (shown == c.expected + (juce::String (mark) == "1" ? "*" : "")) << shown.length() << " characters";
+            EXPECT_TRUE (saved == c.expected) << saved.length() << " characters";
+        }
+    }
+}
+
 TEST_F (HostState, ParameterValuesAreClampedAndUnreadableValuesIgnored)
 {
     struct Case

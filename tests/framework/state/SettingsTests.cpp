@@ -250,3 +250,63 @@ TEST_F (Settings, SomethingThatCannotBeSetAsideIsNeverWrittenOver)
     EXPECT_TRUE (productSettingsFile().getChildFile ("inside").existsAsFile());
     EXPECT_FALSE (productSettingsFile().getSiblingFile ("Settings.xml.bad").exists());
 }
+
+TEST_F (Settings, ALargeFileNeitherHoldsUpThePluginNorIsRead)
+{
+    // count distinct names, in descending order (each new name goes to the front of JUCE's
+    // sorted pool of names, the parser's slowest case), after a real setting; padded with
+    // blanks to bytes.
+    auto settingsOf = [] (const char* root, int count, size_t bytes) {
+        const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        const std::string rest = "0123456789" + first;
+        const auto restSize = (int) rest.size();
+
+        std::string text = std::string ("<") + root + " last_news_checked=\"7\"";
+        text.reserve (bytes);
+
+        for (int i = count; --i >= 0;)
+            text += std::string (" ") + first[(size_t) (i / (restSize * restSize))] + rest[(size_t) (i / restSize % restSize)]
+                    + rest[(size_t) (i % restSize)] + "=\"\"";
+
+        text.append (bytes - 2 - juce::jmin (bytes - 2, text.size()), ' ');
+        return text + "/>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        int names;
+        size_t bytes;
+        bool read;
+    };
+
+    const Case cases[] = {
+        { "as many names as the largest file read holds", (int) (SettingsStore::maxFileBytes - 40) / 7, SettingsStore::maxFileBytes, true },
+        { "130,000 names in 1 MB", 130000, (size_t) 1 << 20, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& [file, root] : { std::pair (productSettingsFile(), "Morvalden"), std::pair (makerSettingsFile(), "Data") })
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", " + root);
+            firstRun();
+            const auto text = settingsOf (root, c.names, c.bytes);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+            // The news check reads both stores as the plug-in opens.
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            auto processor = std::make_unique<Processor>();
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+
+            SettingsStore& store = file == productSettingsFile() ? static_cast<SettingsStore&> (*SettingsManager::getInstance())
+                                                                 : *GlobalSettingsManager::getInstance();
+            EXPECT_EQ (store.getIntSettingFor ("last_news_checked"), c.read ? 7 : 0);
+
+            // One that is not read is kept aside as it was.
+            const auto kept = bytesOf (file.getSiblingFile (file.getFileName() + ".bad"));
+            EXPECT_TRUE (c.read ? kept.empty() : kept == text) << kept.size() << " bytes kept";
+        }
+    }
+}

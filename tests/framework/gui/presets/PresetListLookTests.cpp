@@ -94,6 +94,35 @@ TEST (TolvePresetComboBoxLookAndFeel, CentralEllipsisTakesCharactersFromTheMiddl
     }
 }
 
+TEST (TolvePresetComboBoxLookAndFeel, CentralEllipsisOfAnyLengthIsQuickAndCutsNoMoreThanNeeded)
+{
+    const auto font = listFont (20.0f);
+    const auto maxWidth = 200.0f;
+
+    for (const auto length : { 37, 200, 20000, 200000 })
+    {
+        juce::String text;
+        text.preallocateBytes ((size_t) length);
+
+        for (int i = 0; i < length; ++i)
+            text += juce::String::charToString ((juce::juce_wchar) ("aWmi"[i % 4]));
+
+        auto shortened = text;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        insertCentralEllipsisIfNeeded (shortened, font, maxWidth);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << length;
+
+        // Both ends kept around "...", within the width, and one character more of each would not fit.
+        const auto left = shortened.upToFirstOccurrenceOf ("...", false, false);
+        const auto right = shortened.fromFirstOccurrenceOf ("...", false, false);
+        EXPECT_TRUE (text.startsWith (left) && text.endsWith (right)) << length;
+        EXPECT_LE (widthOf (shortened, font), maxWidth) << length;
+        EXPECT_GT (widthOf (text.substring (0, left.length() + 1) + "..." + text.substring (length - right.length() - 1), font),
+                   maxWidth)
+            << length;
+    }
+}
+
 TEST (TolvePresetComboBoxLookAndFeel, ItemSizeFollowsTheBoxHeight)
 {
     TolvePresetComboBoxLookAndFeel look;

@@ -36,6 +36,13 @@ namespace
 
     const juce::StringArray inputSideIds { "mono-input", "gate-threshold", "input-gain", "input-transpose" };
 
+    /** A file in the presets folder that is no preset: the parameter tree as plain XML text,
+        without the binary form's header, as a user might write one by hand. */
+    void writePlainXmlPreset()
+    {
+        ASSERT_TRUE (presetFolder().getChildFile ("Plain.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMETERS PresetName=\"Plain\"><PARAM id=\"output-gain\" value=\"-20\"/></PARAMETERS>\n"));
+    }
+
     using testsupport::FileSizeLimit;
 
     /** The preset folder swapped for a plain file of the same name, and back when it goes. */
@@ -239,7 +246,8 @@ TEST_F (PresetManagerComponentTest, StepsWrapOverTheListsOwnOrder)
                 ASSERT_EQ (bar.getCurrentPresetName(), names[c.index] + "*");
                 break;
             case Start::unknownText:
-                bar.setPresetMenuText ("Not a preset");
+                // As the list shows "Default", or a restored name that no file has.
+                bar.presetList.setText ("Not a preset", juce::dontSendNotification);
                 settle();
                 ASSERT_EQ (bar.presetList.getSelectedId(), 0);
                 break;
@@ -283,6 +291,79 @@ TEST_F (PresetManagerComponentTest, AStepPassesOverAPresetWhoseFileIsGone)
     EXPECT_EQ (bar.getCurrentPresetName(), names[2]);
     EXPECT_TRUE (bar.nextButton.isEnabled());
     EXPECT_TRUE (bar.previousButton.isEnabled());
+    EXPECT_TRUE (bar.loadRefusalLine.isVisible());
+    EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::presetCannotBeRead));
+}
+
+TEST_F (PresetManagerComponentTest, APresetThatCannotBeReadIsNeverShownAsLoaded)
+{
+    auto& bar = openBar();
+    writePlainXmlPreset();
+    auto other = std::make_unique<Processor>(); // a scan lists the new file in every instance
+    settle();
+    const auto names = listed();
+    ASSERT_EQ (names.size(), 4);
+    ASSERT_FALSE (bar.loadRefusalLine.isVisible());
+
+    // Picked in the list, with the current preset marked and unmarked: the preset, its name,
+    // its mark and the sound stay as they were, and the line under the bar says why.
+    for (const auto modified : { true, false })
+    {
+        SCOPED_TRACE (modified ? "B modified" : "B");
+        choose ("B");
+
+        if (modified)
+            modify();
+
+        const auto before = snapshot (*processor);
+        const auto shown = juce::String (modified ? "B*" : "B");
+        choose ("Plain");
+
+        EXPECT_EQ (bar.getCurrentPresetName(), shown);
+        EXPECT_EQ (manager().getCurrentPresetName(), shown);
+        EXPECT_EQ (snapshot (*processor), before);
+        EXPECT_EQ (bar.saveButton.isEnabled(), modified);
+        EXPECT_TRUE (bar.deleteButton.isEnabled());
+        EXPECT_TRUE (bar.loadRefusalLine.isVisible());
+        EXPECT_EQ (bar.loadRefusalLine.getParentComponent(), editor.get());
+        EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::presetCannotBeRead));
+
+        // SAVE offers the preset that is current, so it is the one written over.
+        if (modified)
+        {
+            click (bar.saveButton, leftButton);
+            ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+            EXPECT_EQ (bar.savePopup->nameEditor.getText(), "B");
+            EXPECT_FALSE (bar.loadRefusalLine.isVisible()) << "a popup takes the line away";
+            editor->onVeilClicked();
+        }
+    }
+
+    // A step passes over it to the next preset that loads, and says so.
+    const auto plainAt = names.indexOf ("Plain");
+    const auto before = names[(plainAt + 3) % 4], after = names[(plainAt + 1) % 4];
+
+    for (const auto next : { true, false })
+    {
+        SCOPED_TRACE (next ? "next" : "previous");
+        choose (next ? after : before);
+        choose (next ? before : after);
+        EXPECT_FALSE (bar.loadRefusalLine.isVisible()) << "a load takes the line away";
+
+        click (next ? bar.nextButton : bar.previousButton, leftButton);
+        settle();
+
+        const auto landed = next ? after : before;
+        EXPECT_EQ (bar.getCurrentPresetName(), landed);
+        EXPECT_EQ (manager().getCurrentPresetName(), landed);
+        EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf (landed).at ("output-gain"));
+        EXPECT_TRUE (bar.loadRefusalLine.isVisible());
+        EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::unreadablePresetPassedOver));
+    }
+
+    // A change of the sound takes the line away.
+    modify();
+    EXPECT_FALSE (bar.loadRefusalLine.isVisible());
 }
 
 TEST_F (PresetManagerComponentTest, ChoosingAPresetLoadsItsValuesAndLeavesTheInputSideAlone)
@@ -967,6 +1048,50 @@ protected:
         ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap switch_preset_next=\"P2\"/>"));
     }
 };
+
+TEST_F (PresetManagerComponentMidi, APresetThatCannotBeReadIsNeverShownAsLoadedWhenMidiAsksForIt)
+{
+    // Program 3 asks for the preset Plain, which is no preset file; program 4 for Gone, which
+    // has no file at all; program 2 steps to the next preset.
+    writePlainXmlPreset();
+    ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap switch_preset_next=\"P2\" set_preset_Plain=\"P3\" set_preset_Gone=\"P4\"/>"));
+
+    miditest::MidiTestProcessor p;
+    TestEditor editor (p);
+    editor.openBar();
+    settle();
+    auto& bar = *editor.bar;
+    const auto names = p.presetManager.getUserPresetList();
+    ASSERT_EQ (names.size(), 4);
+
+    const auto before = snapshot (p);
+
+    for (const auto program : { 3, 4 })
+    {
+        SCOPED_TRACE (program);
+        p.play ({ miditest::pc (program) });
+        settle();
+
+        EXPECT_EQ (bar.getCurrentPresetName(), "Default");
+        EXPECT_EQ (p.presetManager.getCurrentPresetName(), "Default");
+        EXPECT_EQ (snapshot (p), before);
+        EXPECT_TRUE (bar.loadRefusalLine.isVisible());
+        EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::presetCannotBeRead));
+    }
+
+    // Stepping from the preset before Plain passes over it.
+    const auto plainAt = names.indexOf ("Plain");
+    bar.presetList.setSelectedItemIndex ((plainAt + 3) % 4);
+    settle();
+    ASSERT_EQ (p.presetManager.getCurrentPresetName(), names[(plainAt + 3) % 4]);
+
+    p.play ({ miditest::pc (2) });
+    settle();
+    EXPECT_EQ (bar.getCurrentPresetName(), names[(plainAt + 1) % 4]);
+    EXPECT_EQ (p.presetManager.getCurrentPresetName(), names[(plainAt + 1) % 4]);
+    EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::unreadablePresetPassedOver));
+    EXPECT_TRUE (bar.loadRefusalLine.isVisible());
+}
 
 TEST_F (PresetManagerComponentMidi, AProgramChangeStepsTheListOnlyWhileABarExists)
 {
