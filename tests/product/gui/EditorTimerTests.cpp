@@ -92,6 +92,9 @@ class EditorPresetActions : public statetest::PresetFolderTest
 
 TEST_F (EditorPresetActions, AMidiPresetActionReachesTheBarOnTheEditorsOwnTimer)
 {
+    const auto clean = statetest::presetFileData ("Clean", { { "output-gain", -3.0f } });
+    ASSERT_TRUE (statetest::presetFolder().getChildFile ("Clean.xml").replaceWithData (clean.getData(), clean.getSize()));
+
     ASSERT_TRUE (statetest::isInsidePrivateHome (miditest::mapFile()));
     miditest::mapFile().getParentDirectory().createDirectory();
     ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap set_preset_Clean=\"C3_127\"/>"));
