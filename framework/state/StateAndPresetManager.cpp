@@ -390,7 +390,12 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
 {
     bool applied = false;
 
-    if (auto xml = StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes))
+    // Larger than any real state by far: refused before the parser, whose time grows faster
+    // than the text in places (JUCE builds long attribute values a character at a time, and
+    // keeps attribute names in one sorted array).
+    const auto withinCap = sizeInBytes >= 0 && (size_t) sizeInBytes <= maxStateBytes;
+
+    if (auto xml = withinCap ? StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes) : nullptr)
     {
         loadingHostState = isHostState;
 

@@ -3,11 +3,13 @@
 #include "tests/host/Vst3Host.h"
 #include "tests/support/HiddenNesting.h"
 #include "tests/support/SignalMeasures.h"
+#include "tests/support/SmallStackThread.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -623,6 +625,20 @@ TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
     EXPECT_GT (cases, 3000);
 }
 
+namespace
+{
+    /** Restores state on a thread with the small stack some hosts give that work, and waits
+        for it: the test program ends when that takes longer than `limit` (a state that takes
+        a minute to read, or never ends). */
+    tresult setStateOnASmallStack (PluginInstance& instance, const std::vector<char>& state,
+                                   std::chrono::seconds limit = std::chrono::seconds (5))
+    {
+        tresult result = kInternalError;
+        EXPECT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes,
+                                                        [&] { result = instance.setState (state); }, limit));
+        return result;
+    }
+
 TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAlone)
 {
     ASSERT_TRUE (plugin->start (44100.0, 64));
@@ -982,4 +998,88 @@ TEST_F (HostTest, OpeningAndClosingTheEditorNeverChangesTheSound)
     }
 
     std::filesystem::remove (presetFile);
+}
+
+TEST_F (HostTest, StatesFarLargerThanARealOneAreRefusedInTime)
+{
+    const auto good = plugin->getState();
+    const auto saved = splitState (good);
+    ASSERT_FALSE (saved.text.empty());
+
+    // The saved state with the output gain at 6 dB and more attributes on its root.
+    auto withRootAttributes = [&saved] (const std::string& attributes) {
+        auto text = withParameterValue (saved.text, "output-gain", "6.0");
+        text.insert (text.find ("<PARAMETERS") + std::strlen ("<PARAMETERS"), attributes);
+        return joinState (text, saved.trailer);
+    };
+
+    std::string escaped = " big=\"";
+    for (int i = 0; i < 2000000; ++i)
+        escaped += "&lt;";
+    escaped += "\"";
+
+    std::string names;
+    for (int i = 999999; i >= 0; --i)
+    {
+        char name[32];
+        std::snprintf (name, sizeof (name), " n%06d=\"\"", i);
+        names += name;
+    }
+
+    // A real state holds about 1 KB: one of 60 KB is far larger, and still read.
+    const std::string padding = " pad=\"" + std::string (60000, 'x') + "\"";
+
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        { "2 million escaped '<' in one attribute (8 MB)", escaped, false },
+        { "a million attribute names in descending order (12 MB)", names, false },
+        { "an attribute of 60 KB", padding, true },
+    };
+
+    for (const auto& [what, attributes, read] : cases)
+    {
+        ASSERT_EQ (plugin->setState (good), kResultOk);
+        EXPECT_EQ (setStateOnASmallStack (*plugin, withRootAttributes (attributes)), kResultOk) << what;
+        EXPECT_NEAR (parameterValue (splitState (plugin->getState()).text, "output-gain"), read ? 6.0 : 0.0, 1e-4) << what;
+    }
+}
+
+TEST_F (HostTest, StatesFullOfNewAttributeNamesAreReadInTimeOneAfterAnother)
+{
+    const auto saved = splitState (plugin->getState());
+    ASSERT_FALSE (saved.text.empty());
+
+    // 60 states of about 60 KB, each with 7,500 attribute names of its own on the root, in
+    // descending order and before all names of the states before it: the way JUCE keeps
+    // names, each name would be added in front of every one that came before it.
+    const std::string alphabet = "0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::vector<char>> states;
+
+    for (int round = 0; round < 60; ++round)
+    {
+        std::string names;
+        const auto prefix = alphabet[alphabet.size() - 1 - (size_t) round];
+
+        for (int i = 7500; --i >= 0;)
+            names += std::string (" ") + prefix + alphabet[(size_t) i / 256 % 64] + alphabet[(size_t) i / 16 % 16]
+                     + alphabet[(size_t) i % 16] + "=\"\"";
+
+        auto text = withParameterValue (saved.text, "output-gain", std::to_string (round % 10));
+        text.insert (text.find ("<PARAMETERS") + std::strlen ("<PARAMETERS"), names);
+        states.push_back (joinState (text, saved.trailer));
+    }
+
+    std::vector<double> outputGains;
+
+    testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+        for (const auto& state : states)
+        {
+            plugin->setState (state);
+            outputGains.push_back (parameterValue (splitState (plugin->getState()).text, "output-gain"));
+        }
+    }, std::chrono::seconds (5));
+
+    ASSERT_EQ (outputGains.size(), states.size());
+
+    for (size_t round = 0; round < outputGains.size(); ++round)
+        EXPECT_NEAR (outputGains[round], (double) (round % 10), 1e-4) << round;
 }
