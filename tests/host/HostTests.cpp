@@ -652,10 +652,11 @@ TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAl
     const auto trailer = splitState (good).trailer;
     ASSERT_FALSE (trailer.empty());
 
-    // About 150 KB each: a parser that followed the nesting would overflow the host's stack.
-    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
+    // About 60 KB each, within the size a state may have: a parser that followed the nesting
+    // would overflow the small stack of the host's thread and end the test program.
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (hiddennesting::levelsPastAnyStack))
     {
-        plugin->setState (joinState (text, trailer));
+        setStateOnASmallStack (*plugin, joinState (text, trailer));
         EXPECT_EQ (plugin->getState(), good) << hidingPlace;
     }
 }

@@ -27,9 +27,23 @@ namespace
 
 TEST (StateFiles, NestingHiddenFromATagReaderIsRefused)
 {
-    // Deep enough to overflow any thread's stack in JUCE's recursive parser.
-    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
-        EXPECT_EQ (StateFiles::parseUntrustedXml (textOf (text)), nullptr) << hidingPlace;
+    // Deep enough to overflow any thread's stack in JUCE's recursive parser; parsed on the
+    // small stack a host may give, so a parser that followed the nesting ends the test
+    // program on any machine, whatever stack its main thread has.
+    std::vector<std::pair<const char*, juce::String>> documents;
+
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (hiddennesting::levelsPastAnyStack))
+        documents.emplace_back (hidingPlace, textOf (text));
+
+    std::vector<const char*> parsed;
+
+    ASSERT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+        for (const auto& [hidingPlace, text] : documents)
+            if (StateFiles::parseUntrustedXml (text) != nullptr)
+                parsed.push_back (hidingPlace);
+    }));
+
+    EXPECT_TRUE (parsed.empty()) << parsed.front();
 }
 
 TEST (StateFiles, TheDeepestDocumentsAllowedParseOnASmallStack)
