@@ -639,6 +639,20 @@ namespace
         return result;
     }
 
+    /** The block the wrapper keeps behind the plug-in's own data: a zero, a value tree in its
+        binary form, the tree's size and a marker. */
+    std::vector<char> privateTrailer (const std::vector<unsigned char>& tree)
+    {
+        std::vector<char> trailer (8, 0);
+        trailer.insert (trailer.end(), tree.begin(), tree.end());
+        const auto treeSize = (uint64) tree.size();
+        trailer.insert (trailer.end(), reinterpret_cast<const char*> (&treeSize), reinterpret_cast<const char*> (&treeSize) + 8);
+        for (const char* marker = "JUCEPrivateData"; *marker != 0; ++marker)
+            trailer.push_back (*marker);
+        return trailer;
+    }
+}
+
 TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAlone)
 {
     ASSERT_TRUE (plugin->start (44100.0, 64));
@@ -661,7 +675,7 @@ TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAl
     }
 }
 
-TEST_F (HostTest, APrivateBlockNestingDeepIsIgnoredAndThePluginsOwnStateLoads)
+TEST_F (HostTest, APrivateBlockInAnyFormButTheWrappersIsIgnoredAndThePluginsOwnStateLoads)
 {
     ASSERT_TRUE (plugin->start (44100.0, 64));
     std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
@@ -673,31 +687,49 @@ TEST_F (HostTest, APrivateBlockNestingDeepIsIgnoredAndThePluginsOwnStateLoads)
     const auto saved = splitState (good);
     ASSERT_FALSE (saved.text.empty());
 
+    // The wrapper's own form keeps the bypass: a project saved bypassed opens bypassed.
+    Vst::ParamID bypass = 0;
+    for (const auto& p : listParameters (*plugin->controller))
+        if ((p.flags & Vst::ParameterInfo::kIsBypass) != 0)
+            bypass = p.id;
+
+    ParameterChanges bypassOn;
+    bypassOn.set (bypass, 1.0);
+    ASSERT_EQ (plugin->process (in, out, 64, &bypassOn), kResultOk);
+    plugin->stop();
+    const auto bypassed = plugin->getState();
+    ASSERT_NE (bypassed, good);
+    expectSavedBackExactly (*plugin, bypassed);
+
     ParameterChanges later;
     later.set (idOf ("Output Gain"), 0.8);
-    ASSERT_EQ (plugin->process (in, out, 64, &later), kResultOk);
-    plugin->stop();
-    ASSERT_NE (plugin->getState(), good);
 
-    // Behind the plug-in's data the wrapper keeps a block of its own: a zero, a small tree in
-    // the binary form of a value tree, its size and a marker. Here the tree nests 200,000
-    // children deep, five bytes a level (type name "a", no properties, one child): a reader
-    // that followed it would run off the end of the stack.
-    std::vector<char> tree;
-    constexpr int levels = 200000;
-    for (int level = 0; level < levels; ++level)
-        tree.insert (tree.end(), { 'a', 0, 0, 1, 1 });
-    tree.insert (tree.end(), { 'a', 0, 0, 0 });
+    // Trees that claim more than they hold: a reader that trusted the counts would work for a
+    // minute, fill the memory or run off the end of the stack.
+    std::vector<unsigned char> nested;
+    for (int level = 0; level < 200000; ++level) // type "a", no properties, one child
+        nested.insert (nested.end(), { 'a', 0, 0, 1, 1 });
+    nested.insert (nested.end(), { 'a', 0, 0, 0 });
 
-    std::vector<char> trailer (8, 0);
-    trailer.insert (trailer.end(), tree.begin(), tree.end());
-    const auto treeSize = (uint64) tree.size();
-    trailer.insert (trailer.end(), reinterpret_cast<const char*> (&treeSize), reinterpret_cast<const char*> (&treeSize) + 8);
-    for (const char* marker = "JUCEPrivateData"; *marker != 0; ++marker)
-        trailer.push_back (*marker);
+    const std::pair<const char*, std::vector<unsigned char>> trees[] = {
+        { "a tree nesting 200,000 levels", nested },
+        { "2^31 - 1 properties, none there", { 'a', 0, 4, 0xff, 0xff, 0xff, 0x7f } },
+        { "a property holding an array of 2^31 - 1 values, none there",
+          { 'a', 0, 1, 1, 'b', 0, 1, 1, 7, 4, 0xff, 0xff, 0xff, 0x7f } },
+    };
 
-    EXPECT_EQ (plugin->setState (joinState (saved.text, trailer)), kResultOk);
-    EXPECT_EQ (plugin->getState(), good);
+    for (const auto& [what, tree] : trees)
+    {
+        // Bypassed, with the output gain moved away from the state about to be restored.
+        ASSERT_EQ (plugin->setState (bypassed), kResultOk);
+        ASSERT_TRUE (plugin->start (44100.0, 64));
+        ASSERT_EQ (plugin->process (in, out, 64, &later), kResultOk);
+        plugin->stop();
+        ASSERT_NE (plugin->getState(), bypassed);
+
+        EXPECT_EQ (setStateOnASmallStack (*plugin, joinState (saved.text, privateTrailer (tree))), kResultOk) << what;
+        EXPECT_EQ (plugin->getState(), bypassed) << what;
+    }
 }
 
 TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)
