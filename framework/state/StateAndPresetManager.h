@@ -32,9 +32,10 @@ class PresetBarInterface;
     Host state and preset files share one format: the parameter tree as XML in JUCE's binary
     XML form. Everything read is treated as untrusted: documents with type or entity
     declarations are refused, and so is a block larger than maxStateBytes; values are clamped
-    to their parameter's range and non-finite or non-numeric values ignored; the stored editor
-    size is clamped to the editor's limits. A block that cannot be read leaves every
-    parameter, the name and the mark alone.
+    to their parameter's range, a value that is not finite ("nan", "inf") sets the
+    parameter's default and a non-numeric one is ignored; the stored editor size is clamped
+    to the editor's limits. A block that cannot be read leaves every parameter, the name and
+    the mark alone.
 */
 class StateAndPresetManager
 {

@@ -1076,6 +1076,121 @@ TEST_F (HostTest, StatesFarLargerThanARealOneAreRefusedInTime)
     }
 }
 
+TEST_F (HostTest, ANonFiniteParameterValueIsTakenAsTheParametersDefault)
+{
+    // A state as text, so that a difference shows readably.
+    auto asText = [] (const std::vector<char>& state) { return std::string (state.begin(), state.end()); };
+    const double nonFinite[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity() };
+
+    // From the host's controller (which hands the value to the processor while it is not
+    // playing) and from the processor's parameter changes, for every parameter the host
+    // sees: the state afterwards is the one the parameter's default gives.
+    for (const auto& parameter : listParameters (*plugin->controller))
+    {
+        if ((parameter.flags & Vst::ParameterInfo::kCanAutomate) == 0)
+            continue;
+
+        SCOPED_TRACE (parameter.title);
+        const auto away = parameter.defaultNormalised > 0.5 ? 0.0 : 1.0;
+
+        PluginInstance controlled (componentUid());
+        ASSERT_TRUE (controlled.isValid());
+        auto& controller = *controlled.controller;
+
+        ASSERT_EQ (controller.setParamNormalized (parameter.id, away), kResultOk);
+        ASSERT_EQ (controller.setParamNormalized (parameter.id, parameter.defaultNormalised), kResultOk);
+        const auto atDefault = controlled.getState();
+
+        for (const auto value : nonFinite)
+        {
+            ASSERT_EQ (controller.setParamNormalized (parameter.id, away), kResultOk);
+            controller.setParamNormalized (parameter.id, value);
+            EXPECT_EQ (controller.getParamNormalized (parameter.id), parameter.defaultNormalised) << value;
+            EXPECT_EQ (asText (controlled.getState()), asText (atDefault)) << "from the controller: " << value;
+        }
+
+        PluginInstance processed (componentUid());
+        ASSERT_TRUE (processed.isValid());
+        ASSERT_TRUE (processed.start (44100.0, 64));
+        std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+
+        auto processWith = [&] (double normalised) {
+            ParameterChanges changes;
+            changes.set (parameter.id, normalised);
+            ASSERT_EQ (processed.process (in, out, 64, &changes), kResultOk);
+        };
+
+        processWith (away);
+        processWith (parameter.defaultNormalised);
+        const auto processedAtDefault = processed.getState();
+
+        for (const auto value : nonFinite)
+        {
+            processWith (away);
+            processWith (value);
+            EXPECT_EQ (asText (processed.getState()), asText (processedAtDefault)) << "from the processor: " << value;
+        }
+
+        processed.stop();
+    }
+}
+
+TEST_F (HostTest, ANonFiniteOutputGainNeverSilencesTheOutput)
+{
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+    ASSERT_TRUE (plugin->start (48000.0, 256));
+
+    std::vector<std::vector<float>> in (2, std::vector<float> (256)), out = in;
+    int position = 0;
+    auto play = [&] (ParameterChanges* changes) {
+        for (int i = 0; i < 256; ++i, ++position)
+            in[0][(size_t) i] = in[1][(size_t) i] = 0.1f * (float) std::sin (2.0 * M_PI * 220.0 * position / 48000.0);
+        EXPECT_EQ (plugin->process (in, out, 256, changes), kResultOk);
+    };
+
+    for (const auto value : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        ParameterChanges changes;
+        changes.set (idOf ("Output Gain"), value);
+        play (&changes);
+
+        for (int block = 0; block < 40; ++block)
+            play (nullptr);
+
+        EXPECT_GT (peak (out), 0.01f) << value;
+        EXPECT_TRUE (allNormalOrZero (out)) << value;
+    }
+
+    plugin->stop();
+}
+
+TEST_F (HostTest, ANonFiniteValueInAStateTakesTheParametersDefaultAndTheStateRoundTrips)
+{
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    ParameterChanges changes;
+    changes.set (idOf ("Output Gain"), 0.8);
+    changes.set (idOf ("Morvalden: Gain"), 0.9);
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    ASSERT_EQ (plugin->process (in, out, 64, &changes), kResultOk);
+    plugin->stop();
+
+    const auto saved = splitState (plugin->getState());
+    ASSERT_FALSE (saved.text.empty());
+
+    for (const auto* value : { "nan", "-nan", "inf", "-inf", "infinity" })
+    {
+        SCOPED_TRACE (value);
+        const auto text = withParameterValue (withParameterValue (saved.text, "output-gain", value), "morvalden-gain", value);
+        ASSERT_EQ (plugin->setState (joinState (text, saved.trailer)), kResultOk);
+
+        const auto restored = plugin->getState();
+        EXPECT_NEAR (parameterValue (splitState (restored).text, "output-gain"), 0.0, 1e-6);
+        EXPECT_NEAR (parameterValue (splitState (restored).text, "morvalden-gain"), 5.0, 1e-6);
+        expectSavedBackExactly (*plugin, restored);
+    }
+}
+
 TEST_F (HostTest, StatesFullOfNewAttributeNamesAreReadInTimeOneAfterAnother)
 {
     const auto saved = splitState (plugin->getState());
