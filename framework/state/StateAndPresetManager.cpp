@@ -25,9 +25,9 @@ namespace
         return *list;
     }
 
-    /** A stored number: finite, fully numeric text (read the same in every locale), else nothing.
-        Read with std::from_chars, which is defined for any input, however many digits a damaged
-        or hostile file holds. */
+    /** A stored number: fully numeric text (read the same in every locale), else nothing; it
+        may stand for a value that is not finite ("nan", "inf"). Read with std::from_chars, which
+        is defined for any input, however many digits a damaged or hostile file holds. */
     std::optional<double> parseNumber (const juce::String& text)
     {
         auto trimmed = text.trim();
@@ -44,7 +44,7 @@ namespace
         const auto* end = utf8.data() + utf8.size();
         const auto [stop, error] = std::from_chars (utf8.data(), end, value);
 
-        if (error != std::errc() || stop != end || ! std::isfinite (value))
+        if (error != std::errc() || stop != end)
             return std::nullopt;
 
         return value;
@@ -60,18 +60,12 @@ namespace
 
     int readSize (const juce::XmlElement& xml, const juce::String& name, int fallback, int lowest, int highest)
     {
-        const auto value = readNumberAttribute (xml, name).value_or ((double) fallback);
+        auto value = readNumberAttribute (xml, name).value_or ((double) fallback);
+
+        if (! std::isfinite (value))
+            value = (double) fallback;
+
         return (int) std::lround (juce::jlimit ((double) lowest, (double) highest, value));
-    }
-
-    void setParameterPlain (juce::RangedAudioParameter& parameter, double plainValue)
-    {
-        const auto& range = parameter.getNormalisableRange();
-        const auto clamped = (float) juce::jlimit ((double) range.start, (double) range.end, plainValue);
-
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (clamped));
-        parameter.endChangeGesture();
     }
 
     void setParameterNormalised (juce::RangedAudioParameter& parameter, float normalised)
@@ -79,6 +73,21 @@ namespace
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (normalised);
         parameter.endChangeGesture();
+    }
+
+    /** Sets a stored plain value, kept within the parameter's range; a value that is not
+        finite stands for no value and sets the parameter's default. */
+    void setParameterPlain (juce::RangedAudioParameter& parameter, double plainValue)
+    {
+        if (! std::isfinite (plainValue))
+        {
+            setParameterNormalised (parameter, parameter.getDefaultValue());
+            return;
+        }
+
+        const auto& range = parameter.getNormalisableRange();
+        const auto clamped = (float) juce::jlimit ((double) range.start, (double) range.end, plainValue);
+        setParameterNormalised (parameter, parameter.convertTo0to1 (clamped));
     }
 
     bool hostIsFlStudio()
@@ -391,7 +400,12 @@ bool StateAndPresetManager::setStateInformation (const void* data, int sizeInByt
 {
     bool applied = false;
 
-    if (auto xml = StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes))
+    // Larger than any real state by far: refused before the parser, whose time grows faster
+    // than the text in places (JUCE builds long attribute values a character at a time, and
+    // keeps attribute names in one sorted array).
+    const auto withinCap = sizeInBytes >= 0 && (size_t) sizeInBytes <= maxStateBytes;
+
+    if (auto xml = withinCap ? StateFiles::parseUntrustedXmlFromBinary (data, sizeInBytes) : nullptr)
     {
         loadingHostState = isHostState;
 
@@ -486,8 +500,8 @@ void StateAndPresetManager::readHostAttributes (const juce::XmlElement& xml, con
 
 void StateAndPresetManager::applyParameters (const juce::XmlElement& xml, bool isHostState)
 {
-    // The stored plain value of a parameter; nothing when the parameter or its value is
-    // missing, not a number or not finite.
+    // The stored plain value of a parameter (perhaps not finite); nothing when the parameter
+    // or its value is missing or not a number.
     auto storedValue = [] (const juce::XmlElement* child) -> std::optional<double> {
         return child != nullptr ? readNumberAttribute (*child, "value") : std::nullopt;
     };

@@ -31,9 +31,11 @@ class PresetBarInterface;
 
     Host state and preset files share one format: the parameter tree as XML in JUCE's binary
     XML form. Everything read is treated as untrusted: documents with type or entity
-    declarations are refused, values are clamped to their parameter's range and non-finite
-    or non-numeric values ignored, and the stored editor size is clamped to the editor's
-    limits. A block that cannot be read leaves every parameter, the name and the mark alone.
+    declarations are refused, and so is a block larger than maxStateBytes; values are clamped
+    to their parameter's range, a value that is not finite ("nan", "inf") sets the
+    parameter's default and a non-numeric one is ignored; the stored editor size is clamped
+    to the editor's limits. A block that cannot be read leaves every parameter, the name and
+    the mark alone.
 */
 class StateAndPresetManager
 {
@@ -60,8 +62,13 @@ public:
         the preset bar. */
     static constexpr int maxPresetNameLength = 35;
 
-    /** Largest preset file that is read; a preset holds a few hundred bytes. */
-    static constexpr size_t maxPresetFileBytes = 1 << 20;
+    /** Largest host state or preset that is read: a real one holds about 1 KB (a preset
+        less), and any document within this parses in a few milliseconds. One that is larger
+        is refused unread and changes nothing. */
+    static constexpr size_t maxStateBytes = 64 * 1024;
+
+    /** Largest preset file that is read: a preset file holds exactly a preset's state. */
+    static constexpr size_t maxPresetFileBytes = maxStateBytes;
 
     /** Scans the presets folder, shares the result with every manager of the process when it
         differs from the shared list, and registers this manager for later scans. */
@@ -75,9 +82,10 @@ public:
     void getStateInformation (juce::MemoryBlock& dest, bool isHostState);
 
     /** Reads a block written by getStateInformation; true when it was applied. A block that
-        cannot be read changes nothing but still ends the load for the preset bar. A block
-        that was applied (a host state, a preset) starts a fresh undo history: at once on the
-        message thread, else as soon as the message thread gets to it. */
+        cannot be read (one larger than maxStateBytes included) changes nothing but still ends
+        the load for the preset bar. A block that was applied (a host state, a preset) starts a
+        fresh undo history: at once on the message thread, else as soon as the message thread
+        gets to it. */
     bool setStateInformation (const void* data, int sizeInBytes, bool isHostState);
 
     void initDefaultPreset() { loadDefaultPreset(); }

@@ -28,21 +28,70 @@ namespace StateFiles
         /** Walks the tags of a document: true when every tag is closed and every element that
         is opened is closed again. JUCE's parser accepts a document that ends inside the root's
         start tag, so a truncated state would otherwise read as a root with some of its
-        attributes. This reads the text more simply than the parser does (a comment or an
-        attribute value without quotes can make them disagree), so it guards against cut
-        files only; the parser's depth is bounded by maxLessThanSigns. */
+        attributes. Comments, CDATA sections and processing instructions are read as the parser
+        reads them (what they hold opens and closes nothing, and one left open leaves the
+        document unfinished). Elsewhere this reads the text more simply than the parser does
+        (quotes in an end tag, or an attribute value without quotes, can make them disagree),
+        so it guards against cut files only; the parser's depth is bounded by maxLessThanSigns. */
         bool isComplete (const juce::String& text)
         {
             int depth = 0;
             auto p = text.getCharPointer();
 
-            // Moves past the '>' that ends the current tag, skipping quoted attribute values;
-            // returns the character before it, or 0 when the text ends first.
-            auto skipToEndOfTag = [&p]() -> juce::juce_wchar {
+            auto startsWith = [&p] (const char* prefix) {
+                return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
+            };
+
+            // Moves past the next `end`; false when the text ends first.
+            auto skipPast = [&p] (const char* end) {
+                const auto at = p.indexOf (juce::CharPointer_ASCII (end));
+
+                if (at < 0)
+                    return false;
+
+                p += at + (int) std::strlen (end);
+                return true;
+            };
+
+            enum class Skipped { nothing, whole, cut };
+
+            // What the parser passes over as it does white space, between elements and between
+            // the attributes of a start tag: a comment or a processing instruction at p.
+            auto skipCommentOrInstruction = [&]() {
+                for (const auto& [open, close] : { std::pair { "<!--", "-->" }, std::pair { "<?", "?>" } })
+                {
+                    if (startsWith (open))
+                    {
+                        p += (int) std::strlen (open);
+                        return skipPast (close) ? Skipped::whole : Skipped::cut;
+                    }
+                }
+
+                return Skipped::nothing;
+            };
+
+            // Moves past the '>' that ends the current tag, skipping quoted attribute values
+            // (and, in a start tag, comments and instructions between its attributes); returns
+            // the character before it, or 0 when the text ends first.
+            auto skipToEndOfTag = [&] (bool isStartTag) -> juce::juce_wchar {
                 juce::juce_wchar quote = 0, previous = 0;
 
                 while (! p.isEmpty())
                 {
+                    if (isStartTag && quote == 0 && *p == '<')
+                    {
+                        const auto skipped = skipCommentOrInstruction();
+
+                        if (skipped == Skipped::cut)
+                            return 0;
+
+                        if (skipped == Skipped::whole)
+                        {
+                            previous = ' ';
+                            continue;
+                        }
+                    }
+
                     const auto c = p.getAndAdvance();
 
                     if (quote != 0)
@@ -67,21 +116,40 @@ namespace StateFiles
 
             while (! p.isEmpty())
             {
-                if (p.getAndAdvance() != '<')
+                if (*p != '<')
+                {
+                    ++p;
                     continue;
+                }
 
+                if (const auto skipped = skipCommentOrInstruction(); skipped != Skipped::nothing)
+                {
+                    if (skipped == Skipped::cut)
+                        return false;
+
+                    continue;
+                }
+
+                if (startsWith ("<![CDATA["))
+                {
+                    p += 9;
+
+                    if (! skipPast ("]]>"))
+                        return false;
+
+                    continue;
+                }
+
+                ++p;
                 const auto next = *p;
 
                 if (next == '!')
-                    continue; // comments and declarations open nothing
+                    continue; // other declarations open nothing
 
-                const auto last = skipToEndOfTag();
+                const auto last = skipToEndOfTag (next != '/');
 
                 if (last == 0)
                     return false;
-
-                if (next == '?')
-                    continue;
 
                 if (next == '/')
                     --depth;

@@ -3,11 +3,13 @@
 #include "tests/host/Vst3Host.h"
 #include "tests/support/HiddenNesting.h"
 #include "tests/support/SignalMeasures.h"
+#include "tests/support/SmallStackThread.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -626,6 +628,34 @@ TEST_F (HostTest, CorruptedStatesNeverCrashAndLeaveTheStateAlone)
     EXPECT_GT (cases, 3000);
 }
 
+namespace
+{
+    /** Restores state on a thread with the small stack some hosts give that work, and waits
+        for it: the test program ends when that takes longer than `limit` (a state that takes
+        a minute to read, or never ends). */
+    tresult setStateOnASmallStack (PluginInstance& instance, const std::vector<char>& state,
+                                   std::chrono::seconds limit = std::chrono::seconds (5))
+    {
+        tresult result = kInternalError;
+        EXPECT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes,
+                                                        [&] { result = instance.setState (state); }, limit));
+        return result;
+    }
+
+    /** The block the wrapper keeps behind the plug-in's own data: a zero, a value tree in its
+        binary form, the tree's size and a marker. */
+    std::vector<char> privateTrailer (const std::vector<unsigned char>& tree)
+    {
+        std::vector<char> trailer (8, 0);
+        trailer.insert (trailer.end(), tree.begin(), tree.end());
+        const auto treeSize = (uint64) tree.size();
+        trailer.insert (trailer.end(), reinterpret_cast<const char*> (&treeSize), reinterpret_cast<const char*> (&treeSize) + 8);
+        for (const char* marker = "JUCEPrivateData"; *marker != 0; ++marker)
+            trailer.push_back (*marker);
+        return trailer;
+    }
+}
+
 TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAlone)
 {
     ASSERT_TRUE (plugin->start (44100.0, 64));
@@ -639,15 +669,16 @@ TEST_F (HostTest, StatesNestingDeepBehindOtherMarkupAreRefusedAndLeaveTheStateAl
     const auto trailer = splitState (good).trailer;
     ASSERT_FALSE (trailer.empty());
 
-    // About 150 KB each: a parser that followed the nesting would overflow the host's stack.
-    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
+    // About 60 KB each, within the size a state may have: a parser that followed the nesting
+    // would overflow the small stack of the host's thread and end the test program.
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (hiddennesting::levelsPastAnyStack))
     {
-        plugin->setState (joinState (text, trailer));
+        setStateOnASmallStack (*plugin, joinState (text, trailer));
         EXPECT_EQ (plugin->getState(), good) << hidingPlace;
     }
 }
 
-TEST_F (HostTest, APrivateBlockNestingDeepIsIgnoredAndThePluginsOwnStateLoads)
+TEST_F (HostTest, APrivateBlockInAnyFormButTheWrappersIsIgnoredAndThePluginsOwnStateLoads)
 {
     ASSERT_TRUE (plugin->start (44100.0, 64));
     std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
@@ -659,31 +690,49 @@ TEST_F (HostTest, APrivateBlockNestingDeepIsIgnoredAndThePluginsOwnStateLoads)
     const auto saved = splitState (good);
     ASSERT_FALSE (saved.text.empty());
 
+    // The wrapper's own form keeps the bypass: a project saved bypassed opens bypassed.
+    Vst::ParamID bypass = 0;
+    for (const auto& p : listParameters (*plugin->controller))
+        if ((p.flags & Vst::ParameterInfo::kIsBypass) != 0)
+            bypass = p.id;
+
+    ParameterChanges bypassOn;
+    bypassOn.set (bypass, 1.0);
+    ASSERT_EQ (plugin->process (in, out, 64, &bypassOn), kResultOk);
+    plugin->stop();
+    const auto bypassed = plugin->getState();
+    ASSERT_NE (bypassed, good);
+    expectSavedBackExactly (*plugin, bypassed);
+
     ParameterChanges later;
     later.set (idOf ("Output Gain"), 0.8);
-    ASSERT_EQ (plugin->process (in, out, 64, &later), kResultOk);
-    plugin->stop();
-    ASSERT_NE (plugin->getState(), good);
 
-    // Behind the plug-in's data the wrapper keeps a block of its own: a zero, a small tree in
-    // the binary form of a value tree, its size and a marker. Here the tree nests 200,000
-    // children deep, five bytes a level (type name "a", no properties, one child): a reader
-    // that followed it would run off the end of the stack.
-    std::vector<char> tree;
-    constexpr int levels = 200000;
-    for (int level = 0; level < levels; ++level)
-        tree.insert (tree.end(), { 'a', 0, 0, 1, 1 });
-    tree.insert (tree.end(), { 'a', 0, 0, 0 });
+    // Trees that claim more than they hold: a reader that trusted the counts would work for a
+    // minute, fill the memory or run off the end of the stack.
+    std::vector<unsigned char> nested;
+    for (int level = 0; level < 200000; ++level) // type "a", no properties, one child
+        nested.insert (nested.end(), { 'a', 0, 0, 1, 1 });
+    nested.insert (nested.end(), { 'a', 0, 0, 0 });
 
-    std::vector<char> trailer (8, 0);
-    trailer.insert (trailer.end(), tree.begin(), tree.end());
-    const auto treeSize = (uint64) tree.size();
-    trailer.insert (trailer.end(), reinterpret_cast<const char*> (&treeSize), reinterpret_cast<const char*> (&treeSize) + 8);
-    for (const char* marker = "JUCEPrivateData"; *marker != 0; ++marker)
-        trailer.push_back (*marker);
+    const std::pair<const char*, std::vector<unsigned char>> trees[] = {
+        { "a tree nesting 200,000 levels", nested },
+        { "2^31 - 1 properties, none there", { 'a', 0, 4, 0xff, 0xff, 0xff, 0x7f } },
+        { "a property holding an array of 2^31 - 1 values, none there",
+          { 'a', 0, 1, 1, 'b', 0, 1, 1, 7, 4, 0xff, 0xff, 0xff, 0x7f } },
+    };
 
-    EXPECT_EQ (plugin->setState (joinState (saved.text, trailer)), kResultOk);
-    EXPECT_EQ (plugin->getState(), good);
+    for (const auto& [what, tree] : trees)
+    {
+        // Bypassed, with the output gain moved away from the state about to be restored.
+        ASSERT_EQ (plugin->setState (bypassed), kResultOk);
+        ASSERT_TRUE (plugin->start (44100.0, 64));
+        ASSERT_EQ (plugin->process (in, out, 64, &later), kResultOk);
+        plugin->stop();
+        ASSERT_NE (plugin->getState(), bypassed);
+
+        EXPECT_EQ (setStateOnASmallStack (*plugin, joinState (saved.text, privateTrailer (tree))), kResultOk) << what;
+        EXPECT_EQ (plugin->getState(), bypassed) << what;
+    }
 }
 
 TEST_F (HostTest, ComponentStateKeepsThePresetNameItsMarkAndTheEditorSize)
@@ -1118,4 +1167,203 @@ TEST_F (HostTest, AStoredPresetNameLongerThanTheSavePopupTakesIsCutAndTheEditorO
         EditorView editor (*plugin->controller);
         EXPECT_NE (editor.view, nullptr);
     }
+}
+
+TEST_F (HostTest, StatesFarLargerThanARealOneAreRefusedInTime)
+{
+    const auto good = plugin->getState();
+    const auto saved = splitState (good);
+    ASSERT_FALSE (saved.text.empty());
+
+    // The saved state with the output gain at 6 dB and more attributes on its root.
+    auto withRootAttributes = [&saved] (const std::string& attributes) {
+        auto text = withParameterValue (saved.text, "output-gain", "6.0");
+        text.insert (text.find ("<PARAMETERS") + std::strlen ("<PARAMETERS"), attributes);
+        return joinState (text, saved.trailer);
+    };
+
+    std::string escaped = " big=\"";
+    for (int i = 0; i < 2000000; ++i)
+        escaped += "&lt;";
+    escaped += "\"";
+
+    std::string names;
+    for (int i = 999999; i >= 0; --i)
+    {
+        char name[32];
+        std::snprintf (name, sizeof (name), " n%06d=\"\"", i);
+        names += name;
+    }
+
+    // A real state holds about 1 KB: one of 60 KB is far larger, and still read.
+    const std::string padding = " pad=\"" + std::string (60000, 'x') + "\"";
+
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        { "2 million escaped '<' in one attribute (8 MB)", escaped, false },
+        { "a million attribute names in descending order (12 MB)", names, false },
+        { "an attribute of 60 KB", padding, true },
+    };
+
+    for (const auto& [what, attributes, read] : cases)
+    {
+        ASSERT_EQ (plugin->setState (good), kResultOk);
+        EXPECT_EQ (setStateOnASmallStack (*plugin, withRootAttributes (attributes)), kResultOk) << what;
+        EXPECT_NEAR (parameterValue (splitState (plugin->getState()).text, "output-gain"), read ? 6.0 : 0.0, 1e-4) << what;
+    }
+}
+
+TEST_F (HostTest, ANonFiniteParameterValueIsTakenAsTheParametersDefault)
+{
+    // A state as text, so that a difference shows readably.
+    auto asText = [] (const std::vector<char>& state) { return std::string (state.begin(), state.end()); };
+    const double nonFinite[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity() };
+
+    // From the host's controller (which hands the value to the processor while it is not
+    // playing) and from the processor's parameter changes, for every parameter the host
+    // sees: the state afterwards is the one the parameter's default gives.
+    for (const auto& parameter : listParameters (*plugin->controller))
+    {
+        if ((parameter.flags & Vst::ParameterInfo::kCanAutomate) == 0)
+            continue;
+
+        SCOPED_TRACE (parameter.title);
+        const auto away = parameter.defaultNormalised > 0.5 ? 0.0 : 1.0;
+
+        PluginInstance controlled (componentUid());
+        ASSERT_TRUE (controlled.isValid());
+        auto& controller = *controlled.controller;
+
+        ASSERT_EQ (controller.setParamNormalized (parameter.id, away), kResultOk);
+        ASSERT_EQ (controller.setParamNormalized (parameter.id, parameter.defaultNormalised), kResultOk);
+        const auto atDefault = controlled.getState();
+
+        for (const auto value : nonFinite)
+        {
+            ASSERT_EQ (controller.setParamNormalized (parameter.id, away), kResultOk);
+            controller.setParamNormalized (parameter.id, value);
+            EXPECT_EQ (controller.getParamNormalized (parameter.id), parameter.defaultNormalised) << value;
+            EXPECT_EQ (asText (controlled.getState()), asText (atDefault)) << "from the controller: " << value;
+        }
+
+        PluginInstance processed (componentUid());
+        ASSERT_TRUE (processed.isValid());
+        ASSERT_TRUE (processed.start (44100.0, 64));
+        std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+
+        auto processWith = [&] (double normalised) {
+            ParameterChanges changes;
+            changes.set (parameter.id, normalised);
+            ASSERT_EQ (processed.process (in, out, 64, &changes), kResultOk);
+        };
+
+        processWith (away);
+        processWith (parameter.defaultNormalised);
+        const auto processedAtDefault = processed.getState();
+
+        for (const auto value : nonFinite)
+        {
+            processWith (away);
+            processWith (value);
+            EXPECT_EQ (asText (processed.getState()), asText (processedAtDefault)) << "from the processor: " << value;
+        }
+
+        processed.stop();
+    }
+}
+
+TEST_F (HostTest, ANonFiniteOutputGainNeverSilencesTheOutput)
+{
+    ASSERT_TRUE (plugin->setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo));
+    ASSERT_TRUE (plugin->start (48000.0, 256));
+
+    std::vector<std::vector<float>> in (2, std::vector<float> (256)), out = in;
+    int position = 0;
+    auto play = [&] (ParameterChanges* changes) {
+        for (int i = 0; i < 256; ++i, ++position)
+            in[0][(size_t) i] = in[1][(size_t) i] = 0.1f * (float) std::sin (2.0 * M_PI * 220.0 * position / 48000.0);
+        EXPECT_EQ (plugin->process (in, out, 256, changes), kResultOk);
+    };
+
+    for (const auto value : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        ParameterChanges changes;
+        changes.set (idOf ("Output Gain"), value);
+        play (&changes);
+
+        for (int block = 0; block < 40; ++block)
+            play (nullptr);
+
+        EXPECT_GT (peak (out), 0.01f) << value;
+        EXPECT_TRUE (allNormalOrZero (out)) << value;
+    }
+
+    plugin->stop();
+}
+
+TEST_F (HostTest, ANonFiniteValueInAStateTakesTheParametersDefaultAndTheStateRoundTrips)
+{
+    ASSERT_TRUE (plugin->start (44100.0, 64));
+    ParameterChanges changes;
+    changes.set (idOf ("Output Gain"), 0.8);
+    changes.set (idOf ("Morvalden: Gain"), 0.9);
+    std::vector<std::vector<float>> in (2, std::vector<float> (64, 0.0f)), out = in;
+    ASSERT_EQ (plugin->process (in, out, 64, &changes), kResultOk);
+    plugin->stop();
+
+    const auto saved = splitState (plugin->getState());
+    ASSERT_FALSE (saved.text.empty());
+
+    for (const auto* value : { "nan", "-nan", "inf", "-inf", "infinity" })
+    {
+        SCOPED_TRACE (value);
+        const auto text = withParameterValue (withParameterValue (saved.text, "output-gain", value), "morvalden-gain", value);
+        ASSERT_EQ (plugin->setState (joinState (text, saved.trailer)), kResultOk);
+
+        const auto restored = plugin->getState();
+        EXPECT_NEAR (parameterValue (splitState (restored).text, "output-gain"), 0.0, 1e-6);
+        EXPECT_NEAR (parameterValue (splitState (restored).text, "morvalden-gain"), 5.0, 1e-6);
+        expectSavedBackExactly (*plugin, restored);
+    }
+}
+
+TEST_F (HostTest, StatesFullOfNewAttributeNamesAreReadInTimeOneAfterAnother)
+{
+    const auto saved = splitState (plugin->getState());
+    ASSERT_FALSE (saved.text.empty());
+
+    // 60 states of about 60 KB, each with 7,500 attribute names of its own on the root, in
+    // descending order and before all names of the states before it: the way JUCE keeps
+    // names, each name would be added in front of every one that came before it.
+    const std::string alphabet = "0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::vector<char>> states;
+
+    for (int round = 0; round < 60; ++round)
+    {
+        std::string names;
+        const auto prefix = alphabet[alphabet.size() - 1 - (size_t) round];
+
+        for (int i = 7500; --i >= 0;)
+            names += std::string (" ") + prefix + alphabet[(size_t) i / 256 % 64] + alphabet[(size_t) i / 16 % 16]
+                     + alphabet[(size_t) i % 16] + "=\"\"";
+
+        auto text = withParameterValue (saved.text, "output-gain", std::to_string (round % 10));
+        text.insert (text.find ("<PARAMETERS") + std::strlen ("<PARAMETERS"), names);
+        states.push_back (joinState (text, saved.trailer));
+    }
+
+    std::vector<double> outputGains;
+
+    testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+        for (const auto& state : states)
+        {
+            plugin->setState (state);
+            outputGains.push_back (parameterValue (splitState (plugin->getState()).text, "output-gain"));
+        }
+    }, std::chrono::seconds (5));
+
+    ASSERT_EQ (outputGains.size(), states.size());
+
+    for (size_t round = 0; round < outputGains.size(); ++round)
+        EXPECT_NEAR (outputGains[round], (double) (round % 10), 1e-4) << round;
 }

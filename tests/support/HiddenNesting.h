@@ -9,6 +9,11 @@
     every level. */
 namespace hiddennesting
 {
+    /** Levels that no thread's stack holds when a parser follows them (some 6 MB of stack in
+        JUCE's), in a document of about 60 KB: under the size a host state or a preset file may
+        have, so the parser's bounds, not the size cap, are what refuse it. */
+    constexpr int levelsPastAnyStack = 20000;
+
     struct Document
     {
         const char* hidingPlace;

@@ -349,8 +349,10 @@ TEST_F (Presets, FilesThatAreNoPresetsLoadNothing)
 {
     const auto good = presetFileData ("Big", nonDefaultValues());
 
+    // A real preset holds about 1 KB; this one 100 KB.
     juce::MemoryBlock oversized (good);
-    oversized.append (std::string (StateAndPresetManager::maxPresetFileBytes, ' ').data(), StateAndPresetManager::maxPresetFileBytes);
+    const std::string padding (100 * 1024, ' ');
+    oversized.append (padding.data(), padding.size());
 
     const std::pair<const char*, juce::MemoryBlock> files[] = {
         { "Big", oversized },

@@ -5,6 +5,7 @@
 #include "tests/support/SmallStackThread.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -27,9 +28,23 @@ namespace
 
 TEST (StateFiles, NestingHiddenFromATagReaderIsRefused)
 {
-    // Deep enough to overflow any thread's stack in JUCE's recursive parser.
-    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
-        EXPECT_EQ (StateFiles::parseUntrustedXml (textOf (text)), nullptr) << hidingPlace;
+    // Deep enough to overflow any thread's stack in JUCE's recursive parser; parsed on the
+    // small stack a host may give, so a parser that followed the nesting ends the test
+    // program on any machine, whatever stack its main thread has.
+    std::vector<std::pair<const char*, juce::String>> documents;
+
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (hiddennesting::levelsPastAnyStack))
+        documents.emplace_back (hidingPlace, textOf (text));
+
+    std::vector<const char*> parsed;
+
+    ASSERT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+        for (const auto& [hidingPlace, text] : documents)
+            if (StateFiles::parseUntrustedXml (text) != nullptr)
+                parsed.push_back (hidingPlace);
+    }));
+
+    EXPECT_TRUE (parsed.empty()) << parsed.front();
 }
 
 TEST (StateFiles, TheDeepestDocumentsAllowedParseOnASmallStack)
@@ -63,4 +78,48 @@ TEST (StateFiles, TheDeepestDocumentsAllowedParseOnASmallStack)
     ASSERT_NE (flatAtCap, nullptr);
     EXPECT_EQ (flatAtCap->getNumChildElements(), StateFiles::maxLessThanSigns - 2);
     EXPECT_EQ (flatOverCap, nullptr);
+}
+
+TEST (StateFiles, CommentsAndSectionsAreReadAsTheParserReadsThem)
+{
+    // Tags inside a comment or a CDATA section are text to the parser, so they neither open
+    // nor close anything: a document that only looks complete because of them is refused,
+    // and one that is complete despite them is read.
+    const std::pair<const char*, bool> cases[] = {
+        { "<root><!-- </root> -->&#x", false },
+        { "<root><![CDATA[ </root> ]]>", false },
+        { "<root><!-- </root>", false },
+        { "<root><![CDATA[ </root>", false },
+        { "<root><!-- <a> --></root>", true },
+        { "<root><![CDATA[<a><b>]]></root>", true },
+        { "<root><a><!-- </a> --></a></root>", true },
+        { "<root><?pi <a> ?></root>", true },
+        { "<root a=\"1\" <!-- > <b> --> ></root>", true },
+    };
+
+    for (const auto& [text, read] : cases)
+        EXPECT_EQ (StateFiles::parseUntrustedXml (text) != nullptr, read) << text;
+}
+
+TEST (XmlDocument, AnEntityAtTheEndOfTheTextIsNotReadPastIt)
+{
+    // The text's storage goes on past its terminating zero with markup of its own: a reader
+    // that steps over the zero finds an element there.
+    const char* endings[] = { "&#x", "&#x4", "&#", "&#6", "&lt", "&amp", "&" };
+
+    for (const auto* ending : endings)
+    {
+        juce::String text (juce::String ("<root>") + ending);
+        const auto length = (size_t) text.getNumBytesAsUTF8();
+        const char beyond[] = "<beyond/></root>";
+
+        text.preallocateBytes (length + sizeof (beyond) + 16);
+        auto* bytes = text.getCharPointer().getAddress();
+        ASSERT_EQ (bytes[length], 0);
+        std::memcpy (bytes + length + 1, beyond, sizeof (beyond));
+
+        juce::XmlDocument document (text);
+        const auto root = document.getDocumentElement();
+        EXPECT_TRUE (root == nullptr || root->getChildByName ("beyond") == nullptr) << ending;
+    }
 }

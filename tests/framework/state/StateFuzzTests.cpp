@@ -1,5 +1,6 @@
 #include "tests/framework/state/StateTestSupport.h"
 #include "tests/support/HiddenNesting.h"
+#include "tests/support/SmallStackThread.h"
 
 #include <future>
 #include <random>
@@ -200,18 +201,25 @@ TEST_F (StateFuzz, NestingHiddenFromATagReaderNeverLoads)
     moveAwayFromDefaultsForFuzzing (p);
     const auto before = hostState (p);
 
-    // Deep enough to overflow any thread's stack in JUCE's recursive parser; 150 KB, far below
-    // the size a preset file may have.
-    for (const auto& [hidingPlace, text] : hiddennesting::documents (50000))
+    // Deep enough to overflow any thread's stack in JUCE's recursive parser, and within the
+    // size a host state or a preset file may have. Loaded on the small stack a host may give,
+    // so a parser that followed the nesting ends the test program on any machine.
+    for (const auto& [hidingPlace, text] : hiddennesting::documents (hiddennesting::levelsPastAnyStack))
     {
         SCOPED_TRACE (hidingPlace);
         const auto block = blockOfBytes (text);
-
-        EXPECT_FALSE (setHostState (p, block));
-        EXPECT_EQ (hostState (p), before);
-
+        ASSERT_LT (block.getSize(), StateAndPresetManager::maxStateBytes);
         ASSERT_TRUE (craftedFile.replaceWithData (block.getData(), block.getSize()));
-        EXPECT_FALSE (p.presetManager.loadPreset ("Crafted"));
+
+        bool loadedAsHostState = true, loadedAsPreset = true;
+
+        ASSERT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+            loadedAsHostState = setHostState (p, block);
+            loadedAsPreset = p.presetManager.loadPreset ("Crafted");
+        }));
+
+        EXPECT_FALSE (loadedAsHostState);
+        EXPECT_FALSE (loadedAsPreset);
         EXPECT_EQ (hostState (p), before);
     }
 }
