@@ -2,6 +2,7 @@
 // builds JUCE's stand-alone client with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP, so JUCE's main
 // function creates this application instead of its own.
 
+#include "framework/app/ShellSettingsFile.h"
 #include "framework/app/TerminationRequests.h"
 #include "framework/app/VanticStandaloneFilterWindow.h"
 
@@ -10,11 +11,6 @@ namespace
     class VanticStandaloneApp final : public juce::JUCEApplication
     {
     public:
-        VanticStandaloneApp()
-        {
-            juce::VanticStandaloneFilterWindow::setUpSettings (appProperties);
-        }
-
         const juce::String getApplicationName() override { return JucePlugin_Name; }
         const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
         bool moreThanOneInstanceAllowed() override { return true; }
@@ -25,7 +21,7 @@ namespace
             // A logout, `kill` or Ctrl-C ends the app as its close button does.
             terminationRequests = std::make_unique<TerminationRequests> ([this] { systemRequestedQuit(); });
 
-            auto holder = juce::VanticStandaloneFilterWindow::createPluginHolder (appProperties.getUserSettings());
+            auto holder = juce::VanticStandaloneFilterWindow::createPluginHolder (settings.get());
 
             // Without a display the app still plays, with no window.
             if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -45,7 +41,7 @@ namespace
             // the settings as they go; then the file is written.
             mainWindow = nullptr;
             pluginHolder = nullptr;
-            appProperties.saveIfNeeded();
+            settings->saveIfNeeded();
             terminationRequests = nullptr;
         }
 
@@ -74,7 +70,7 @@ namespace
         }
 
     private:
-        juce::ApplicationProperties appProperties;
+        std::unique_ptr<juce::PropertiesFile> settings = ShellSettingsFile::open();
         std::unique_ptr<TerminationRequests> terminationRequests;
         std::unique_ptr<juce::VanticStandaloneFilterWindow> mainWindow;
         std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;

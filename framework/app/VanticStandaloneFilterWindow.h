@@ -70,35 +70,6 @@ namespace juce
             return options;
         }
 
-        /** Points the application's properties at the shell's settings file
-        (getSettingsOptions). A file there that does not read as settings (cut short, garbled,
-        not JUCE's properties) is first moved aside, to "Morvalden.settings.bad" or a numbered
-        name beside it (StateFiles::setAsideUnreadableFile), so that its bytes outlive the
-        defaults the app then starts from and saves; when it cannot be moved, nothing is
-        written over it in this run. The file is judged before JUCE reads it, by the careful
-        reader (StateFiles), which also refuses nesting that no settings file has and JUCE's
-        recursive reader would follow to the end of the stack. */
-        static void setUpSettings (ApplicationProperties& properties)
-        {
-            auto options = getSettingsOptions();
-            const auto file = options.getDefaultFile();
-
-            if (file.exists() && ! isReadableSettingsFile (file) && StateFiles::setAsideUnreadableFile (file) == File())
-                options.doNotSave = true;
-
-            properties.setStorageParameters (options);
-        }
-
-        /** Whether a file reads as the shell's settings: JUCE's properties in its XML form. */
-        static bool isReadableSettingsFile (const File& file)
-        {
-            // The processor's state is the largest setting, and a preset is at most 1 MiB.
-            constexpr size_t mostSettingsBytes = size_t (16) << 20;
-
-            const auto root = StateFiles::parseUntrustedXmlFile (file, mostSettingsBytes);
-            return root != nullptr && root->hasTagName ("PROPERTIES");
-        }
-
         /** The holder the app runs: it builds the processor as the stand-alone wrapper type,
         restores the device set-up, the input mute and the processor's state from settings
         (which it does not own) and starts playing. There are no preferred channel
