@@ -89,8 +89,8 @@ namespace juce
         /** Stops what must stop before the app quits and writes what must outlive it: a running
         recording is stopped (the take is complete and its file closed), the processor's
         state, the device set-up and the input mute go into the settings, and a settings
-        file is written. The close button and termination requests both come here, through
-        the application's systemRequestedQuit(). */
+        file is written. Every ending of the app comes here, in the application's
+        shutdown(). */
         static void saveHolderStateForQuit (StandalonePluginHolder& holder)
         {
             if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
@@ -103,10 +103,14 @@ namespace juce
                 file->saveIfNeeded();
         }
 
+        /** saveHolderStateForQuit, with the window's place. */
         void saveStateForQuit()
         {
             if (auto* holder = getPluginHolder())
+            {
+                saveWindowPlace (*holder);
                 saveHolderStateForQuit (*holder);
+            }
         }
 
         /** The close button ends the app the way a termination request does. Without an
@@ -213,6 +217,16 @@ namespace juce
 
     private:
         static constexpr int audioSettingsItem = 1;
+
+        /** The window's place, under the names JUCE's window gives it when it goes. */
+        void saveWindowPlace (StandalonePluginHolder& holder) const
+        {
+            if (auto* settings = holder.settings.get())
+            {
+                settings->setValue ("windowX", getX());
+                settings->setValue ("windowY", getY());
+            }
+        }
 
         void handKeysToEditor()
         {

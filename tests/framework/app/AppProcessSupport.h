@@ -33,11 +33,13 @@ namespace apptest
 {
     using Clock = std::chrono::steady_clock;
 
-    /** The built stand-alone app, run with its own home folder, its output in a log there. */
+    /** The built stand-alone app, run with its own home folder, its output in a log there.
+        With heldSignals, it starts with those signals blocked (as a launcher may start it):
+        one sent to it waits until the app lets it through. */
     class AppProcess
     {
     public:
-        explicit AppProcess (const juce::File& homeFolder)
+        explicit AppProcess (const juce::File& homeFolder, const std::vector<int>& heldSignals = {})
             : home (homeFolder), log (homeFolder.getChildFile ("app.log"))
         {
             const auto homeSetting = "HOME=" + home.getFullPathName().toStdString();
@@ -61,9 +63,25 @@ namespace apptest
                                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
-            if (::posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            posix_spawnattr_t attributes;
+            ::posix_spawnattr_init (&attributes);
+
+            if (! heldSignals.empty())
+            {
+                sigset_t held;
+                sigemptyset (&held);
+
+                for (const auto signal : heldSignals)
+                    sigaddset (&held, signal);
+
+                ::posix_spawnattr_setsigmask (&attributes, &held);
+                ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK);
+            }
+
+            if (::posix_spawn (&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
                 pid = -1;
 
+            ::posix_spawnattr_destroy (&attributes);
             ::posix_spawn_file_actions_destroy (&actions);
         }
 
