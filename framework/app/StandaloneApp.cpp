@@ -63,9 +63,14 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (EndingDeadline)
     };
 
-    class VanticStandaloneApp final : public juce::JUCEApplication
+    class VanticStandaloneApp final : public juce::JUCEApplication,
+                                      private juce::Timer
     {
     public:
+        /** How often the settings are written while the app runs, when something in them
+            changed: the most a crash, a kill or a power cut can lose. */
+        static constexpr int settingsSaveIntervalMs = 2000;
+
         const juce::String getApplicationName() override { return JucePlugin_Name; }
         const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
         bool moreThanOneInstanceAllowed() override { return true; }
@@ -84,6 +89,8 @@ namespace
                 mainWindow = std::make_unique<juce::VanticStandaloneFilterWindow> (getApplicationName(), background, std::move (holder));
                 mainWindow->setVisible (true);
             }
+
+            startTimer (settingsSaveIntervalMs);
         }
 
         /** Every ending comes here once the message loop has stopped: the close button, a
@@ -91,6 +98,8 @@ namespace
             (JUCE stops the loop then, and Xlib lets the app go on to here). */
         void shutdown() override
         {
+            stopTimer();
+
             // First what the user made: a running take is ended and, when the editor goes, its
             // recording manager keeps a take that was neither saved nor discarded; the sound,
             // the devices and the window's place are written.
@@ -133,6 +142,17 @@ namespace
         }
 
     private:
+        /** Writes the settings when something in them changed since the last time, so that no
+            ending, however abrupt, loses more than the last moments. On the message thread;
+            the file is replaced whole through a temporary file. */
+        void timerCallback() override
+        {
+            if (mainWindow != nullptr)
+                mainWindow->saveState();
+            else if (pluginHolder != nullptr)
+                juce::VanticStandaloneFilterWindow::saveHolderState (*pluginHolder);
+        }
+
         // A logout, `kill`, a closed terminal or Ctrl-C ends the app as its close button does;
         // watched before anything else is made.
         TerminationRequests terminationRequests { [this] { systemRequestedQuit(); } };

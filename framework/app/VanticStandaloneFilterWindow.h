@@ -86,21 +86,39 @@ namespace juce
                                                              false);
         }
 
-        /** Stops what must stop before the app quits and writes what must outlive it: a running
-        recording is stopped (the take is complete and its file closed), the processor's
-        state, the device set-up and the input mute go into the settings, and a settings
-        file is written. Every ending of the app comes here, in the application's
-        shutdown(). */
-        static void saveHolderStateForQuit (StandalonePluginHolder& holder)
+        /** Writes what the settings keep of a running app: the processor's state, the device
+        set-up and the input mute go into the settings, and the file is written when any of
+        them changed (through a temporary file that replaces it, flushed to disk). A take
+        that is running goes on. */
+        static void saveHolderState (StandalonePluginHolder& holder)
         {
-            if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
-                processor->recorder.stopRecording();
-
             holder.savePluginState();
             holder.saveAudioDeviceState();
 
             if (auto* file = dynamic_cast<PropertiesFile*> (holder.settings.get()))
                 file->saveIfNeeded();
+        }
+
+        /** Stops what must stop before the app quits and writes what must outlive it: a running
+        recording is stopped (the take is complete and its file closed), then the settings
+        are written as saveHolderState writes them. Every ending of the app comes here, in
+        the application's shutdown(). */
+        static void saveHolderStateForQuit (StandalonePluginHolder& holder)
+        {
+            if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
+                processor->recorder.stopRecording();
+
+            saveHolderState (holder);
+        }
+
+        /** saveHolderState, with the window's place. */
+        void saveState()
+        {
+            if (auto* holder = getPluginHolder())
+            {
+                saveWindowPlace (*holder);
+                saveHolderState (*holder);
+            }
         }
 
         /** saveHolderStateForQuit, with the window's place. */
