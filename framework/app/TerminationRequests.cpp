@@ -5,6 +5,7 @@
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -15,6 +16,20 @@
 namespace
 {
     constexpr auto numWatchedSignals = std::size (TerminationRequests::watchedSignals);
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    /** Blocks or unblocks the watched signals in the calling thread. */
+    void maskWatchedSignals (int how)
+    {
+        sigset_t signals;
+        sigemptyset (&signals);
+
+        for (const auto signal : TerminationRequests::watchedSignals)
+            sigaddset (&signals, signal);
+
+        ::pthread_sigmask (how, &signals, nullptr);
+    }
+#endif
 }
 
 #if JUCE_LINUX || JUCE_BSD
@@ -194,6 +209,18 @@ struct TerminationRequests::Watcher
 TerminationRequests::TerminationRequests (std::function<void()> onRequest)
     : watcher (std::make_unique<Watcher> (std::move (onRequest)))
 {
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    // A request held back until now is delivered here: to the handler when the watching has
+    // started, else with the signal's previous behaviour.
+    maskWatchedSignals (SIG_UNBLOCK);
+#endif
+}
+
+void TerminationRequests::holdUntilWatched()
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    maskWatchedSignals (SIG_BLOCK);
+#endif
 }
 
 TerminationRequests::~TerminationRequests() = default;

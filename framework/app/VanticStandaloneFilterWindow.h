@@ -70,35 +70,6 @@ namespace juce
             return options;
         }
 
-        /** Points the application's properties at the shell's settings file
-        (getSettingsOptions). A file there that does not read as settings (cut short, garbled,
-        not JUCE's properties) is first moved aside, to "Morvalden.settings.bad" or a numbered
-        name beside it (StateFiles::setAsideUnreadableFile), so that its bytes outlive the
-        defaults the app then starts from and saves; when it cannot be moved, nothing is
-        written over it in this run. The file is judged before JUCE reads it, by the careful
-        reader (StateFiles), which also refuses nesting that no settings file has and JUCE's
-        recursive reader would follow to the end of the stack. */
-        static void setUpSettings (ApplicationProperties& properties)
-        {
-            auto options = getSettingsOptions();
-            const auto file = options.getDefaultFile();
-
-            if (file.exists() && ! isReadableSettingsFile (file) && StateFiles::setAsideUnreadableFile (file) == File())
-                options.doNotSave = true;
-
-            properties.setStorageParameters (options);
-        }
-
-        /** Whether a file reads as the shell's settings: JUCE's properties in its XML form. */
-        static bool isReadableSettingsFile (const File& file)
-        {
-            // The processor's state is the largest setting, and a preset is at most 1 MiB.
-            constexpr size_t mostSettingsBytes = size_t (16) << 20;
-
-            const auto root = StateFiles::parseUntrustedXmlFile (file, mostSettingsBytes);
-            return root != nullptr && root->hasTagName ("PROPERTIES");
-        }
-
         /** The holder the app runs: it builds the processor as the stand-alone wrapper type,
         restores the device set-up, the input mute and the processor's state from settings
         (which it does not own) and starts playing. There are no preferred channel
@@ -115,16 +86,12 @@ namespace juce
                                                              false);
         }
 
-        /** Stops what must stop before the app quits and writes what must outlive it: a running
-        recording is stopped (the take is complete and its file closed), the processor's
-        state, the device set-up and the input mute go into the settings, and a settings
-        file is written. The close button and termination requests both come here, through
-        the application's systemRequestedQuit(). */
-        static void saveHolderStateForQuit (StandalonePluginHolder& holder)
+        /** Writes what the settings keep of a running app: the processor's state, the device
+        set-up and the input mute go into the settings, and the file is written when any of
+        them changed (through a temporary file that replaces it, flushed to disk). A take
+        that is running goes on. */
+        static void saveHolderState (StandalonePluginHolder& holder)
         {
-            if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
-                processor->recorder.stopRecording();
-
             holder.savePluginState();
             holder.saveAudioDeviceState();
 
@@ -132,10 +99,36 @@ namespace juce
                 file->saveIfNeeded();
         }
 
+        /** Stops what must stop before the app quits and writes what must outlive it: a running
+        recording is stopped (the take is complete and its file closed), then the settings
+        are written as saveHolderState writes them. Every ending of the app comes here, in
+        the application's shutdown(). */
+        static void saveHolderStateForQuit (StandalonePluginHolder& holder)
+        {
+            if (auto* processor = dynamic_cast<VanticLegacyUpdatedProcessor*> (holder.processor.get()))
+                processor->recorder.stopRecording();
+
+            saveHolderState (holder);
+        }
+
+        /** saveHolderState, with the window's place. */
+        void saveState()
+        {
+            if (auto* holder = getPluginHolder())
+            {
+                saveWindowPlace (*holder);
+                saveHolderState (*holder);
+            }
+        }
+
+        /** saveHolderStateForQuit, with the window's place. */
         void saveStateForQuit()
         {
             if (auto* holder = getPluginHolder())
+            {
+                saveWindowPlace (*holder);
                 saveHolderStateForQuit (*holder);
+            }
         }
 
         /** The close button ends the app the way a termination request does. Without an
@@ -242,6 +235,16 @@ namespace juce
 
     private:
         static constexpr int audioSettingsItem = 1;
+
+        /** The window's place, under the names JUCE's window gives it when it goes. */
+        void saveWindowPlace (StandalonePluginHolder& holder) const
+        {
+            if (auto* settings = holder.settings.get())
+            {
+                settings->setValue ("windowX", getX());
+                settings->setValue ("windowY", getY());
+            }
+        }
 
         void handKeysToEditor()
         {

@@ -454,6 +454,11 @@ namespace StateFiles
 
     juce::File setAsideUnreadableFile (const juce::File& file)
     {
+        return isRegularFile (file) ? setAsideWhateverIsAt (file) : juce::File();
+    }
+
+    juce::File setAsideWhateverIsAt (const juce::File& file)
+    {
         // Enough for every mishap a user meets; beyond it the file stays where it is.
         constexpr int mostKeptFiles = 100;
 
@@ -468,7 +473,7 @@ namespace StateFiles
 #endif
         };
 
-        if (! isRegularFile (file))
+        if (! file.exists() && ! file.isSymbolicLink())
             return {};
 
         for (int number = 1; number <= mostKeptFiles; ++number)

@@ -63,6 +63,12 @@ namespace StateFiles
         when it was not moved (it is then as it was). */
     juce::File setAsideUnreadableFile (const juce::File& file);
 
+    /** As setAsideUnreadableFile, but moves whatever is in the file's place: a named pipe, a
+        socket, a device, a folder or a link as well as a regular file. For a place that the
+        program will open as a file where anything else would block it or fail. The link or
+        the thing itself is renamed; nothing is opened or followed. */
+    juce::File setAsideWhateverIsAt (const juce::File& place);
+
     /** The most '<' characters a document from outside may hold, wherever they stand.
 
         JUCE's parser recurses once for every element it opens, and every element starts at a

@@ -78,6 +78,14 @@ namespace shelltest
             ::XFlush (display);
         }
 
+        /** Ends the connection of the client that made a window, as the X server ends every
+            client's connection when a session ends or the server goes (and as xkill does). */
+        void killClientOf (::Window window) const
+        {
+            ::XKillClient (display, window);
+            ::XSync (display, False);
+        }
+
         /** A window's area on the screen, in root coordinates. */
         std::optional<std::array<int, 4>> getScreenArea (::Window window) const
         {

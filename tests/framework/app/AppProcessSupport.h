@@ -36,11 +36,14 @@ namespace apptest
     /** How the app is started: by itself, or through a launcher, a program that then runs it
         (unshare, for one); the process started is the launcher's then. windowPid is the
         process id the app's windows carry, when that is not the process started (the app's
-        own id in another PID namespace). */
+        own id in another PID namespace). With heldSignals, it starts with those signals
+        blocked (as a launcher may start it): one sent to it waits until the app lets it
+        through. */
     struct Launch
     {
         std::vector<std::string> launcher;
         pid_t windowPid = 0;
+        std::vector<int> heldSignals;
     };
 
     /** The built stand-alone app, run with its own home folder, its output in a log there. */
@@ -75,9 +78,25 @@ namespace apptest
                                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
-            if (::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            posix_spawnattr_t attributes;
+            ::posix_spawnattr_init (&attributes);
+
+            if (! launch.heldSignals.empty())
+            {
+                sigset_t held;
+                sigemptyset (&held);
+
+                for (const auto signal : launch.heldSignals)
+                    sigaddset (&held, signal);
+
+                ::posix_spawnattr_setsigmask (&attributes, &held);
+                ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK);
+            }
+
+            if (::posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
                 pid = -1;
 
+            ::posix_spawnattr_destroy (&attributes);
             ::posix_spawn_file_actions_destroy (&actions);
         }
 

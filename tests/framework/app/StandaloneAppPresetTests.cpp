@@ -26,6 +26,18 @@ namespace
         const auto* child = state.getChildByAttribute ("id", id);
         return child != nullptr ? (float) child->getDoubleAttribute ("value", -1.0) : -1.0f;
     }
+
+    /** The preset bar's "next preset" button, in window coordinates. The bar lies in the
+        middle of the editor's top, 0.3 of its width, 0.017 of its height from the top and
+        0.029 high; its buttons are squares of 0.99 of the bar's height, and "next" lies a
+        quarter of that height right of the preset list, which is 8.8 buttons wide around the
+        bar's centre (PresetManagerComponent's layout). */
+    juce::Point<int> nextPresetButton (const apptest::OpenedApp& app)
+    {
+        const auto W = (float) apptest::OpenedApp::editorWidth, H = (float) apptest::OpenedApp::editorHeight;
+        const auto barHeight = 0.029f * H, button = 0.99f * barHeight, gap = 0.25f * barHeight;
+        return app.inEditor ({ 0.5f * W + 4.4f * button + gap + 0.5f * button, 0.017f * H + 0.5f * barHeight });
+    }
 }
 
 TEST (StandaloneAppPresets, ARestartKeepsTheSoundTheAppEndedWith)
@@ -96,4 +108,44 @@ TEST (StandaloneAppPresets, ASavedSoundWithAnEndlessPresetNameOpensAndEndsPrompt
     ASSERT_NE (saved, nullptr) << app.log();
     EXPECT_EQ (saved->getStringAttribute ("PresetName"), longName.substring (0, 35));
     EXPECT_NEAR (savedValue (*saved, "output-gain"), -2.0f, 1e-4f);
+}
+
+TEST (StandaloneAppPresets, AChangedSoundIsWrittenWithinSecondsWhileTheAppRuns)
+{
+    apptest::OpenedApp app ("app-sound-written-soon");
+
+    // Preset B holds the amp's gain at 5; the app starts without a preset and the gain at 7.4.
+    const auto presets = app.home.getChildFile ("Documents/Vantic DSP/Morvalden/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    const auto preset = stateBlock ({ { "PresetName", "B" } }, { { "morvalden-gain", 5.0f } });
+    ASSERT_TRUE (presets.getChildFile ("B.xml").replaceWithData (preset.getData(), preset.getSize()));
+
+    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    {
+        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        settings.setValue ("filterState", stateBlock ({ { "PresetName", "Default" } }, { { "morvalden-gain", 7.4f } }).toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // The user steps to the next preset, B, and goes on playing.
+    const auto next = nextPresetButton (app);
+    app.display.click (app.window, next.x, next.y);
+
+    // The settings on disk soon hold the new sound, with the app still running: a crash, a
+    // kill or a power cut from then on loses nothing of it.
+    const auto holdsB = [&] {
+        const auto saved = savedProcessorState (app.home);
+        return saved != nullptr && saved->getStringAttribute ("PresetName") == "B" && std::abs (savedValue (*saved, "morvalden-gain") - 5.0f) < 1e-4f;
+    };
+
+    EXPECT_TRUE (app.waitUntil (holdsB, std::chrono::seconds (60))) << "the settings do not hold preset B; the app said:\n"
+                                                                    << app.log();
+    EXPECT_FALSE (app.app->waitForExit (std::chrono::seconds (0)).has_value()) << "the app ended";
+
+    ::kill (app.app->getPid(), SIGKILL);
+    ASSERT_TRUE (app.app->waitForExit (std::chrono::seconds (60)).has_value());
+    EXPECT_TRUE (holdsB());
 }

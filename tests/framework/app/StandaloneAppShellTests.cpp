@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
 
 namespace shellsettingstest
 {
@@ -38,9 +39,46 @@ namespace shellsettingstest
         return std::nullopt;
     }
 
+    /** Settings with one value replaced by text put in its "val" attribute, as JUCE's
+        properties file writes a value that is no XML (the text escaped). */
+    inline juce::MemoryBlock withValue (const juce::MemoryBlock& settings, const juce::String& name,
+                                        std::function<juce::String (const juce::String& was)> replace)
+    {
+        auto root = juce::parseXML (settings.toString());
+
+        if (root == nullptr)
+            return {};
+
+        auto* value = root->getChildByAttribute ("name", name);
+
+        if (value == nullptr)
+            value = root->createNewChildElement ("VALUE");
+
+        const auto was = value->getStringAttribute ("val");
+        value->deleteAllChildElements();
+        value->setAttribute ("name", name);
+        value->setAttribute ("val", replace (was));
+
+        juce::MemoryOutputStream out;
+        root->writeTo (out);
+        return out.getMemoryBlock();
+    }
+
+    inline juce::String repeated (const juce::String& text, int times)
+    {
+        return juce::String::repeatedString (text, times);
+    }
+
+    inline bool isNamedPipe (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+    }
+
     struct BrokenSettings
     {
         const char* name;
+        // The bytes put in the file's place; none: a named pipe is put there.
         std::function<juce::MemoryBlock (const juce::MemoryBlock& goodSettings)> make;
         const char* earlierKeptFile; // what an earlier mishap left beside it, if anything
     };
@@ -71,6 +109,41 @@ TEST (StandaloneApp, KeepsAnUnreadableSettingsFileBesideTheNewOne)
               return juce::MemoryBlock (garbage, sizeof (garbage) - 1);
           },
           "<PROPERTIES>kept from before</PROPERTIES" },
+
+        // Readable files whose values JUCE reads without bounds. JUCE's decoder allocates the
+        // size a saved sound states, a negative one as (size_t) -1; its recursive parser
+        // follows a device set-up as deep as it goes, and each value that looks like XML is
+        // parsed again when the file is written.
+        { "a saved sound that states a negative size",
+          [] (const juce::MemoryBlock& good) { return withValue (good, "filterState", [] (auto&) { return "-1.VMjLgb3"; }); },
+          nullptr },
+        { "a device set-up nested 50,000 deep",
+          [] (const juce::MemoryBlock& good) { return withValue (good, "audioSetup", [] (auto&) { return repeated ("<a>", 50000); }); },
+          nullptr },
+        { "a device set-up nested 1,000 deep",
+          [] (const juce::MemoryBlock& good) { return withValue (good, "audioSetup", [] (auto&) { return repeated ("<a>", 1000); }); },
+          nullptr },
+        { "a value of another name nested 1,000 deep",
+          [] (const juce::MemoryBlock& good) { return withValue (good, "lastStateFile", [] (auto&) { return repeated ("<a>", 1000); }); },
+          nullptr },
+
+        // A readable file whose saved sound is damaged: the sound is kept with the file.
+        { "a saved sound cut to two thirds",
+          [] (const juce::MemoryBlock& good) {
+              return withValue (good, "filterState", [] (const juce::String& was) { return was.substring (0, was.length() * 2 / 3); });
+          },
+          nullptr },
+        { "a saved sound whose bytes are no state",
+          [] (const juce::MemoryBlock& good) {
+              return withValue (good, "filterState", [] (const juce::String& was) {
+                  const auto characters = was.fromFirstOccurrenceOf (".", true, false);
+                  return was.upToFirstOccurrenceOf (".", false, false) + ".AAAAAA" + characters.substring (7);
+              });
+          },
+          nullptr },
+
+        // JUCE's open of a named pipe waits for a writer that never comes.
+        { "a named pipe", nullptr, nullptr },
     };
 
     int run = 0;
@@ -82,22 +155,44 @@ TEST (StandaloneApp, KeepsAnUnreadableSettingsFileBesideTheNewOne)
         const auto home = juce::File ("~").getChildFile ("app-settings-broken-" + juce::String (++run));
         const auto settingsFile = shelltest::expectedSettingsFile (home);
         const auto keptFile = settingsFile.getSiblingFile (settingsFile.getFileName() + ".bad");
-        const auto broken = make (goodSettings);
+        const auto broken = make != nullptr ? make (goodSettings) : juce::MemoryBlock();
 
+        ASSERT_TRUE (! home.exists() || home.deleteRecursively());
         ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-        ASSERT_TRUE (settingsFile.replaceWithData (broken.getData(), broken.getSize()));
+
+        if (make != nullptr)
+        {
+            ASSERT_GT (broken.getSize(), 0u);
+            ASSERT_TRUE (settingsFile.replaceWithData (broken.getData(), broken.getSize()));
+        }
+        else
+        {
+            ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+        }
 
         if (earlierKeptFile != nullptr)
         {
             ASSERT_TRUE (keptFile.replaceWithText (earlierKeptFile));
         }
 
-        const auto problem = runAppOnce (display, home);
-        ASSERT_EQ (problem, std::nullopt) << *problem;
+        if (const auto problem = runAppOnce (display, home))
+        {
+            ADD_FAILURE() << *problem;
+            continue;
+        }
 
-        // The unreadable bytes are kept as they were, and an earlier kept file is not replaced.
+        // The unreadable bytes are kept as they were (a pipe as the pipe it was), and an earlier
+        // kept file is not replaced.
         const auto keptNow = earlierKeptFile != nullptr ? settingsFile.getSiblingFile (settingsFile.getFileName() + ".2.bad") : keptFile;
-        EXPECT_TRUE (bytesIn (keptNow) == broken) << keptNow.getFullPathName() << " does not hold the unreadable file";
+
+        if (make != nullptr)
+        {
+            EXPECT_TRUE (bytesIn (keptNow) == broken) << keptNow.getFullPathName() << " does not hold the unreadable file";
+        }
+        else
+        {
+            EXPECT_TRUE (isNamedPipe (keptNow)) << keptNow.getFullPathName() << " is not the pipe";
+        }
 
         if (earlierKeptFile != nullptr)
         {

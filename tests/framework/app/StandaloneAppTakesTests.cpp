@@ -323,6 +323,34 @@ TEST (StandaloneApp, ATakeIsKeptInRecordingsWhenTheAppEnds)
     }
 }
 
+TEST (StandaloneApp, ALostDisplayKeepsTheTakeAndWritesTheSettings)
+{
+    using namespace takestest;
+
+    // A take runs when the connection to the display ends (a logout, the X server gone).
+    OpenedApp app ("app-takes-display-lost", true);
+    ASSERT_NO_FATAL_FAILURE (openAnew (app));
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+    app.display.killClientOf (app.window);
+
+    const auto status = app.app->waitForExit (std::chrono::seconds (60));
+    ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
+                                     << app.log();
+    ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
+                                      << "; the app said:\n"
+                                      << app.log();
+
+    // The take is kept whole in the recordings folder, as at every other end, and the
+    // settings are written: the sound and the window's place.
+    EXPECT_TRUE (keptWholeAndNothingLeft (app.home, 1)) << "the app said:\n"
+                                                        << app.log();
+
+    juce::PropertiesFile written (shelltest::expectedSettingsFile (app.home), juce::VanticStandaloneFilterWindow::getSettingsOptions());
+    EXPECT_TRUE (written.getValue ("filterState").isNotEmpty());
+    EXPECT_TRUE (written.containsKey ("windowX"));
+}
+
 TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
 {
     using namespace takestest;

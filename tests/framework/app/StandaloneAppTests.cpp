@@ -4,11 +4,145 @@
 #include "framework/gui/standalone/StandaloneToolLayout.h"
 #include "framework/gui/standalone/VanticMuteNotificationBar.h"
 
+#include <atomic>
 #include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace
 {
     using namespace apptest;
+
+    /** The user's audio output as a sink that can stop taking sound: ALSA's default device is
+        a file device writing into a named pipe in the home folder, which this reads. Held, it
+        stops reading, as a sound server or a disk that no longer keeps up: the app's audio
+        thread then waits inside its write. The settings name that device's output and no input. */
+    class PipeSink
+    {
+    public:
+        explicit PipeSink (const juce::File& home)
+            : pipe (home.getChildFile ("audio-out.pipe"))
+        {
+            EXPECT_TRUE (home.createDirectory());
+            EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+            EXPECT_TRUE (home.getChildFile (".asoundrc")
+                             .replaceWithText ("pcm.!default {\n    type file\n    slave.pcm \"null\"\n    file \"" + pipe.getFullPathName()
+                                               + "\"\n    format \"raw\"\n}\n"));
+
+            // Open before the app, which then never waits in its own open of the pipe.
+            readEnd = ::open (pipe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE (readEnd, 0);
+            drain = std::thread ([this] { run(); });
+
+            const auto settingsFile = shelltest::expectedSettingsFile (home);
+            EXPECT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "ALSA");
+            setup.setAttribute ("audioOutputDeviceName", "Default ALSA Output");
+            setup.setAttribute ("audioInputDeviceName", "");
+
+            juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+            seed.setValue ("audioSetup", &setup);
+            EXPECT_TRUE (seed.save());
+        }
+
+        ~PipeSink()
+        {
+            stopping = true;
+            drain.join();
+            ::close (readEnd);
+        }
+
+        void hold() { held = true; }
+
+        /** How many threads of a process are inside a write into the pipe. */
+        int writersIn (pid_t pid) const
+        {
+            int writers = 0;
+
+            for (const auto& task : juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+            {
+                const auto call = juce::StringArray::fromTokens (task.getChildFile ("syscall").loadFileAsString(), " ", "");
+
+                if (call.size() < 2 || call[0].getIntValue() != SYS_write)
+                    continue;
+
+                const auto fd = (int) call[1].getHexValue64();
+                const auto target = juce::File ("/proc/" + juce::String (pid) + "/fd/" + juce::String (fd)).getLinkedTarget();
+
+                if (target == pipe)
+                    ++writers;
+            }
+
+            return writers;
+        }
+
+        const juce::File pipe;
+
+    private:
+        void run()
+        {
+            char buffer[65536];
+
+            while (! stopping)
+            {
+                pollfd waiting { readEnd, POLLIN, 0 };
+
+                if (held || ::poll (&waiting, 1, 20) <= 0 || ::read (readEnd, buffer, sizeof (buffer)) <= 0)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        }
+
+        int readEnd = -1;
+        std::atomic<bool> held { false }, stopping { false };
+        std::thread drain;
+    };
+
+    /** Tells when a process opens a file of a folder. */
+    class OpenWatch
+    {
+    public:
+        explicit OpenWatch (const juce::File& folder)
+            : fd (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
+        {
+            EXPECT_GE (::inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+        }
+
+        ~OpenWatch() { ::close (fd); }
+
+        bool waitForOpen (const juce::String& name, std::chrono::seconds limit)
+        {
+            alignas (inotify_event) char buffer[4096];
+
+            for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;)
+            {
+                pollfd waiting { fd, POLLIN, 0 };
+
+                if (::poll (&waiting, 1, 20) <= 0)
+                    continue;
+
+                const auto length = ::read (fd, buffer, sizeof (buffer));
+
+                for (ssize_t at = 0; at < length;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+
+                    if (event->len > 0 && name == event->name)
+                        return true;
+
+                    at += (ssize_t) (sizeof (inotify_event) + event->len);
+                }
+            }
+
+            return false;
+        }
+
+    private:
+        int fd;
+    };
 
     struct EndingRequest
     {
@@ -26,6 +160,7 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
     const std::vector<EndingRequest> requests {
         { "SIGTERM (logout, kill)", [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGTERM); } },
         { "SIGINT (Ctrl-C)", [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGINT); } },
+        { "SIGHUP (its terminal closed, a logout)", [] (const shelltest::XTestDisplay&, pid_t pid, ::Window) { ::kill (pid, SIGHUP); } },
         { "the window's close button", [] (const shelltest::XTestDisplay& x, pid_t, ::Window window) { x.requestClose (window); }, true },
     };
 
@@ -192,4 +327,118 @@ TEST (StandaloneApp, TheOptionsMenusAudioSettingsOpenTheSettingsWindow)
     EXPECT_TRUE (app.waitUntil ([&] { return app.display.findWindowsOf (app.app->getPid()).size() == 1u; }, std::chrono::seconds (10)))
         << "a window beside the app's is open";
     app.endCleanly();
+}
+
+TEST (StandaloneApp, ATerminationRequestAtAnyMomentOfItsStartEndsItCleanly)
+{
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
+
+    enum class Moment {
+        beforeItCanWatch, // sent at once to an app started with the signal held back
+        settingsOpened,   // when it opens its settings, then after the delay
+        windowShown,
+        outputStuck       // the sink held: its audio thread waits inside a write
+    };
+
+    struct Case
+    {
+        const char* name;
+        Moment moment;
+        int delayMs = 0;
+    };
+
+    // A spread of moments from the first to the last step of the start; the delays spread the
+    // signals over it and decide nothing.
+    const Case cases[] = {
+        { "before it can watch for it", Moment::beforeItCanWatch },
+        { "as it opens its settings", Moment::settingsOpened },
+        { "25 ms later", Moment::settingsOpened, 25 },
+        { "50 ms later", Moment::settingsOpened, 50 },
+        { "100 ms later", Moment::settingsOpened, 100 },
+        { "200 ms later", Moment::settingsOpened, 200 },
+        { "400 ms later", Moment::settingsOpened, 400 },
+        { "800 ms later", Moment::settingsOpened, 800 },
+        { "as its window appears", Moment::windowShown },
+        { "with its audio output stuck", Moment::outputStuck },
+    };
+
+    int run = 0;
+
+    // One start and end, a fatal failure of which ends this case only.
+    const auto startAndEnd = [&] (Moment moment, int delayMs) {
+        const auto home = juce::File ("~").getChildFile ("app-start-term-" + juce::String (++run));
+        ASSERT_TRUE (! home.exists() || home.deleteRecursively());
+
+        PipeSink sink (home);
+        const auto settingsFile = shelltest::expectedSettingsFile (home);
+        OpenWatch opens (settingsFile.getParentDirectory());
+
+        if (moment == Moment::outputStuck)
+            sink.hold();
+
+        const std::vector<int> held { SIGTERM };
+        AppProcess app (home, { {}, 0, moment == Moment::beforeItCanWatch ? held : std::vector<int> {} });
+        ASSERT_TRUE (app.started());
+
+        switch (moment)
+        {
+            case Moment::beforeItCanWatch:
+                break;
+
+            case Moment::settingsOpened:
+                ASSERT_TRUE (opens.waitForOpen (settingsFile.getFileName(), std::chrono::seconds (120))) << app.getLog();
+                std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+                break;
+
+            case Moment::windowShown:
+                ASSERT_TRUE (waitForWindow (display, app, std::chrono::seconds (120)).has_value()) << app.getLog();
+                break;
+
+            case Moment::outputStuck:
+            {
+                bool stuck = false;
+
+                for (const auto deadline = Clock::now() + std::chrono::seconds (120); ! stuck && Clock::now() < deadline;
+                     std::this_thread::sleep_for (std::chrono::milliseconds (20)))
+                    stuck = sink.writersIn (app.getPid()) > 0;
+
+                ASSERT_TRUE (stuck) << "the app's audio never waited in the sink; it said:\n"
+                                    << app.getLog();
+                break;
+            }
+        }
+
+        ::kill (app.getPid(), SIGTERM);
+
+        // Until it ends, no two of its threads are ever inside the device at once (closing a
+        // device under the audio thread frees what its write works on).
+        std::optional<int> status;
+        int mostWriters = 0;
+
+        for (const auto deadline = Clock::now() + std::chrono::seconds (60); ! status.has_value() && Clock::now() < deadline;)
+        {
+            mostWriters = juce::jmax (mostWriters, sink.writersIn (app.getPid()));
+            status = app.waitForExit (std::chrono::seconds (0));
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        EXPECT_LE (mostWriters, 1) << "the device was closed while its audio thread was inside a write";
+        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
+                                         << app.getLog();
+        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
+                                          << "; the app said:\n"
+                                          << app.getLog();
+        EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
+
+        // It ended as asked to: the sound is written.
+        juce::PropertiesFile written (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        EXPECT_TRUE (written.getValue ("filterState").isNotEmpty());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        startAndEnd (c.moment, c.delayMs);
+    }
 }

@@ -42,3 +42,17 @@ TEST (TerminationRequests, EachSignalBecomesOneCallOnTheMessageThreadAndTheOldHa
         EXPECT_EQ (after.sa_handler, before.sa_handler);
     }
 }
+
+TEST (TerminationRequests, ARequestHeldBeforeTheWatchingStartsIsTakenOnceItStarts)
+{
+    // A request that comes in the first moments of the process, before there is anything to
+    // take it, waits; the watching takes it as soon as it starts.
+    TerminationRequests::holdUntilWatched();
+    ::raise (SIGTERM);
+
+    int calls = 0;
+    TerminationRequests requests ([&] { ++calls; });
+
+    ASSERT_TRUE (requests.isWatching());
+    EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return calls > 0; }));
+}
