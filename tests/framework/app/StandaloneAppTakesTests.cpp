@@ -431,7 +431,7 @@ TEST (StandaloneApp, AnInstanceInAnotherPidNamespaceNeverTakesAnotherOnesTake)
     juce::MemoryBlock takeBytes;
     ASSERT_TRUE (take.loadFileAsData (takeBytes));
 
-    second.launch = { { "unshare", "--pid", "--fork", "--kill-child" }, 1 };
+    second.launch = { { "unshare", "--pid", "--fork", "--kill-child" }, 1, {} };
     ASSERT_NO_FATAL_FAILURE (second.open());
 
     // The second has started (its window is there, so it has looked for left takes): the first
