@@ -102,7 +102,9 @@ void PresetManagerComponent::showLoadRefusal (const juce::String& reason)
 {
     if (reason.isNotEmpty() && loadRefusalLine.getParentComponent() != &parent)
     {
-        parent.addChildComponent (loadRefusalLine);
+        // Just above the bar among the editor's children, so the veil and every popup, added
+        // later, cover it as they cover the bar.
+        parent.addChildComponent (loadRefusalLine, parent.getIndexOfChildComponent (this) + 1);
         placeLoadRefusalLine();
     }
 

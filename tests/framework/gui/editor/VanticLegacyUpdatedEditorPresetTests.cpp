@@ -429,3 +429,22 @@ TEST_F (VanticLegacyUpdatedEditorPresets, AVeilClickOrClosingTheEditorDestroysAn
     settle();
     EXPECT_EQ (rig.processor->presetManager.getCurrentPresetName(), "B*");
 }
+
+TEST_F (VanticLegacyUpdatedEditorPresets, TheLineThatRefusesAPresetLiesUnderTheVeilAndItsPopups)
+{
+    ASSERT_TRUE (statetest::presetFolder().getChildFile ("Plain.xml").replaceWithText ("<PARAMETERS PresetName=\"Plain\"/>"));
+
+    EditorRig rig;
+    auto& e = rig.e();
+    choose (rig, "B");
+    bar (rig).setPresetMenuText ("Plain");
+    settle();
+
+    const auto& line = bar (rig).loadRefusalLine;
+    ASSERT_TRUE (line.isVisible());
+    ASSERT_EQ (line.getParentComponent(), &e);
+
+    // Whatever opens over the editor dims the line with the rest of it.
+    EXPECT_LT (e.getIndexOfChildComponent (&line), e.getIndexOfChildComponent (&e.veil));
+    EXPECT_LT (e.getIndexOfChildComponent (&line), e.getIndexOfChildComponent (&e.aboutWindow));
+}
