@@ -103,40 +103,15 @@ namespace
         return TakeFiles::notWritten;
     }
 
-    bool readAt (int descriptor, void* dest, size_t bytes, off_t offset)
+    /** Moves all the bytes between memory and the file at offset with pread or pwrite, going on
+        after a signal or a short transfer; false (errno set, EIO where nothing more moves, as
+        at the end of the file) when not all of them moved. */
+    template <typename Byte, typename Transfer>
+    bool transferAt (int descriptor, Byte* memory, size_t bytes, off_t offset, Transfer transfer)
     {
-        auto* out = static_cast<char*> (dest);
-
         while (bytes > 0)
         {
-            const auto n = ::pread (descriptor, out, bytes, offset);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-            {
-                if (n == 0)
-                    errno = EIO; // the file ends early
-
-                return false;
-            }
-
-            out += n;
-            bytes -= (size_t) n;
-            offset += n;
-        }
-
-        return true;
-    }
-
-    bool writeAt (int descriptor, const void* source, size_t bytes, off_t offset)
-    {
-        auto* in = static_cast<const char*> (source);
-
-        while (bytes > 0)
-        {
-            const auto n = ::pwrite (descriptor, in, bytes, offset);
+            const auto n = transfer (descriptor, memory, bytes, offset);
 
             if (n < 0 && errno == EINTR)
                 continue;
@@ -149,12 +124,22 @@ namespace
                 return false;
             }
 
-            in += n;
+            memory += n;
             bytes -= (size_t) n;
             offset += n;
         }
 
         return true;
+    }
+
+    bool readAt (int descriptor, void* dest, size_t bytes, off_t offset)
+    {
+        return transferAt (descriptor, static_cast<char*> (dest), bytes, offset, ::pread);
+    }
+
+    bool writeAt (int descriptor, const void* source, size_t bytes, off_t offset)
+    {
+        return transferAt (descriptor, static_cast<const char*> (source), bytes, offset, ::pwrite);
     }
 
     bool flushToDisk (int descriptor)
