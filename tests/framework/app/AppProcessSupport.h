@@ -399,4 +399,51 @@ namespace apptest
         std::array<int, 4> area {};
         juce::Point<int> editorOrigin;
     };
+
+    /** The app's data folder, where a take is recorded. */
+    inline juce::File takeFolder (const juce::File& home)
+    {
+        return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden");
+    }
+
+    /** Where the app saves takes. */
+    inline juce::File recordingsFolder (const juce::File& home)
+    {
+        return home.getChildFile ("Documents").getChildFile ("Vantic DSP").getChildFile ("Morvalden").getChildFile ("Recordings");
+    }
+
+    /** The files of a folder whose names match a pattern, in name order. */
+    inline juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& pattern)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+        files.sort();
+        return files;
+    }
+
+    /** The takes being recorded, or left, in the app's data folder. */
+    inline juce::Array<juce::File> temporaryTakes (const juce::File& home) { return filesIn (takeFolder (home), "TmpRec*.wav"); }
+
+    /** How many pixels of the save popup's line under the name field differ from the popup's
+        face: a few hundred while it says something (why the take stopped, or why a save was
+        refused), fewer than savePopupLineShownPixels while it says nothing or is hidden. */
+    inline int savePopupLinePixels (const OpenedApp& app)
+    {
+        const auto popup = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
+        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
+                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
+
+        const auto topLeft = app.inEditor (line.getTopLeft());
+        const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
+        const auto face = image.getPixelAt (0, image.getHeight() / 2);
+        int differing = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! guitest::rgbNear (image.getPixelAt (x, y), face, 40))
+                    ++differing;
+
+        return differing;
+    }
+
+    constexpr int savePopupLineShownPixels = 30;
 }
