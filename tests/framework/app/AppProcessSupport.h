@@ -182,36 +182,45 @@ namespace apptest
         return different;
     }
 
+    /** Sets values in the app's settings file in a home folder, as an earlier run of the app
+        left them: set (settings) sets them; what else the file holds stays. */
+    template <typename Set>
+    void seedSettings (const juce::File& home, Set&& set)
+    {
+        const auto settingsFile = shelltest::expectedSettingsFile (home);
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        set (settings);
+        ASSERT_TRUE (settings.save());
+    }
+
     /** The set-up a user leaves who chose no audio device: the app opens none, on any machine. */
     inline void seedNoDeviceSettings (const juce::File& home)
     {
-        const auto settingsFile = shelltest::expectedSettingsFile (home);
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        seed.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get());
-        ASSERT_TRUE (seed.save());
+        seedSettings (home, [] (juce::PropertiesFile& settings) { settings.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get()); });
     }
 
-    /** A user whose sound card is ALSA's default device, made a null device in the home
-        folder's .asoundrc: the app plays, and records, without a sound card (as fast as the
-        null device takes the blocks). The settings name that device's output and no input. */
-    inline void seedNullAudioDeviceSettings (const juce::File& home)
+    /** The set-up a user leaves whose sound card is ALSA's default device: its output and no
+        input. What that device is, the home folder's .asoundrc says. */
+    inline void seedDefaultAlsaDeviceSettings (const juce::File& home)
     {
-        ASSERT_TRUE (home.createDirectory());
-        ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\n"));
-
-        const auto settingsFile = shelltest::expectedSettingsFile (home);
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
         juce::XmlElement setup ("DEVICESETUP");
         setup.setAttribute ("deviceType", "ALSA");
         setup.setAttribute ("audioOutputDeviceName", "Default ALSA Output");
         setup.setAttribute ("audioInputDeviceName", "");
 
-        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        seed.setValue ("audioSetup", &setup);
-        ASSERT_TRUE (seed.save());
+        seedSettings (home, [&] (juce::PropertiesFile& settings) { settings.setValue ("audioSetup", &setup); });
+    }
+
+    /** A user whose sound card is ALSA's default device, made a null device in the home
+        folder's .asoundrc: the app plays, and records, without a sound card (as fast as the
+        null device takes the blocks). */
+    inline void seedNullAudioDeviceSettings (const juce::File& home)
+    {
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\n"));
+        seedDefaultAlsaDeviceSettings (home);
     }
 
     /** The built app started for a new user who chose no audio device, with its window shown

@@ -36,17 +36,7 @@ namespace
             EXPECT_GE (readEnd, 0);
             drain = std::thread ([this] { run(); });
 
-            const auto settingsFile = shelltest::expectedSettingsFile (home);
-            EXPECT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-            juce::XmlElement setup ("DEVICESETUP");
-            setup.setAttribute ("deviceType", "ALSA");
-            setup.setAttribute ("audioOutputDeviceName", "Default ALSA Output");
-            setup.setAttribute ("audioInputDeviceName", "");
-
-            juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-            seed.setValue ("audioSetup", &setup);
-            EXPECT_TRUE (seed.save());
+            EXPECT_NO_FATAL_FAILURE (seedDefaultAlsaDeviceSettings (home));
         }
 
         ~PipeSink()
