@@ -146,6 +146,26 @@ namespace apptest
         std::optional<int> exitStatus;
     };
 
+    /** Whether the app's wait status tells of a clean end: by itself, with exit code 0 (no
+        status: it still runs). What happened otherwise, with what the app said. */
+    inline testing::AssertionResult endedCleanly (const std::optional<int>& status, const juce::String& log)
+    {
+        if (! status.has_value())
+            return testing::AssertionFailure() << "the app did not end; it said:\n"
+                                               << log;
+
+        if (! WIFEXITED (*status))
+            return testing::AssertionFailure() << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
+                                               << "; the app said:\n"
+                                               << log;
+
+        if (WEXITSTATUS (*status) != 0)
+            return testing::AssertionFailure() << "ended with exit code " << WEXITSTATUS (*status) << "; the app said:\n"
+                                               << log;
+
+        return testing::AssertionSuccess();
+    }
+
     inline std::optional<::Window> waitForWindow (const shelltest::XTestDisplay& display, AppProcess& app, std::chrono::seconds limit)
     {
         const auto deadline = Clock::now() + limit;
@@ -391,9 +411,7 @@ namespace apptest
         {
             ::kill (app->getPid(), SIGTERM);
             const auto status = app->waitForExit (std::chrono::seconds (60));
-            ASSERT_TRUE (status.has_value()) << app->getLog();
-            ASSERT_TRUE (WIFEXITED (*status)) << app->getLog();
-            EXPECT_EQ (WEXITSTATUS (*status), 0) << app->getLog();
+            ASSERT_TRUE (endedCleanly (status, app->getLog()));
         }
 
         juce::String log() const { return app != nullptr ? app->getLog() : juce::String(); }

@@ -116,9 +116,7 @@ namespace takestest
             status = app.app->waitForExit (std::chrono::seconds (2));
         }
 
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
-                                         << app.log();
-        ASSERT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << app.log();
+        ASSERT_TRUE (endedCleanly (status, app.log()));
     }
 
     /** Starts a take with R and waits until it has recorded something. */
@@ -333,7 +331,7 @@ TEST (StandaloneApp, AnInstanceInAnotherPidNamespaceNeverTakesAnotherOnesTake)
     ASSERT_GT (secondApp, 0);
     ::kill (secondApp, SIGTERM);
     const auto secondStatus = second.app->waitForExit (std::chrono::seconds (60));
-    ASSERT_TRUE (secondStatus.has_value() && WIFEXITED (*secondStatus) && WEXITSTATUS (*secondStatus) == 0) << second.log();
+    ASSERT_TRUE (endedCleanly (secondStatus, second.log()));
 
     // Return in the first one's popup saves the take under the name proposed: it is there,
     // whole, and nothing else is.

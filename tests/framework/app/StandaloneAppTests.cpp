@@ -188,12 +188,7 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
                 request.send (display, app.getPid(), *current);
         }
 
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
-                                         << app.getLog();
-        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
-                                          << "; the app said:\n"
-                                          << app.getLog();
-        EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
+        ASSERT_TRUE (endedCleanly (status, app.getLog()));
 
         // Written at the end: the processor's state, the window position and the device
         // state, which the device manager wrote anew (the seed named no device type).
@@ -414,12 +409,7 @@ TEST (StandaloneApp, ATerminationRequestAtAnyMomentOfItsStartEndsItCleanly)
         }
 
         EXPECT_LE (mostWriters, 1) << "the device was closed while its audio thread was inside a write";
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
-                                         << app.getLog();
-        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
-                                          << "; the app said:\n"
-                                          << app.getLog();
-        EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
+        ASSERT_TRUE (endedCleanly (status, app.getLog()));
 
         // It ended as asked to: the sound is written.
         juce::PropertiesFile written (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
