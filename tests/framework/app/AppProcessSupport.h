@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -164,6 +165,17 @@ namespace apptest
                                                << log;
 
         return testing::AssertionSuccess();
+    }
+
+    /** Sets the size a process's files may grow to (its soft limit, at most its hard one); a
+        process that ignores SIGXFSZ then finds its writes past it fail, as on a full disk.
+        RLIM_INFINITY lifts it. */
+    inline void setFileSizeLimit (pid_t pid, rlim_t bytes)
+    {
+        rlimit limit {};
+        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, nullptr, &limit), 0);
+        limit.rlim_cur = juce::jmin (bytes, limit.rlim_max);
+        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, &limit, nullptr), 0);
     }
 
     inline std::optional<::Window> waitForWindow (const shelltest::XTestDisplay& display, AppProcess& app, std::chrono::seconds limit)
@@ -364,6 +376,17 @@ namespace apptest
             return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), colours->slot (111))
                    && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
                                         colours->slot (51));
+        }
+
+        /** Clicks the settings button, third from the left in the top bar, and waits until the
+            settings window is open; false when it did not open. */
+        bool openSettingsWindow() const
+        {
+            const auto H = (float) editorHeight;
+            const auto g = 0.023f * H, s = 0.029f * H;
+            const auto button = inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
+            display.click (window, button.x, button.y);
+            return waitUntil ([&] { return settingsWindowIsOpen(); });
         }
 
         /** Gives the window the keyboard, as a window manager gives it (asked again until the

@@ -192,10 +192,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
 
         if (! c.tmpfs)
         {
-            rlimit limit {};
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, nullptr, &limit), 0);
-            limit.rlim_cur = (rlim_t) room;
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+            ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), (rlim_t) room));
         }
 
         ASSERT_LT (savePopupLinePixels (app), savePopupLineShownPixels);
@@ -219,10 +216,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
         // Saved as "gig" (the typed name replaces the one proposed), it is the same take.
         if (! c.tmpfs)
         {
-            rlimit limit {};
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, nullptr, &limit), 0);
-            limit.rlim_cur = RLIM_INFINITY;
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+            ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), RLIM_INFINITY));
         }
 
         for (auto key : { XK_g, XK_i, XK_g, XK_Return })
@@ -255,13 +249,9 @@ TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)
 
     const auto take = temporaryTakes (app.home)[0];
 
-    // The settings button, third from the left in the top bar, opens the settings window.
-    const auto H = (float) OpenedApp::editorHeight;
-    const auto g = 0.023f * H, s = 0.029f * H;
-    const auto settingsButton = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
-    app.display.click (app.window, settingsButton.x, settingsButton.y);
-    ASSERT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
-                                                                             << app.log();
+    // The settings button opens the settings window.
+    ASSERT_TRUE (app.openSettingsWindow()) << "the app said:\n"
+                                           << app.log();
     ASSERT_TRUE (recordingDotIsOn (app));
 
     // The sample rate box's menu (above the box or below it, where it has room), then the

@@ -142,6 +142,15 @@ namespace takestest
             << "the take did not end: " << namesOf (temporaryTakes (app.home));
     }
 
+    /** Starts the app anew, records a take with R and stops it: the take waits in the save
+        popup. */
+    void recordATakeToSave (OpenedApp& app)
+    {
+        ASSERT_NO_FATAL_FAILURE (openAnew (app));
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+    }
+
     /** The process a launcher started (its only child), as this PID namespace numbers it; 0
         while it has none. */
     pid_t childOf (pid_t launcher)
@@ -242,9 +251,7 @@ TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
     using namespace takestest;
 
     OpenedApp app ("app-takes-veil", true);
-    ASSERT_NO_FATAL_FAILURE (openAnew (app));
-    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
-    ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+    ASSERT_NO_FATAL_FAILURE (recordATakeToSave (app));
 
     // A click on the veil, left of the popup: the user chose neither SAVE nor CANCEL.
     const auto outside = app.inEditor ({ 0.1f * (float) OpenedApp::editorWidth, 0.5f * (float) OpenedApp::editorHeight });
@@ -310,9 +317,7 @@ TEST (StandaloneApp, AnInstanceInAnotherPidNamespaceNeverTakesAnotherOnesTake)
     // until it is saved. The second starts in a PID namespace of its own, on the same home
     // folder, where the first one's process id names no process (its own is 1).
     OpenedApp first ("app-takes-namespaces", true), second ("app-takes-namespaces", true);
-    ASSERT_NO_FATAL_FAILURE (openAnew (first));
-    ASSERT_NO_FATAL_FAILURE (recordWithR (first));
-    ASSERT_NO_FATAL_FAILURE (stopWithR (first));
+    ASSERT_NO_FATAL_FAILURE (recordATakeToSave (first));
     const auto take = temporaryTakes (first.home)[0];
     juce::MemoryBlock takeBytes;
     ASSERT_TRUE (take.loadFileAsData (takeBytes));
@@ -481,13 +486,6 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
         std::function<void (OpenedApp&, juce::int64 takeBytes)> breakIt, mendIt;
     };
 
-    const auto setFileSizeLimit = [] (pid_t pid, rlim_t bytes) {
-        rlimit current {};
-        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, nullptr, &current), 0);
-        current.rlim_cur = juce::jmin (bytes, current.rlim_max);
-        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, &current, nullptr), 0);
-    };
-
     const testsupport::OtherFileSystem otherDisk;
 
     std::vector<Case> cases {
@@ -519,9 +517,7 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
         SCOPED_TRACE (c.name);
 
         OpenedApp app (("app-takes-failed-save-" + juce::String (++run)).toRawUTF8(), true);
-        ASSERT_NO_FATAL_FAILURE (openAnew (app));
-        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
-        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+        ASSERT_NO_FATAL_FAILURE (recordATakeToSave (app));
 
         const auto take = temporaryTakes (app.home)[0];
         juce::MemoryBlock takeBefore;

@@ -209,14 +209,8 @@ TEST (StandaloneApp, SettingsButtonOpensTheSettingsWindow)
     OpenedApp app ("app-settings-window");
     ASSERT_NO_FATAL_FAILURE (app.open());
 
-    // The settings button, third from the left in the top bar.
-    const auto H = (float) OpenedApp::editorHeight;
-    const auto g = 0.023f * H, s = 0.029f * H;
-    const auto button = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
-
-    app.display.click (app.window, button.x, button.y);
-    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
-                                                                             << app.log();
+    EXPECT_TRUE (app.openSettingsWindow()) << "the app said:\n"
+                                           << app.log();
 
     // The app still ends cleanly with the window open.
     app.endCleanly();
