@@ -5,6 +5,7 @@
 #include "product/PluginProcessor.h"
 
 #include "framework/state/StateFiles.h"
+#include "tests/support/BinaryXmlBlock.h"
 #include "tests/support/PrivateHome.h"
 
 #include <juce_events/juce_events.h>
@@ -19,19 +20,6 @@
 namespace
 {
     constexpr size_t cap = StateAndPresetManager::maxStateBytes;
-
-    /** The bytes of a state holding text: JUCE's binary XML form. */
-    juce::MemoryBlock blockOf (const std::string& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
 
     /** Repeats piece until text plus what follows it (`tail` bytes) fills the cap. */
     std::string filled (std::string text, const std::string& piece, size_t tail)
@@ -212,7 +200,7 @@ int main()
 
     for (const auto& [what, text] : documents (realText))
     {
-        const auto block = blockOf (text);
+        const auto block = testsupport::blockOfBytes (text);
 
         if (block.getSize() > cap)
         {
@@ -243,7 +231,7 @@ int main()
         {
             // Each round's names sort before all earlier ones.
             const std::string prefix (1, (char) ('z' - round));
-            const auto block = blockOf (head + attributes (prefix, cap - head.size() - 16) + "/>");
+            const auto block = testsupport::blockOfBytes (head + attributes (prefix, cap - head.size() - 16) + "/>");
             const auto start = std::chrono::steady_clock::now();
             manager.setStateInformation (block.getData(), (int) block.getSize(), true);
             times.push_back (millisecondsSince (start));
@@ -258,7 +246,7 @@ int main()
         std::string escaped = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS a=\"";
         for (int i = 0; i < 2000000; ++i)
             escaped += "&lt;";
-        const auto block = blockOf (escaped + "\"/>");
+        const auto block = testsupport::blockOfBytes (escaped + "\"/>");
         const auto [median, worst] = time (5, [&] { manager.setStateInformation (block.getData(), (int) block.getSize(), true); });
         std::printf ("A state of %zu bytes (2 million '&lt;' in one attribute) refused in %.3f ms (slowest of 5: %.3f ms)\n",
                      block.getSize(), median, worst);

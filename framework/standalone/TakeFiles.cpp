@@ -103,40 +103,15 @@ namespace
         return TakeFiles::notWritten;
     }
 
-    bool readAt (int descriptor, void* dest, size_t bytes, off_t offset)
+    /** Moves all the bytes between memory and the file at offset with pread or pwrite, going on
+        after a signal or a short transfer; false (errno set, EIO where nothing more moves, as
+        at the end of the file) when not all of them moved. */
+    template <typename Byte, typename Transfer>
+    bool transferAt (int descriptor, Byte* memory, size_t bytes, off_t offset, Transfer transfer)
     {
-        auto* out = static_cast<char*> (dest);
-
         while (bytes > 0)
         {
-            const auto n = ::pread (descriptor, out, bytes, offset);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-            {
-                if (n == 0)
-                    errno = EIO; // the file ends early
-
-                return false;
-            }
-
-            out += n;
-            bytes -= (size_t) n;
-            offset += n;
-        }
-
-        return true;
-    }
-
-    bool writeAt (int descriptor, const void* source, size_t bytes, off_t offset)
-    {
-        auto* in = static_cast<const char*> (source);
-
-        while (bytes > 0)
-        {
-            const auto n = ::pwrite (descriptor, in, bytes, offset);
+            const auto n = transfer (descriptor, memory, bytes, offset);
 
             if (n < 0 && errno == EINTR)
                 continue;
@@ -149,12 +124,22 @@ namespace
                 return false;
             }
 
-            in += n;
+            memory += n;
             bytes -= (size_t) n;
             offset += n;
         }
 
         return true;
+    }
+
+    bool readAt (int descriptor, void* dest, size_t bytes, off_t offset)
+    {
+        return transferAt (descriptor, static_cast<char*> (dest), bytes, offset, ::pread);
+    }
+
+    bool writeAt (int descriptor, const void* source, size_t bytes, off_t offset)
+    {
+        return transferAt (descriptor, static_cast<const char*> (source), bytes, offset, ::pwrite);
     }
 
     bool flushToDisk (int descriptor)
@@ -623,6 +608,18 @@ juce::MemoryBlock TakeFiles::makeHeader (int sampleRate, juce::int64 dataBytes)
     const auto put = [h] (int at, const char* id) { std::memcpy (h + at, id, 4); };
     const auto riffBytes = (juce::uint64) dataBytes + (juce::uint64) (headerBytes - 8);
 
+    // The format chunk, where each form has it: mono 16-bit samples at the rate.
+    const auto putFormat = [&] (int at, juce::uint64 chunkBytes, juce::uint64 formatTag) {
+        put (at, "fmt ");
+        putLittleEndian (h + at + 4, chunkBytes, 4);
+        putLittleEndian (h + at + 8, formatTag, 2);
+        putLittleEndian (h + at + 10, 1, 2);
+        putLittleEndian (h + at + 12, (juce::uint64) sampleRate, 4);
+        putLittleEndian (h + at + 16, 2 * (juce::uint64) sampleRate, 4);
+        putLittleEndian (h + at + 20, 2, 2);
+        putLittleEndian (h + at + 22, 16, 2);
+    };
+
     put (8, "WAVE");
     put (96, "data");
 
@@ -632,14 +629,7 @@ juce::MemoryBlock TakeFiles::makeHeader (int sampleRate, juce::int64 dataBytes)
         putLittleEndian (h + 4, riffBytes, 4);
         put (12, "JUNK");
         putLittleEndian (h + 16, 52, 4);
-        put (72, "fmt ");
-        putLittleEndian (h + 76, 16, 4);
-        putLittleEndian (h + 80, 1, 2); // PCM
-        putLittleEndian (h + 82, 1, 2);
-        putLittleEndian (h + 84, (juce::uint64) sampleRate, 4);
-        putLittleEndian (h + 88, 2 * (juce::uint64) sampleRate, 4);
-        putLittleEndian (h + 92, 2, 2);
-        putLittleEndian (h + 94, 16, 2);
+        putFormat (72, 16, 1); // PCM
         putLittleEndian (h + 100, (juce::uint64) dataBytes, 4);
     }
     else
@@ -650,14 +640,7 @@ juce::MemoryBlock TakeFiles::makeHeader (int sampleRate, juce::int64 dataBytes)
         putLittleEndian (h + 16, 28, 4);
         putLittleEndian (h + 20, riffBytes, 8);
         putLittleEndian (h + 28, (juce::uint64) dataBytes, 8);
-        put (48, "fmt ");
-        putLittleEndian (h + 52, 40, 4);
-        putLittleEndian (h + 56, 0xfffe, 2); // extensible
-        putLittleEndian (h + 58, 1, 2);
-        putLittleEndian (h + 60, (juce::uint64) sampleRate, 4);
-        putLittleEndian (h + 64, 2 * (juce::uint64) sampleRate, 4);
-        putLittleEndian (h + 68, 2, 2);
-        putLittleEndian (h + 70, 16, 2);
+        putFormat (48, 40, 0xfffe); // extensible
         putLittleEndian (h + 72, 22, 2);
         putLittleEndian (h + 74, 16, 2);
         std::memcpy (h + 80, pcmSubFormat, sizeof (pcmSubFormat));

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -146,6 +147,37 @@ namespace apptest
         std::optional<int> exitStatus;
     };
 
+    /** Whether the app's wait status tells of a clean end: by itself, with exit code 0 (no
+        status: it still runs). What happened otherwise, with what the app said. */
+    inline testing::AssertionResult endedCleanly (const std::optional<int>& status, const juce::String& log)
+    {
+        if (! status.has_value())
+            return testing::AssertionFailure() << "the app did not end; it said:\n"
+                                               << log;
+
+        if (! WIFEXITED (*status))
+            return testing::AssertionFailure() << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
+                                               << "; the app said:\n"
+                                               << log;
+
+        if (WEXITSTATUS (*status) != 0)
+            return testing::AssertionFailure() << "ended with exit code " << WEXITSTATUS (*status) << "; the app said:\n"
+                                               << log;
+
+        return testing::AssertionSuccess();
+    }
+
+    /** Sets the size a process's files may grow to (its soft limit, at most its hard one); a
+        process that ignores SIGXFSZ then finds its writes past it fail, as on a full disk.
+        RLIM_INFINITY lifts it. */
+    inline void setFileSizeLimit (pid_t pid, rlim_t bytes)
+    {
+        rlimit limit {};
+        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, nullptr, &limit), 0);
+        limit.rlim_cur = juce::jmin (bytes, limit.rlim_max);
+        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+    }
+
     inline std::optional<::Window> waitForWindow (const shelltest::XTestDisplay& display, AppProcess& app, std::chrono::seconds limit)
     {
         const auto deadline = Clock::now() + limit;
@@ -182,36 +214,45 @@ namespace apptest
         return different;
     }
 
+    /** Sets values in the app's settings file in a home folder, as an earlier run of the app
+        left them: set (settings) sets them; what else the file holds stays. */
+    template <typename Set>
+    void seedSettings (const juce::File& home, Set&& set)
+    {
+        const auto settingsFile = shelltest::expectedSettingsFile (home);
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+        set (settings);
+        ASSERT_TRUE (settings.save());
+    }
+
     /** The set-up a user leaves who chose no audio device: the app opens none, on any machine. */
     inline void seedNoDeviceSettings (const juce::File& home)
     {
-        const auto settingsFile = shelltest::expectedSettingsFile (home);
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        seed.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get());
-        ASSERT_TRUE (seed.save());
+        seedSettings (home, [] (juce::PropertiesFile& settings) { settings.setValue ("audioSetup", shelltest::makeNoDeviceSetup().get()); });
     }
 
-    /** A user whose sound card is ALSA's default device, made a null device in the home
-        folder's .asoundrc: the app plays, and records, without a sound card (as fast as the
-        null device takes the blocks). The settings name that device's output and no input. */
-    inline void seedNullAudioDeviceSettings (const juce::File& home)
+    /** The set-up a user leaves whose sound card is ALSA's default device: its output and no
+        input. What that device is, the home folder's .asoundrc says. */
+    inline void seedDefaultAlsaDeviceSettings (const juce::File& home)
     {
-        ASSERT_TRUE (home.createDirectory());
-        ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\n"));
-
-        const auto settingsFile = shelltest::expectedSettingsFile (home);
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
         juce::XmlElement setup ("DEVICESETUP");
         setup.setAttribute ("deviceType", "ALSA");
         setup.setAttribute ("audioOutputDeviceName", "Default ALSA Output");
         setup.setAttribute ("audioInputDeviceName", "");
 
-        juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        seed.setValue ("audioSetup", &setup);
-        ASSERT_TRUE (seed.save());
+        seedSettings (home, [&] (juce::PropertiesFile& settings) { settings.setValue ("audioSetup", &setup); });
+    }
+
+    /** A user whose sound card is ALSA's default device, made a null device in the home
+        folder's .asoundrc: the app plays, and records, without a sound card (as fast as the
+        null device takes the blocks). */
+    inline void seedNullAudioDeviceSettings (const juce::File& home)
+    {
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\n"));
+        seedDefaultAlsaDeviceSettings (home);
     }
 
     /** The built app started for a new user who chose no audio device, with its window shown
@@ -337,6 +378,17 @@ namespace apptest
                                         colours->slot (51));
         }
 
+        /** Clicks the settings button, third from the left in the top bar, and waits until the
+            settings window is open; false when it did not open. */
+        bool openSettingsWindow() const
+        {
+            const auto H = (float) editorHeight;
+            const auto g = 0.023f * H, s = 0.029f * H;
+            const auto button = inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
+            display.click (window, button.x, button.y);
+            return waitUntil ([&] { return settingsWindowIsOpen(); });
+        }
+
         /** Gives the window the keyboard, as a window manager gives it (asked again until the
             server has given it: a window that has only just been mapped may refuse it). */
         bool takeKeyboard() const
@@ -382,9 +434,7 @@ namespace apptest
         {
             ::kill (app->getPid(), SIGTERM);
             const auto status = app->waitForExit (std::chrono::seconds (60));
-            ASSERT_TRUE (status.has_value()) << app->getLog();
-            ASSERT_TRUE (WIFEXITED (*status)) << app->getLog();
-            EXPECT_EQ (WEXITSTATUS (*status), 0) << app->getLog();
+            ASSERT_TRUE (endedCleanly (status, app->getLog()));
         }
 
         juce::String log() const { return app != nullptr ? app->getLog() : juce::String(); }
@@ -399,4 +449,51 @@ namespace apptest
         std::array<int, 4> area {};
         juce::Point<int> editorOrigin;
     };
+
+    /** The app's data folder, where a take is recorded. */
+    inline juce::File takeFolder (const juce::File& home)
+    {
+        return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden");
+    }
+
+    /** Where the app saves takes. */
+    inline juce::File recordingsFolder (const juce::File& home)
+    {
+        return home.getChildFile ("Documents").getChildFile ("Vantic DSP").getChildFile ("Morvalden").getChildFile ("Recordings");
+    }
+
+    /** The files of a folder whose names match a pattern, in name order. */
+    inline juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& pattern)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+        files.sort();
+        return files;
+    }
+
+    /** The takes being recorded, or left, in the app's data folder. */
+    inline juce::Array<juce::File> temporaryTakes (const juce::File& home) { return filesIn (takeFolder (home), "TmpRec*.wav"); }
+
+    /** How many pixels of the save popup's line under the name field differ from the popup's
+        face: a few hundred while it says something (why the take stopped, or why a save was
+        refused), fewer than savePopupLineShownPixels while it says nothing or is hidden. */
+    inline int savePopupLinePixels (const OpenedApp& app)
+    {
+        const auto popup = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
+        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
+                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
+
+        const auto topLeft = app.inEditor (line.getTopLeft());
+        const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
+        const auto face = image.getPixelAt (0, image.getHeight() / 2);
+        int differing = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! guitest::rgbNear (image.getPixelAt (x, y), face, 40))
+                    ++differing;
+
+        return differing;
+    }
+
+    constexpr int savePopupLineShownPixels = 30;
 }

@@ -27,6 +27,21 @@ namespace
         return child != nullptr ? (float) child->getDoubleAttribute ("value", -1.0) : -1.0f;
     }
 
+    /** Preset B in the user's preset folder: it holds the amp's gain at 5. */
+    void seedPresetB (const juce::File& home)
+    {
+        const auto presets = home.getChildFile ("Documents/Vantic DSP/Morvalden/Presets");
+        ASSERT_TRUE (presets.createDirectory());
+        const auto preset = stateBlock ({ { "PresetName", "B" } }, { { "morvalden-gain", 5.0f } });
+        ASSERT_TRUE (presets.getChildFile ("B.xml").replaceWithData (preset.getData(), preset.getSize()));
+    }
+
+    /** The sound the app last ended with, as its settings file keeps it. */
+    void seedSavedSound (const juce::File& home, const juce::MemoryBlock& state)
+    {
+        apptest::seedSettings (home, [&] (juce::PropertiesFile& settings) { settings.setValue ("filterState", state.toBase64Encoding()); });
+    }
+
     /** The preset bar's "next preset" button, in window coordinates. The bar lies in the
         middle of the editor's top, 0.3 of its width, 0.017 of its height from the top and
         0.029 high; its buttons are squares of 0.99 of the bar's height, and "next" lies a
@@ -47,20 +62,9 @@ TEST (StandaloneAppPresets, ARestartKeepsTheSoundTheAppEndedWith)
     // Preset B holds the amp's gain at 5. The app last ended with B current and unmarked but
     // the gain turned to 7.4: an earlier version did not mark the preset for the amp's knobs,
     // so its users' settings files hold such states.
-    const auto presets = app.home.getChildFile ("Documents/Vantic DSP/Morvalden/Presets");
-    ASSERT_TRUE (presets.createDirectory());
-    const auto preset = stateBlock ({ { "PresetName", "B" } }, { { "morvalden-gain", 5.0f } });
-    ASSERT_TRUE (presets.getChildFile ("B.xml").replaceWithData (preset.getData(), preset.getSize()));
-
-    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    {
-        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        const auto state = stateBlock ({ { "PresetName", "B" }, { "presetWasModified", "0" }, { "lastUIWidth", "1250" }, { "lastUIHeight", "706" } },
-                                       { { "morvalden-gain", 7.4f }, { "output-gain", -2.0f } });
-        settings.setValue ("filterState", state.toBase64Encoding());
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_NO_FATAL_FAILURE (seedPresetB (app.home));
+    ASSERT_NO_FATAL_FAILURE (seedSavedSound (app.home, stateBlock ({ { "PresetName", "B" }, { "presetWasModified", "0" }, { "lastUIWidth", "1250" }, { "lastUIHeight", "706" } },
+                                                                   { { "morvalden-gain", 7.4f }, { "output-gain", -2.0f } })));
 
     // Started with its window shown and the editor open, then ended as a logout ends it;
     // twice, as a user restarts the app day after day.
@@ -85,15 +89,8 @@ TEST (StandaloneAppPresets, ASavedSoundWithAnEndlessPresetNameOpensAndEndsPrompt
     // A damaged or hostile settings file: the preset name of the saved sound runs to 20,000
     // characters, where the save popup takes 35.
     const auto longName = juce::String::repeatedString ("Crunch ", 3000).substring (0, 20000);
-    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    {
-        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        const auto state = stateBlock ({ { "PresetName", longName }, { "presetWasModified", "0" }, { "lastUIWidth", "1250" }, { "lastUIHeight", "706" } },
-                                       { { "output-gain", -2.0f } });
-        settings.setValue ("filterState", state.toBase64Encoding());
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_NO_FATAL_FAILURE (seedSavedSound (app.home, stateBlock ({ { "PresetName", longName }, { "presetWasModified", "0" }, { "lastUIWidth", "1250" }, { "lastUIHeight", "706" } },
+                                                                   { { "output-gain", -2.0f } })));
 
     ASSERT_NO_FATAL_FAILURE (app.open());
 
@@ -115,18 +112,8 @@ TEST (StandaloneAppPresets, AChangedSoundIsWrittenWithinSecondsWhileTheAppRuns)
     apptest::OpenedApp app ("app-sound-written-soon");
 
     // Preset B holds the amp's gain at 5; the app starts without a preset and the gain at 7.4.
-    const auto presets = app.home.getChildFile ("Documents/Vantic DSP/Morvalden/Presets");
-    ASSERT_TRUE (presets.createDirectory());
-    const auto preset = stateBlock ({ { "PresetName", "B" } }, { { "morvalden-gain", 5.0f } });
-    ASSERT_TRUE (presets.getChildFile ("B.xml").replaceWithData (preset.getData(), preset.getSize()));
-
-    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    {
-        juce::PropertiesFile settings (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-        settings.setValue ("filterState", stateBlock ({ { "PresetName", "Default" } }, { { "morvalden-gain", 7.4f } }).toBase64Encoding());
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_NO_FATAL_FAILURE (seedPresetB (app.home));
+    ASSERT_NO_FATAL_FAILURE (seedSavedSound (app.home, stateBlock ({ { "PresetName", "Default" } }, { { "morvalden-gain", 7.4f } })));
 
     ASSERT_NO_FATAL_FAILURE (app.open());
 

@@ -2,6 +2,7 @@
 
 #include "tests/framework/app/AppProcessSupport.h"
 #include "tests/framework/gui/standalone/FakeAudioDevices.h"
+#include "tests/framework/standalone/StandaloneTestSupport.h"
 #include "tests/support/ParameterHolder.h"
 #include "framework/gui/standalone/AudioDeviceSettingsPanel.h"
 #include "framework/gui/standalone/VanticDeviceSelector.h"
@@ -22,98 +23,8 @@ namespace recordertest
 {
     using namespace apptest;
 
-    juce::File takeFolder (const juce::File& home)
-    {
-        return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden");
-    }
-
-    juce::File recordingsFolder (const juce::File& home)
-    {
-        return home.getChildFile ("Documents").getChildFile ("Vantic DSP").getChildFile ("Morvalden").getChildFile ("Recordings");
-    }
-
-    juce::Array<juce::File> wavFilesIn (const juce::File& folder)
-    {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
-        files.sort();
-        return files;
-    }
-
-    /** A WAV file as a reader sees it, with the bytes it holds. */
-    struct Take
-    {
-        double rate = 0.0;
-        int channels = 0;
-        juce::int64 length = -1, bytes = 0;
-    };
-
-    Take readTake (const juce::File& file)
-    {
-        Take take;
-        take.bytes = file.getSize();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-        if (reader != nullptr)
-        {
-            take.rate = reader->sampleRate;
-            take.channels = (int) reader->numChannels;
-            take.length = reader->lengthInSamples;
-        }
-
-        return take;
-    }
-
-    /** The size of a take's header: the file a mono 16-bit WAV writer leaves without samples. */
-    juce::int64 headerBytes()
-    {
-        auto stream = std::make_unique<juce::MemoryOutputStream>();
-        auto* data = stream.get();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
-        writer->flush();
-        return (juce::int64) data->getDataSize();
-    }
-
-    /** A mono take whose header states exactly the samples the file holds, and some. */
-    testing::AssertionResult statesWhatItHolds (const juce::File& file)
-    {
-        const auto take = readTake (file);
-
-        if (take.channels != 1 || take.length <= 0 || take.bytes != headerBytes() + 2 * take.length)
-            return testing::AssertionFailure() << file.getFileName() << ": " << take.channels << " channel(s), " << take.length
-                                               << " samples stated, " << take.bytes << " bytes";
-
-        return testing::AssertionSuccess();
-    }
-
-    juce::Array<juce::File> temporaryTakes (const juce::File& home)
-    {
-        return takeFolder (home).findChildFiles (juce::File::findFiles, false, "TmpRec*.wav");
-    }
-
-    /** How many pixels of the save popup's line under the name field differ from the popup's
-        face: a few hundred while it says something, none while it is hidden. */
-    int popupLinePixels (const OpenedApp& app)
-    {
-        const auto popup = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
-        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
-                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
-
-        const auto topLeft = app.inEditor (line.getTopLeft());
-        const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
-        const auto face = image.getPixelAt (0, image.getHeight() / 2);
-        int differing = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (! guitest::rgbNear (image.getPixelAt (x, y), face, 40))
-                    ++differing;
-
-        return differing;
-    }
-
-    constexpr int lineShownPixels = 30;
+    using standalonetest::isCompleteTake;
+    using standalonetest::readTake;
 
     /** Whether the recording dot in the top bar shows, red or dark red as it blinks, maybe
         dimmed by the veil of an open window (the button in its place is grey). */
@@ -147,7 +58,7 @@ namespace recordertest
         if (! app.waitUntil ([&] { return ! recordingDotIsOn (app); }, limit))
             return testing::AssertionFailure() << "the recording dot stayed on";
 
-        if (! app.waitUntil ([&] { return popupLinePixels (app) >= lineShownPixels; }, std::chrono::seconds (20)))
+        if (! app.waitUntil ([&] { return savePopupLinePixels (app) >= savePopupLineShownPixels; }, std::chrono::seconds (20)))
             return testing::AssertionFailure() << "the save popup says nothing";
 
         return testing::AssertionSuccess();
@@ -281,13 +192,10 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
 
         if (! c.tmpfs)
         {
-            rlimit limit {};
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, nullptr, &limit), 0);
-            limit.rlim_cur = (rlim_t) room;
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+            ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), (rlim_t) room));
         }
 
-        ASSERT_LT (popupLinePixels (app), lineShownPixels);
+        ASSERT_LT (savePopupLinePixels (app), savePopupLineShownPixels);
         ASSERT_NO_FATAL_FAILURE (recordWithR (app));
 
         // Once the disk is full the take stops by itself and the save popup says why.
@@ -299,7 +207,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
         // The take ran until the disk was full and states exactly the samples it holds.
         const auto takes = temporaryTakes (app.home);
         ASSERT_EQ (takes.size(), 1);
-        EXPECT_TRUE (statesWhatItHolds (takes[0]));
+        EXPECT_TRUE (isCompleteTake (takes[0]));
         EXPECT_GT (takes[0].getSize(), room - 256 * 1024);
         EXPECT_LE (takes[0].getSize(), room);
         juce::MemoryBlock take;
@@ -308,10 +216,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
         // Saved as "gig" (the typed name replaces the one proposed), it is the same take.
         if (! c.tmpfs)
         {
-            rlimit limit {};
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, nullptr, &limit), 0);
-            limit.rlim_cur = RLIM_INFINITY;
-            ASSERT_EQ (::prlimit (app.app->getPid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+            ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), RLIM_INFINITY));
         }
 
         for (auto key : { XK_g, XK_i, XK_g, XK_Return })
@@ -327,7 +232,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
         juce::MemoryBlock saved;
         ASSERT_TRUE (gig.loadFileAsData (saved));
         EXPECT_TRUE (saved == take);
-        EXPECT_TRUE (statesWhatItHolds (gig));
+        EXPECT_TRUE (isCompleteTake (gig));
     }
 
     std::signal (SIGXFSZ, ignoredBefore);
@@ -344,13 +249,9 @@ TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)
 
     const auto take = temporaryTakes (app.home)[0];
 
-    // The settings button, third from the left in the top bar, opens the settings window.
-    const auto H = (float) OpenedApp::editorHeight;
-    const auto g = 0.023f * H, s = 0.029f * H;
-    const auto settingsButton = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
-    app.display.click (app.window, settingsButton.x, settingsButton.y);
-    ASSERT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
-                                                                             << app.log();
+    // The settings button opens the settings window.
+    ASSERT_TRUE (app.openSettingsWindow()) << "the app said:\n"
+                                           << app.log();
     ASSERT_TRUE (recordingDotIsOn (app));
 
     // The sample rate box's menu (above the box or below it, where it has room), then the
@@ -375,29 +276,29 @@ TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)
 
     // The take stays as it was then: whole, at the rate it was recorded at, not growing.
     const auto ended = readTake (take);
-    EXPECT_TRUE (statesWhatItHolds (take));
+    EXPECT_TRUE (isCompleteTake (take));
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_EQ (take.getSize(), ended.bytes);
 
     // Return keeps it under the proposed name; R records the next take, at the new rate.
     app.display.typeKey (XK_Return);
-    EXPECT_TRUE (app.waitUntil ([&] { return wavFilesIn (recordingsFolder (app.home)).size() == 1 && temporaryTakes (app.home).isEmpty(); },
+    EXPECT_TRUE (app.waitUntil ([&] { return filesIn (recordingsFolder (app.home), "*.wav").size() == 1 && temporaryTakes (app.home).isEmpty(); },
                                 std::chrono::seconds (20)));
     ASSERT_NO_FATAL_FAILURE (recordWithR (app));
     app.endCleanly();
 
-    const auto kept = wavFilesIn (recordingsFolder (app.home));
+    const auto kept = filesIn (recordingsFolder (app.home), "*.wav");
     ASSERT_EQ (kept.size(), 2) << kept[0].getFileName();
-    Take first, second;
+    standalonetest::TakeOnDisk first, second;
 
     for (const auto& file : kept)
     {
-        EXPECT_TRUE (statesWhatItHolds (file));
+        EXPECT_TRUE (isCompleteTake (file));
         (readTake (file).bytes == ended.bytes ? first : second) = readTake (file);
     }
 
-    EXPECT_EQ (first.rate, ended.rate);
+    EXPECT_EQ (first.sampleRate, ended.sampleRate);
     EXPECT_EQ (first.length, ended.length);
-    EXPECT_GT (second.rate, 0.0);
-    EXPECT_NE (second.rate, first.rate);
+    EXPECT_GT (second.sampleRate, 0.0);
+    EXPECT_NE (second.sampleRate, first.sampleRate);
 }

@@ -33,8 +33,8 @@ namespace shellsettingstest
         ::kill (app.getPid(), SIGTERM);
         const auto status = app.waitForExit (std::chrono::seconds (60));
 
-        if (! status.has_value() || ! WIFEXITED (*status) || WEXITSTATUS (*status) != 0)
-            return "the app did not end cleanly; it said:\n" + app.getLog();
+        if (const auto ended = endedCleanly (status, app.getLog()); ! ended)
+            return juce::String (ended.message());
 
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/app/AppProcessSupport.h"
+#include "tests/framework/standalone/StandaloneTestSupport.h"
 #include "tests/support/OtherFileSystem.h"
 
 #include <algorithm>
@@ -16,25 +17,10 @@ namespace takestest
 {
     using namespace apptest;
 
-    juce::File takeFolder (const juce::File& home)
-    {
-        return home.getChildFile (".config").getChildFile ("Vantic DSP").getChildFile ("Morvalden");
-    }
+    using standalonetest::isCompleteTake;
+    using standalonetest::readTake;
 
-    juce::File recordingsFolder (const juce::File& home)
-    {
-        return home.getChildFile ("Documents").getChildFile ("Vantic DSP").getChildFile ("Morvalden").getChildFile ("Recordings");
-    }
-
-    juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& pattern)
-    {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
-        files.sort();
-        return files;
-    }
-
-    /** The takes being recorded, or left, in the app's data folder. */
-    juce::Array<juce::File> temporaryTakes (const juce::File& home) { return filesIn (takeFolder (home), "TmpRec*.wav"); }
+    /** The takes saved in the recordings folder, and whatever else is there. */
     juce::Array<juce::File> recordings (const juce::File& home) { return filesIn (recordingsFolder (home), "*"); }
 
     juce::String namesOf (const juce::Array<juce::File>& files)
@@ -45,75 +31,6 @@ namespace takestest
             names.add (f.getFileName() + " (" + juce::String (f.getSize()) + " bytes)");
 
         return "[" + names.joinIntoString (", ") + "]";
-    }
-
-    /** What a WAV reader makes of a take; length -1 when it is no readable WAV file. */
-    struct Take
-    {
-        int channels = 0, bits = 0;
-        juce::int64 length = -1, bytes = 0;
-        float peak = 0.0f;
-    };
-
-    Take readTake (const juce::File& file)
-    {
-        Take take;
-        take.bytes = file.getSize();
-        auto stream = file.createInputStream();
-
-        if (stream == nullptr)
-            return take;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-
-        if (reader == nullptr)
-            return take;
-
-        take.channels = (int) reader->numChannels;
-        take.bits = (int) reader->bitsPerSample;
-        take.length = reader->lengthInSamples;
-
-        // Every sample the header states can be read.
-        juce::AudioBuffer<float> samples (1, 4096);
-
-        for (juce::int64 start = 0; start < take.length; start += samples.getNumSamples())
-        {
-            const auto n = (int) juce::jmin ((juce::int64) samples.getNumSamples(), take.length - start);
-
-            if (! reader->read (&samples, 0, n, start, true, false))
-            {
-                take.length = -1;
-                break;
-            }
-
-            take.peak = juce::jmax (take.peak, samples.getMagnitude (0, 0, n));
-        }
-
-        return take;
-    }
-
-    /** The size of a take's header: the file a mono 16-bit WAV writer leaves without samples. */
-    juce::int64 headerBytes()
-    {
-        auto stream = std::make_unique<juce::MemoryOutputStream>();
-        auto* data = stream.get();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
-        writer->flush();
-        return (juce::int64) data->getDataSize();
-    }
-
-    /** A whole take: mono, 16 bits, with samples, and a header that states all it holds. */
-    testing::AssertionResult isCompleteTake (const juce::File& file)
-    {
-        const auto take = readTake (file);
-
-        if (take.channels != 1 || take.bits != 16 || take.length <= 0 || take.bytes != headerBytes() + 2 * take.length)
-            return testing::AssertionFailure() << file.getFileName() << ": " << take.channels << " channel(s), " << take.bits
-                                               << " bits, " << take.length << " samples stated, " << take.bytes << " bytes";
-
-        return testing::AssertionSuccess();
     }
 
     /** Once the app has ended: exactly count takes in the recordings folder, each whole, and
@@ -149,17 +66,12 @@ namespace takestest
     /** A take file that has ended: its header states what it holds, and it does not grow. */
     bool takeHasEnded (const juce::File& file)
     {
-        const auto isClosed = [&] {
-            const auto take = readTake (file);
-            return take.length > 0 && take.bytes == headerBytes() + 2 * take.length;
-        };
-
-        if (! isClosed())
+        if (! isCompleteTake (file))
             return false;
 
         const auto size = file.getSize();
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        return isClosed() && file.getSize() == size;
+        return isCompleteTake (file) && file.getSize() == size;
     }
 
     bool isDefaultTakeName (const juce::String& name)
@@ -204,9 +116,7 @@ namespace takestest
             status = app.app->waitForExit (std::chrono::seconds (2));
         }
 
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
-                                         << app.log();
-        ASSERT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << app.log();
+        ASSERT_TRUE (endedCleanly (status, app.log()));
     }
 
     /** Starts a take with R and waits until it has recorded something. */
@@ -232,29 +142,14 @@ namespace takestest
             << "the take did not end: " << namesOf (temporaryTakes (app.home));
     }
 
-    /** How many pixels of the save popup's refusal line differ from the popup around it. */
-    int refusalLinePixels (const OpenedApp& app)
+    /** Starts the app anew, records a take with R and stops it: the take waits in the save
+        popup. */
+    void recordATakeToSave (OpenedApp& app)
     {
-        const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
-        const auto popup = RecordingPopupControls::getPopupBounds (W, H);
-        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
-                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
-
-        const auto topLeft = app.inEditor (line.getTopLeft());
-        const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
-        const auto background = image.getPixelAt (0, image.getHeight() / 2);
-
-        int differing = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (! guitest::rgbNear (image.getPixelAt (x, y), background, 40))
-                    ++differing;
-
-        return differing;
+        ASSERT_NO_FATAL_FAILURE (openAnew (app));
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
     }
-
-    constexpr int refusalShownPixels = 30;
 
     /** The process a launcher started (its only child), as this PID namespace numbers it; 0
         while it has none. */
@@ -356,9 +251,7 @@ TEST (StandaloneApp, AClickOutsideTheSavePopupKeepsTheTake)
     using namespace takestest;
 
     OpenedApp app ("app-takes-veil", true);
-    ASSERT_NO_FATAL_FAILURE (openAnew (app));
-    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
-    ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+    ASSERT_NO_FATAL_FAILURE (recordATakeToSave (app));
 
     // A click on the veil, left of the popup: the user chose neither SAVE nor CANCEL.
     const auto outside = app.inEditor ({ 0.1f * (float) OpenedApp::editorWidth, 0.5f * (float) OpenedApp::editorHeight });
@@ -424,9 +317,7 @@ TEST (StandaloneApp, AnInstanceInAnotherPidNamespaceNeverTakesAnotherOnesTake)
     // until it is saved. The second starts in a PID namespace of its own, on the same home
     // folder, where the first one's process id names no process (its own is 1).
     OpenedApp first ("app-takes-namespaces", true), second ("app-takes-namespaces", true);
-    ASSERT_NO_FATAL_FAILURE (openAnew (first));
-    ASSERT_NO_FATAL_FAILURE (recordWithR (first));
-    ASSERT_NO_FATAL_FAILURE (stopWithR (first));
+    ASSERT_NO_FATAL_FAILURE (recordATakeToSave (first));
     const auto take = temporaryTakes (first.home)[0];
     juce::MemoryBlock takeBytes;
     ASSERT_TRUE (take.loadFileAsData (takeBytes));
@@ -445,7 +336,7 @@ TEST (StandaloneApp, AnInstanceInAnotherPidNamespaceNeverTakesAnotherOnesTake)
     ASSERT_GT (secondApp, 0);
     ::kill (secondApp, SIGTERM);
     const auto secondStatus = second.app->waitForExit (std::chrono::seconds (60));
-    ASSERT_TRUE (secondStatus.has_value() && WIFEXITED (*secondStatus) && WEXITSTATUS (*secondStatus) == 0) << second.log();
+    ASSERT_TRUE (endedCleanly (secondStatus, second.log()));
 
     // Return in the first one's popup saves the take under the name proposed: it is there,
     // whole, and nothing else is.
@@ -554,9 +445,9 @@ TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
     const auto left = temporaryTakes (app.home);
     ASSERT_EQ (left.size(), 1) << namesOf (left);
     const auto crashed = readTake (left[0]);
-    EXPECT_EQ (crashed.channels, 1);
+    EXPECT_EQ (crashed.numChannels, 1);
     EXPECT_GT (crashed.length * 2, runningTakeBytes);
-    EXPECT_LE (headerBytes() + 2 * crashed.length, crashed.bytes);
+    EXPECT_LE (standalonetest::wavHeaderBytes() + 2 * crashed.length, crashed.bytes);
 
     // A file of the same folder that no run of this version wrote stays as it is.
     const auto foreign = takeFolder (app.home).getChildFile ("TmpRec.wav");
@@ -574,7 +465,7 @@ TEST (StandaloneApp, ATakeCutShortByACrashReadsBackAndTheNextStartRecoversIt)
     ASSERT_EQ (recovered.size(), 1) << namesOf (recovered);
     EXPECT_TRUE (recovered[0].getFileName().contains ("recovered")) << recovered[0].getFileName();
     EXPECT_TRUE (isCompleteTake (recovered[0]));
-    EXPECT_EQ (readTake (recovered[0]).length, (crashed.bytes - headerBytes()) / 2);
+    EXPECT_EQ (readTake (recovered[0]).length, (crashed.bytes - standalonetest::wavHeaderBytes()) / 2);
 
     const auto leftNow = temporaryTakes (app.home);
     EXPECT_TRUE (leftNow.size() == 1 && leftNow[0] == foreign) << namesOf (leftNow);
@@ -593,13 +484,6 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
     {
         const char* name;
         std::function<void (OpenedApp&, juce::int64 takeBytes)> breakIt, mendIt;
-    };
-
-    const auto setFileSizeLimit = [] (pid_t pid, rlim_t bytes) {
-        rlimit current {};
-        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, nullptr, &current), 0);
-        current.rlim_cur = juce::jmin (bytes, current.rlim_max);
-        ASSERT_EQ (::prlimit (pid, RLIMIT_FSIZE, &current, nullptr), 0);
     };
 
     const testsupport::OtherFileSystem otherDisk;
@@ -633,20 +517,18 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
         SCOPED_TRACE (c.name);
 
         OpenedApp app (("app-takes-failed-save-" + juce::String (++run)).toRawUTF8(), true);
-        ASSERT_NO_FATAL_FAILURE (openAnew (app));
-        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
-        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+        ASSERT_NO_FATAL_FAILURE (recordATakeToSave (app));
 
         const auto take = temporaryTakes (app.home)[0];
         juce::MemoryBlock takeBefore;
         ASSERT_TRUE (take.loadFileAsData (takeBefore));
-        ASSERT_LT (refusalLinePixels (app), refusalShownPixels) << "the popup says something before any save";
+        ASSERT_LT (savePopupLinePixels (app), savePopupLineShownPixels) << "the popup says something before any save";
 
         ASSERT_NO_FATAL_FAILURE (c.breakIt (app, take.getSize()));
 
         // Return saves under the proposed name: refused, with the reason under the field.
         app.display.typeKey (XK_Return);
-        EXPECT_TRUE (app.waitUntil ([&] { return refusalLinePixels (app) >= refusalShownPixels; }, std::chrono::seconds (20)))
+        EXPECT_TRUE (app.waitUntil ([&] { return savePopupLinePixels (app) >= savePopupLineShownPixels; }, std::chrono::seconds (20)))
             << "the popup says nothing; the app said:\n"
             << app.log();
 

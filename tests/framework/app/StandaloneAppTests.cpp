@@ -36,17 +36,7 @@ namespace
             EXPECT_GE (readEnd, 0);
             drain = std::thread ([this] { run(); });
 
-            const auto settingsFile = shelltest::expectedSettingsFile (home);
-            EXPECT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-            juce::XmlElement setup ("DEVICESETUP");
-            setup.setAttribute ("deviceType", "ALSA");
-            setup.setAttribute ("audioOutputDeviceName", "Default ALSA Output");
-            setup.setAttribute ("audioInputDeviceName", "");
-
-            juce::PropertiesFile seed (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());
-            seed.setValue ("audioSetup", &setup);
-            EXPECT_TRUE (seed.save());
+            EXPECT_NO_FATAL_FAILURE (seedDefaultAlsaDeviceSettings (home));
         }
 
         ~PipeSink()
@@ -198,12 +188,7 @@ TEST (StandaloneApp, EndsCleanlyAndKeepsItsSettingsWhenAskedToEnd)
                 request.send (display, app.getPid(), *current);
         }
 
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
-                                         << app.getLog();
-        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
-                                          << "; the app said:\n"
-                                          << app.getLog();
-        EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
+        ASSERT_TRUE (endedCleanly (status, app.getLog()));
 
         // Written at the end: the processor's state, the window position and the device
         // state, which the device manager wrote anew (the seed named no device type).
@@ -224,14 +209,8 @@ TEST (StandaloneApp, SettingsButtonOpensTheSettingsWindow)
     OpenedApp app ("app-settings-window");
     ASSERT_NO_FATAL_FAILURE (app.open());
 
-    // The settings button, third from the left in the top bar.
-    const auto H = (float) OpenedApp::editorHeight;
-    const auto g = 0.023f * H, s = 0.029f * H;
-    const auto button = app.inEditor ({ 3.0f * g + 2.5f * s, 0.017f * H + 0.5f * s });
-
-    app.display.click (app.window, button.x, button.y);
-    EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); })) << "the app said:\n"
-                                                                             << app.log();
+    EXPECT_TRUE (app.openSettingsWindow()) << "the app said:\n"
+                                           << app.log();
 
     // The app still ends cleanly with the window open.
     app.endCleanly();
@@ -424,12 +403,7 @@ TEST (StandaloneApp, ATerminationRequestAtAnyMomentOfItsStartEndsItCleanly)
         }
 
         EXPECT_LE (mostWriters, 1) << "the device was closed while its audio thread was inside a write";
-        ASSERT_TRUE (status.has_value()) << "the app did not end; it said:\n"
-                                         << app.getLog();
-        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0)
-                                          << "; the app said:\n"
-                                          << app.getLog();
-        EXPECT_EQ (WEXITSTATUS (*status), 0) << app.getLog();
+        ASSERT_TRUE (endedCleanly (status, app.getLog()));
 
         // It ended as asked to: the sound is written.
         juce::PropertiesFile written (settingsFile, juce::VanticStandaloneFilterWindow::getSettingsOptions());

@@ -30,6 +30,15 @@ namespace
         }
     }
 
+    /** Hands the recorder a block of the test signal that goes on from the samples in left,
+        and adds its first channel to left. */
+    void handOver (Recorder& recorder, juce::AudioBuffer<float>& block, std::vector<float>& left)
+    {
+        fillStereo (block, (juce::int64) left.size());
+        recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
+        left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    }
+
     void expectRecordingOf (const juce::File& file, const std::vector<float>& left, double rate)
     {
         const auto content = readWav (file);
@@ -61,9 +70,7 @@ TEST (Recorder, WritesTheFirstChannelAndFlushesEverythingOnStop)
     {
         const auto n = juce::jmin (sizes.next(), 28000 - (int) left.size());
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
-        fillStereo (view, (juce::int64) left.size());
-        recorder.addSamples (view.getArrayOfReadPointers(), n);
-        left.insert (left.end(), view.getReadPointer (0), view.getReadPointer (0) + n);
+        handOver (recorder, view, left);
     }
 
     recorder.stopRecording();
@@ -104,11 +111,7 @@ TEST (Recorder, TheRecordingThreadWritesWhileATakeRuns)
         }
 
         for (int b = 0; b < blocksPerRound; ++b)
-        {
-            fillStereo (block, (juce::int64) left.size());
-            recorder.addSamples (block.getArrayOfReadPointers(), 441);
-            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 441);
-        }
+            handOver (recorder, block, left);
     }
 
     recorder.stopRecording();
@@ -135,11 +138,7 @@ TEST (Recorder, WhileATakeRunsItsHeaderStatesTheSamplesWrittenSoFar)
     juce::AudioBuffer<float> block (2, 400);
 
     while (left.size() < (size_t) total)
-    {
-        fillStereo (block, (juce::int64) left.size());
-        recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
-        left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
-    }
+        handOver (recorder, block, left);
 
     const auto end = juce::Time::getMillisecondCounterHiRes() + testhelpers::eventCapMs;
     auto content = readWav (file);
@@ -349,11 +348,7 @@ TEST (Recorder, ADiskThatFillsUpEndsTheTakeWithAHeaderThatStatesWhatIsOnDisk)
         juce::AudioBuffer<float> block (2, 500);
 
         while (left.size() < (size_t) handedOver)
-        {
-            fillStereo (block, (juce::int64) left.size());
-            recorder.addSamples (block.getArrayOfReadPointers(), block.getNumSamples());
-            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
-        }
+            handOver (recorder, block, left);
 
         // The writer thread notices, and says why, while the take is still open; the file is
         // whole at once, so a crash now would leave it so.
@@ -425,11 +420,7 @@ TEST (Recorder, TheDeviceStartingAgainEndsTheRunningTakeWholeAtItsOwnRate)
         std::vector<float> before;
 
         for (int b = 0; b < 20; ++b)
-        {
-            fillStereo (block, (juce::int64) before.size());
-            recorder.addSamples (block.getArrayOfReadPointers(), 441);
-            before.insert (before.end(), block.getReadPointer (0), block.getReadPointer (0) + 441);
-        }
+            handOver (recorder, block, before);
 
         EXPECT_EQ (recorder.getEnding(), Recorder::Ending::none);
         recorder.setSampleRate (newRate);

@@ -64,19 +64,6 @@ namespace
         linked.manager->discardTake();
         return take;
     }
-
-    /** The samples a take's header states hold exactly what the file holds after it. */
-    testing::AssertionResult statesWhatItHolds (const juce::File& file)
-    {
-        const auto take = standalonetest::readWav (file);
-        const auto bytes = file.getSize();
-
-        if (take.numChannels != 1 || bytes != 104 + 2 * (juce::int64) take.samples.getNumSamples())
-            return testing::AssertionFailure() << file.getFileName() << ": " << bytes << " bytes, the header states "
-                                               << take.samples.getNumSamples() << " samples";
-
-        return testing::AssertionSuccess();
-    }
 }
 
 TEST (RecordingManager, KeepsTheTakeInAFileOfItsProcessAndMakesTheRecordingsFolder)
@@ -195,7 +182,7 @@ TEST (RecordingManager, KeepsATakeByRenameOnItsFileSystemAndByACheckedCopyElsewh
         ASSERT_EQ (written, manager.recordingsFolder.getChildFile ("kept.wav")) << manager.getSaveFailure();
         juce::MemoryBlock saved;
         EXPECT_TRUE (written.loadFileAsData (saved) && saved == take);
-        EXPECT_TRUE (statesWhatItHolds (written));
+        EXPECT_TRUE (standalonetest::isCompleteTake (written));
 
         // On one file system the take's own file takes the name; elsewhere only the copy is
         // there, no hidden file is left beside it, and the take's file has gone.
@@ -242,7 +229,7 @@ TEST (RecordingManager, ATakeWhoseFileWasTakenAwayWhileItRanIsStillSaved)
         const auto written = manager.saveToFile ("mytake");
         ASSERT_EQ (written, manager.recordingsFolder.getChildFile ("mytake.wav")) << manager.getSaveFailure();
         EXPECT_EQ (standalonetest::readWav (written).samples.getNumSamples(), 10 * blockSize);
-        EXPECT_TRUE (statesWhatItHolds (written));
+        EXPECT_TRUE (standalonetest::isCompleteTake (written));
         EXPECT_FALSE (manager.hasUnsavedTake());
 
         // What has the name now is not the take's: it stays.
@@ -299,7 +286,7 @@ TEST (RecordingManager, ASavedOrRecoveredTakeStatesExactlyTheSamplesItHolds)
                 ::close (fd);
             }
 
-            const auto holds = (take.getSize() - 104) / 2;
+            const auto holds = (take.getSize() - standalonetest::wavHeaderBytes()) / 2;
             juce::File written;
 
             if (recovered)
@@ -316,7 +303,7 @@ TEST (RecordingManager, ASavedOrRecoveredTakeStatesExactlyTheSamplesItHolds)
             }
 
             ASSERT_TRUE (written.existsAsFile());
-            EXPECT_TRUE (statesWhatItHolds (written));
+            EXPECT_TRUE (standalonetest::isCompleteTake (written));
             EXPECT_EQ (standalonetest::readWav (written).samples.getNumSamples(), holds);
             EXPECT_FALSE (take.exists());
         }

@@ -7,6 +7,8 @@
 #include "product/PluginProcessor.h"
 #include "tests/support/WrapperTypes.h"
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <vector>
 
@@ -29,17 +31,23 @@ namespace standalonetest
         juce::AudioBuffer<float> samples;
     };
 
+    /** A reader of a WAV file; null when it is not a readable WAV file. */
+    inline std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+    {
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            return {};
+
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
+    }
+
     /** Reads a whole WAV file; numChannels stays 0 when it is not a readable WAV file. */
     inline WavContent readWav (const juce::File& file)
     {
         WavContent content;
-        auto stream = file.createInputStream();
-
-        if (stream == nullptr)
-            return content;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+        const auto reader = openWav (file);
 
         if (reader == nullptr)
             return content;
@@ -61,6 +69,45 @@ namespace standalonetest
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
         writer->flush();
         return (juce::int64) data->getDataSize();
+    }
+
+    /** A take's file as a WAV reader sees it, its samples left unread (a take may be large):
+        the samples its header states (length -1 when it is no readable WAV file) and the
+        bytes the file holds. */
+    struct TakeOnDisk
+    {
+        double sampleRate = 0.0;
+        int numChannels = 0, bitsPerSample = 0;
+        juce::int64 length = -1, bytes = 0;
+    };
+
+    inline TakeOnDisk readTake (const juce::File& file)
+    {
+        TakeOnDisk take;
+        take.bytes = file.getSize();
+
+        if (const auto reader = openWav (file))
+        {
+            take.sampleRate = reader->sampleRate;
+            take.numChannels = (int) reader->numChannels;
+            take.bitsPerSample = (int) reader->bitsPerSample;
+            take.length = reader->lengthInSamples;
+        }
+
+        return take;
+    }
+
+    /** A whole take as the recorder leaves it: mono, 16 bits, with samples, and a header that
+        states exactly the samples the file holds. */
+    inline testing::AssertionResult isCompleteTake (const juce::File& file)
+    {
+        const auto take = readTake (file);
+
+        if (take.numChannels != 1 || take.bitsPerSample != 16 || take.length <= 0 || take.bytes != wavHeaderBytes() + 2 * take.length)
+            return testing::AssertionFailure() << file.getFileName() << ": " << take.numChannels << " channel(s), " << take.bitsPerSample
+                                               << " bits, " << take.length << " samples stated, " << take.bytes << " bytes";
+
+        return testing::AssertionSuccess();
     }
 
     /** Block lengths from 1 to maxLength, reproducible. */

@@ -5,6 +5,7 @@
 #include "product/PluginProcessor.h"
 #include "framework/state/PresetBarInterface.h"
 #include "framework/state/StateAndPresetManager.h"
+#include "tests/support/BinaryXmlBlock.h"
 #include "tests/support/TestHelpers.h"
 
 #include <cstdlib>
@@ -143,19 +144,7 @@ namespace statetest
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) length);
     }
 
-    /** Wraps text in JUCE's binary XML form, as a host or a preset file holds it; the
-        bytes need not be valid UTF-8. */
-    inline juce::MemoryBlock blockOfBytes (const std::string& bytes)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) bytes.size());
-        out.write (bytes.data(), bytes.size());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
+    using testsupport::blockOfBytes;
 
     inline juce::MemoryBlock blockOf (const juce::String& text)
     {
