@@ -1,5 +1,7 @@
 #include "tests/framework/midi/MidiTestSupport.h"
 
+#include "bench/ThreadCpuTime.h"
+
 #include <thread>
 
 using namespace miditest;
@@ -334,8 +336,8 @@ TEST_F (MidiMapStore, ALargeMapNeitherHoldsUpThePluginNorIsWrittenOver)
 {
     // count distinct three-character ids, in descending order (each new name goes to the front
     // of JUCE's sorted pool of names, the parser's slowest case), between two real bindings;
-    // padded with blanks to bytes.
-    auto mapOf = [] (int count, size_t bytes) {
+    // padded with blanks to at least bytes.
+    auto mapOf = [] (int count, size_t bytes = 0) {
         const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
         const std::string rest = "0123456789" + first;
         const auto restSize = (int) rest.size();
@@ -348,7 +350,10 @@ TEST_F (MidiMapStore, ALargeMapNeitherHoldsUpThePluginNorIsWrittenOver)
                     + rest[(size_t) (i % restSize)] + "=\"\"";
 
         text += " cab-on=\"C64_127\"";
-        text.append (bytes - 2 - juce::jmin (bytes - 2, text.size()), ' ');
+
+        if (text.size() + 2 < bytes)
+            text.append (bytes - 2 - text.size(), ' ');
+
         return text + "/>";
     };
 
@@ -371,10 +376,7 @@ TEST_F (MidiMapStore, ALargeMapNeitherHoldsUpThePluginNorIsWrittenOver)
         SCOPED_TRACE (c.what);
         writeMapFile (c.text);
 
-        auto start = juce::Time::getMillisecondCounterHiRes();
         auto processor = std::make_unique<MidiTestProcessor>();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "opening the plug-in";
-
         Map map;
         EXPECT_EQ (map->hasFileError(), ! c.read);
         EXPECT_EQ (map->getSavedParameterIds().size(), c.read ? c.ids + 2 : 0);
@@ -382,14 +384,43 @@ TEST_F (MidiMapStore, ALargeMapNeitherHoldsUpThePluginNorIsWrittenOver)
         EXPECT_EQ (map->getParameterFor ("C64_127"), c.read ? "cab-on" : "");
 
         // A learn is written into a map that was read, and never over one that was not.
-        start = juce::Time::getMillisecondCounterHiRes();
         learnAll (*map, { "stomp-on=C65_127" });
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "learning";
 
         const auto onDisk = mapFile().loadFileAsString();
         EXPECT_EQ (onDisk.toStdString() == c.text, ! c.read);
         EXPECT_EQ (onDisk.contains ("stomp-on=\"C65_127\""), c.read);
     }
+
+    // Opening the store, learning a binding and closing it take time in proportion to the
+    // map's size, whatever the machine's speed: a map eight times larger costs at most 20 times
+    // as much (8 in proportion, 64 if each id walked the list of ids). The least of a few runs
+    // of this thread's processor time leaves out other work on the machine. The larger map's
+    // names stay in JUCE's pool meanwhile, so neither run pays for filing them there.
+    const auto secondsFor = [] (const std::string& text) {
+        writeMapFile (text);
+        const auto start = threadCpuSeconds();
+        {
+            Map map;
+            learnAll (*map, { "stomp-on=C65_127" });
+        }
+        return threadCpuSeconds() - start;
+    };
+
+    const auto larger = mapOf (densest / 2), smaller = mapOf (densest / 16);
+    const auto namesHeld = juce::parseXML (larger);
+    ASSERT_NE (namesHeld, nullptr);
+
+    auto largerSeconds = std::numeric_limits<double>::max(), smallerSeconds = largerSeconds;
+
+    for (int run = 0; run < 3; ++run)
+    {
+        smallerSeconds = std::min (smallerSeconds, secondsFor (smaller));
+        largerSeconds = std::min (largerSeconds, secondsFor (larger));
+    }
+
+    EXPECT_LT (largerSeconds, 20.0 * smallerSeconds)
+        << densest / 2 << " ids: " << juce::String (1000.0 * largerSeconds, 1) << " ms, " << densest / 16
+        << " ids: " << juce::String (1000.0 * smallerSeconds, 1) << " ms";
 }
 
 TEST_F (MidiMapStore, MenusAreShownCodesAndForgottenWhenTheyGo)
