@@ -22,12 +22,17 @@ struct PrivateHome
         }
     }
 
-    ~PrivateHome()
+    ~PrivateHome() { remove(); }
+
+    /** Removes the folder and all it holds. */
+    void remove()
     {
         std::error_code ignored;
 
         if (! path.empty())
             std::filesystem::remove_all (path, ignored);
+
+        path.clear();
     }
 
     PrivateHome (const PrivateHome&) = delete;

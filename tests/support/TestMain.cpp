@@ -5,6 +5,10 @@
 #include "tests/support/HeadlessDisplay.h"
 #include "tests/support/PrivateHome.h"
 #include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/SmallStackThread.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main (int argc, char** argv)
 {
@@ -24,5 +28,16 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    // Work a test left running past its time limit may still use JUCE: the program ends with
+    // that test's failure, already reported, without shutting JUCE down under the work.
+    if (testhelpers::workLeftRunning)
+    {
+        home.remove();
+        std::fflush (nullptr);
+        std::_Exit (EXIT_FAILURE);
+    }
+
+    return result;
 }

@@ -10,8 +10,11 @@ namespace
     }
 }
 
-void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth)
+void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth,
+                                    const std::function<float (const juce::String&)>& measure)
 {
+    const auto width = [&] (const juce::String& t) { return measure ? measure (t) : widthOf (t, font); };
+
     const auto length = text.length();
     const auto middle = length / 2;
 
@@ -22,7 +25,7 @@ void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, 
     const auto shownAtMost = (int) juce::jlimit (1.0, (double) juce::jmax (1, length),
                                                  std::isfinite (maxWidth) ? maxWidth / narrowest + 1.0 : 1.0);
 
-    if (length <= 2 * shownAtMost && widthOf (text, font) <= maxWidth)
+    if (length <= 2 * shownAtMost && width (text) <= maxWidth)
         return;
 
     // Cut n characters on each side of the middle: the fewest that fit, found by halving the
@@ -40,7 +43,7 @@ void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, 
     {
         const auto n = fewest + (most - fewest) / 2;
 
-        if (widthOf (cut (n), font) <= maxWidth)
+        if (width (cut (n)) <= maxWidth)
             most = n;
         else
             fewest = n + 1;

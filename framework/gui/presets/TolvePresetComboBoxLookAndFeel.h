@@ -7,8 +7,11 @@
 
 /** Shortens text in place by taking characters out of its middle and putting "..." there,
     one more on each side per step, until its width in font is at most maxWidth; leaves it
-    alone when it fits. When nothing is left to take, the text becomes "...". */
-void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth);
+    alone when it fits. When nothing is left to take, the text becomes "...". Widths come from
+    measure when it is given (a test counts the measuring through it), else from the font's
+    glyphs. */
+void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth,
+                                    const std::function<float (const juce::String&)>& measure = {});
 
 /** The look of the preset list and its menu.
 

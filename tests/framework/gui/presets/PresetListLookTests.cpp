@@ -1,4 +1,5 @@
 #include "tests/framework/gui/presets/PresetUiTestSupport.h"
+#include "tests/support/SmallStackThread.h"
 
 using namespace presettest;
 using namespace guitest;
@@ -99,27 +100,49 @@ TEST (TolvePresetComboBoxLookAndFeel, CentralEllipsisOfAnyLengthIsQuickAndCutsNo
     const auto font = listFont (20.0f);
     const auto maxWidth = 200.0f;
 
+    // However long the text, it is shortened by measuring a few texts about as long as the
+    // width shows: 5,000 characters in all at most, where measuring a 200,000-character text
+    // once is 40 times that. Past that count every text fits, so a shortening that measures
+    // more ends at once with a count that says so. The work runs on a thread of its own: a
+    // shortening that never ends fails the test after 20 s.
+    constexpr int measuredAtMost = 5000;
+
+    struct Shortened
+    {
+        juce::String text;
+        int measuredCharacters = 0;
+    };
+
     for (const auto length : { 37, 200, 20000, 200000 })
     {
+        SCOPED_TRACE (length);
         juce::String text;
         text.preallocateBytes ((size_t) length);
 
         for (int i = 0; i < length; ++i)
             text += juce::String::charToString ((juce::juce_wchar) ("aWmi"[i % 4]));
 
-        auto shortened = text;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        insertCentralEllipsisIfNeeded (shortened, font, maxWidth);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << length;
+        const auto shortened = testhelpers::resultWithin (std::chrono::seconds (20), [text, font, maxWidth] {
+            Shortened result { text };
+            insertCentralEllipsisIfNeeded (result.text, font, maxWidth, [&result, &font] (const juce::String& t) {
+                result.measuredCharacters += t.length();
+                return result.measuredCharacters <= measuredAtMost ? widthOf (t, font) : 0.0f;
+            });
+            return result;
+        });
+
+        if (! shortened.has_value())
+            return; // failed, with the work left running
+
+        ASSERT_LE (shortened->measuredCharacters, measuredAtMost);
 
         // Both ends kept around "...", within the width, and one character more of each would not fit.
-        const auto left = shortened.upToFirstOccurrenceOf ("...", false, false);
-        const auto right = shortened.fromFirstOccurrenceOf ("...", false, false);
-        EXPECT_TRUE (text.startsWith (left) && text.endsWith (right)) << length;
-        EXPECT_LE (widthOf (shortened, font), maxWidth) << length;
+        const auto left = shortened->text.upToFirstOccurrenceOf ("...", false, false);
+        const auto right = shortened->text.fromFirstOccurrenceOf ("...", false, false);
+        EXPECT_TRUE (text.startsWith (left) && text.endsWith (right));
+        EXPECT_LE (widthOf (shortened->text, font), maxWidth);
         EXPECT_GT (widthOf (text.substring (0, left.length() + 1) + "..." + text.substring (length - right.length() - 1), font),
-                   maxWidth)
-            << length;
+                   maxWidth);
     }
 }
 
