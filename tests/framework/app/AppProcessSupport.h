@@ -20,8 +20,11 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -496,4 +499,55 @@ namespace apptest
     }
 
     constexpr int savePopupLineShownPixels = 30;
+
+    /** Tells when something happens to a file of a folder: the inotify events given (IN_OPEN,
+        IN_MOVED_TO, ...), from the watch's making on. */
+    class FolderWatch
+    {
+    public:
+        FolderWatch (const juce::File& folder, uint32_t events)
+            : fd (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
+        {
+            EXPECT_GE (::inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), events), 0) << folder.getFullPathName();
+        }
+
+        ~FolderWatch() { ::close (fd); }
+
+        FolderWatch (const FolderWatch&) = delete;
+        FolderWatch& operator= (const FolderWatch&) = delete;
+
+        /** Waits for an event on the file named name that leaves seen() true, until deadline;
+            false when none came by then. */
+        bool waitFor (const juce::String& name, Clock::time_point deadline, const std::function<bool()>& seen = [] { return true; })
+        {
+            alignas (inotify_event) char buffer[4096];
+
+            while (Clock::now() < deadline)
+            {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+                pollfd waiting { fd, POLLIN, 0 };
+
+                if (::poll (&waiting, 1, (int) juce::jlimit<juce::int64> (1, 1000, left)) <= 0)
+                    continue;
+
+                const auto length = ::read (fd, buffer, sizeof (buffer));
+                bool named = false;
+
+                for (ssize_t at = 0; at < length;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                    named = named || (event->len > 0 && name == event->name);
+                    at += (ssize_t) (sizeof (inotify_event) + event->len);
+                }
+
+                if (named && seen())
+                    return true;
+            }
+
+            return false;
+        }
+
+    private:
+        int fd;
+    };
 }

@@ -117,19 +117,30 @@ TEST (StandaloneAppPresets, AChangedSoundIsWrittenWithinSecondsWhileTheAppRuns)
 
     ASSERT_NO_FATAL_FAILURE (app.open());
 
-    // The user steps to the next preset, B, and goes on playing.
-    const auto next = nextPresetButton (app);
-    app.display.click (app.window, next.x, next.y);
-
-    // The settings on disk soon hold the new sound, with the app still running: a crash, a
-    // kill or a power cut from then on loses nothing of it.
+    // The user steps to the next preset, B, and goes on playing. Within two seconds of that
+    // change the settings on disk hold the new sound, with the app still running, so a crash,
+    // a kill or a power cut from then on loses nothing of it. Counted from the click, with 3 s
+    // more for a busy machine; each write of the file is looked at as it lands.
     const auto holdsB = [&] {
         const auto saved = savedProcessorState (app.home);
         return saved != nullptr && saved->getStringAttribute ("PresetName") == "B" && std::abs (savedValue (*saved, "morvalden-gain") - 5.0f) < 1e-4f;
     };
 
-    EXPECT_TRUE (app.waitUntil (holdsB, std::chrono::seconds (60))) << "the settings do not hold preset B; the app said:\n"
-                                                                    << app.log();
+    constexpr auto claim = std::chrono::seconds (2), margin = std::chrono::seconds (3);
+    const auto settingsFile = shelltest::expectedSettingsFile (app.home);
+    apptest::FolderWatch writes (settingsFile.getParentDirectory(), IN_CLOSE_WRITE | IN_MOVED_TO);
+
+    const auto next = nextPresetButton (app);
+    const auto changed = apptest::Clock::now();
+    app.display.click (app.window, next.x, next.y);
+
+    const auto written = writes.waitFor (settingsFile.getFileName(), changed + claim + margin, holdsB);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (apptest::Clock::now() - changed).count();
+    EXPECT_TRUE (written) << "the settings did not hold preset B " << took << " ms after the change; the app said:\n" << app.log();
+
+    if (written)
+        std::cout << "the changed sound was written " << took << " ms after the change\n";
+
     EXPECT_FALSE (app.app->waitForExit (std::chrono::seconds (0)).has_value()) << "the app ended";
 
     ::kill (app.app->getPid(), SIGKILL);

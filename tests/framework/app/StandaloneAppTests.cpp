@@ -7,7 +7,6 @@
 #include <atomic>
 #include <functional>
 #include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -89,49 +88,6 @@ namespace
         int readEnd = -1;
         std::atomic<bool> held { false }, stopping { false };
         std::thread drain;
-    };
-
-    /** Tells when a process opens a file of a folder. */
-    class OpenWatch
-    {
-    public:
-        explicit OpenWatch (const juce::File& folder)
-            : fd (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
-        {
-            EXPECT_GE (::inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_OPEN), 0);
-        }
-
-        ~OpenWatch() { ::close (fd); }
-
-        bool waitForOpen (const juce::String& name, std::chrono::seconds limit)
-        {
-            alignas (inotify_event) char buffer[4096];
-
-            for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;)
-            {
-                pollfd waiting { fd, POLLIN, 0 };
-
-                if (::poll (&waiting, 1, 20) <= 0)
-                    continue;
-
-                const auto length = ::read (fd, buffer, sizeof (buffer));
-
-                for (ssize_t at = 0; at < length;)
-                {
-                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
-
-                    if (event->len > 0 && name == event->name)
-                        return true;
-
-                    at += (ssize_t) (sizeof (inotify_event) + event->len);
-                }
-            }
-
-            return false;
-        }
-
-    private:
-        int fd;
     };
 
     struct EndingRequest
@@ -351,7 +307,7 @@ TEST (StandaloneApp, ATerminationRequestAtAnyMomentOfItsStartEndsItCleanly)
 
         PipeSink sink (home);
         const auto settingsFile = shelltest::expectedSettingsFile (home);
-        OpenWatch opens (settingsFile.getParentDirectory());
+        FolderWatch opens (settingsFile.getParentDirectory(), IN_OPEN);
 
         if (moment == Moment::outputStuck)
             sink.hold();
@@ -366,7 +322,7 @@ TEST (StandaloneApp, ATerminationRequestAtAnyMomentOfItsStartEndsItCleanly)
                 break;
 
             case Moment::settingsOpened:
-                ASSERT_TRUE (opens.waitForOpen (settingsFile.getFileName(), std::chrono::seconds (120))) << app.getLog();
+                ASSERT_TRUE (opens.waitFor (settingsFile.getFileName(), Clock::now() + std::chrono::seconds (120))) << app.getLog();
                 std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
                 break;
 
