@@ -31,14 +31,57 @@ free_disk() { df -h --output=avail "$here" | tail -1 | tr -d ' '; }
 echo "free disk before the builds: $(free_disk)"
 
 # Each test program is one CTest test and writes its cases' results to test-results/ in its
-# build folder (tests/CMakeLists.txt); this counts the cases that ran.
+# build folder (tests/CMakeLists.txt). GoogleTest's XML gives the cases run, failed and disabled
+# per program and the skipped ones per suite; a skipped case carries its reason.
+count_results() {
+    local dir="$1"
+
+    if ! compgen -G "$dir/test-results/*.xml" >/dev/null; then
+        echo "no test results in $dir/test-results"
+        return
+    fi
+
+    awk -v dir="$dir" '
+        function attribute(line, name) {
+            if (match(line, " " name "=\"[^\"]*\""))
+                return substr(line, RSTART + length(name) + 3, RLENGTH - length(name) - 4)
+            return ""
+        }
+        function unescaped(text) {
+            gsub(/&#x0A;/, "\n", text); gsub(/&quot;/, "\"", text); gsub(/&apos;/, "\047", text)
+            gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text); gsub(/&amp;/, "\\&", text)
+            return text
+        }
+        FNR == 1 { programs++; program = FILENAME; sub(/.*\//, "", program); sub(/\.xml$/, "", program) }
+        /^<testsuites / {
+            cases += attribute($0, "tests"); failed += attribute($0, "failures") + attribute($0, "errors")
+            disabled += attribute($0, "disabled")
+        }
+        /^ *<testsuite / { skipped += attribute($0, "skipped") }
+        /^ *<testcase / { pending = attribute($0, "result") == "skipped" ? attribute($0, "classname") "." attribute($0, "name") : "" }
+        /^ *<skipped / && pending != "" {
+            # The message starts with the line that skipped; the reason follows.
+            why = unescaped(attribute($0, "message")); sub(/^[^\n]*\n/, "", why); gsub(/\n/, " ", why)
+            reasons = reasons "  " program ": " pending ": " why "\n"; pending = ""
+        }
+        END {
+            printf "%d passed, %d skipped", cases - failed - disabled - skipped, skipped
+            if (failed) printf ", %d failed", failed
+            if (disabled) printf ", %d disabled", disabled
+            printf " in %d programs (%s)\n", programs, dir
+            if (skipped) printf "skipped, and why:\n%s", reasons
+        }' "$dir"/test-results/*.xml
+}
+
+# Runs the tests of a build folder and counts their cases, also when some failed.
 run_tests() {
     local dir="$1"
     shift
     rm -rf "$dir/test-results"
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 "$@"
-    cat "$dir"/test-results/*.xml 2>/dev/null | sed -n 's/^<testsuites tests="\([0-9]*\)".*/\1/p' \
-        | awk -v dir="$dir" '{ n += $1; p += 1 } END { printf "%d test cases in %d programs passed (%s)\n", n, p, dir }'
+    local status=0
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 900 "$@" || status=$?
+    count_results "$dir"
+    return "$status"
 }
 
 # Builds, and fails the run when the build printed a warning. Our own sources already stop at

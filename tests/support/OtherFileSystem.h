@@ -2,14 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdlib.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace testsupport
 {
     /** A fresh folder on another file system than the home folder (the machine's shared-memory
         tmpfs), removed when this goes: a folder of the home folder pointed at it stands for a
-        disk of its own. available is false when there is no such file system here. */
+        disk of its own. available is false when there is no such file system here, and whyNot
+        then says so. */
     class OtherFileSystem
     {
     public:
@@ -19,11 +23,17 @@ namespace testsupport
             struct stat home {}, here {};
 
             if (::mkdtemp (pattern) == nullptr)
+            {
+                whyNot = std::string ("no second file system: no folder could be made in /dev/shm (") + std::strerror (errno) + ")";
                 return;
+            }
 
             folder = juce::File (pattern);
             available = ::stat (juce::File ("~").getFullPathName().toRawUTF8(), &home) == 0
                         && ::stat (pattern, &here) == 0 && home.st_dev != here.st_dev;
+
+            if (! available)
+                whyNot = "no second file system: /dev/shm shares the home folder's";
         }
 
         ~OtherFileSystem()
@@ -44,5 +54,6 @@ namespace testsupport
 
         juce::File folder;
         bool available = false;
+        std::string whyNot;
     };
 }

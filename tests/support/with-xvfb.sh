@@ -5,8 +5,8 @@
 #
 # Usage: with-xvfb.sh PROGRAM [ARGS...]
 # Listing the tests (--gtest_list_tests) needs no display and runs the program directly.
-# Exits 77, which CTest counts as skipped, only when Xvfb is not installed at all
-# (tools/setup.sh installs it).
+# Fails when Xvfb is not installed (tools/setup.sh installs it): a test program that needs a
+# display is never counted as skipped for the lack of one.
 set -u
 
 for arg in "$@"; do
@@ -14,8 +14,8 @@ for arg in "$@"; do
 done
 
 if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIPPED: Xvfb is not installed, so there is no display for this test (tools/setup.sh installs it)"
-    exit 77
+    echo "Xvfb is not installed, so there is no display for this test program (tools/setup.sh installs it)" >&2
+    exit 1
 fi
 
 work="$(mktemp -d)"

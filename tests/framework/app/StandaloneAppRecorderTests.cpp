@@ -166,6 +166,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
 
     const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
     int run = 0;
+    std::string noTmpfs;
 
     for (const auto& c : { Case { "a full tmpfs", true }, Case { "a file size limit", false } })
     {
@@ -182,8 +183,7 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
 
             if (! tmpfs->mounted)
             {
-                std::cout << "[ SKIPPED  ] the tmpfs case: no private mount here (" << tmpfs->whyNot
-                          << "; it needs root with CAP_SYS_ADMIN); the file size limit stands in\n";
+                noTmpfs = "no private mount here (" + tmpfs->whyNot + "; it needs root with CAP_SYS_ADMIN)";
                 continue;
             }
         }
@@ -236,6 +236,9 @@ TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
     }
 
     std::signal (SIGXFSZ, ignoredBefore);
+
+    if (! noTmpfs.empty())
+        GTEST_SKIP() << "the file size limit's case ran; the full tmpfs was left out: " << noTmpfs;
 }
 
 TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)

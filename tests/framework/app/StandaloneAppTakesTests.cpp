@@ -368,10 +368,7 @@ TEST (StandaloneApp, AKillDuringASaveLeavesNoPartOfATakeUnderAName)
         const testsupport::OtherFileSystem otherDisk;
 
         if (elsewhere && ! otherDisk.available)
-        {
-            std::cout << "[ NOTE     ] no second file system (/dev/shm): the copy to another one is left out\n";
-            continue;
-        }
+            GTEST_SKIP() << "the save on one file system was killed; the copy to another was left out: " << otherDisk.whyNot;
 
         OpenedApp app (("app-takes-killed-save-" + juce::String (++run)).toRawUTF8(), true);
         ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
@@ -504,10 +501,7 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
     };
 
     if (! otherDisk.available)
-    {
-        std::cout << "[ NOTE     ] no second file system (/dev/shm): a full disk, which only a copy meets, is left out\n";
         cases.erase (cases.begin());
-    }
 
     const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
     int run = 0;
@@ -557,4 +551,7 @@ TEST (StandaloneApp, ASaveThatFailsSaysWhyAndKeepsTheTakeForTheNextTry)
     }
 
     std::signal (SIGXFSZ, ignoredBefore);
+
+    if (! otherDisk.available)
+        GTEST_SKIP() << "the other case ran; a full disk, which only a copy meets, was left out: " << otherDisk.whyNot;
 }

@@ -165,10 +165,7 @@ TEST (RecordingManager, KeepsATakeByRenameOnItsFileSystemAndByACheckedCopyElsewh
         if (elsewhere)
         {
             if (! otherDisk.available)
-            {
-                std::cout << "[ NOTE     ] no second file system (/dev/shm): the copy to another one is left out\n";
-                continue;
-            }
+                GTEST_SKIP() << "the take was kept on one file system; the copy to another was left out: " << otherDisk.whyNot;
 
             ASSERT_TRUE (otherDisk.linkAs (manager.recordingsFolder));
         }
@@ -688,15 +685,19 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
           [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteFile()); } },
     };
 
+    std::string leftOut;
+
     if (! otherDisk.available)
     {
-        std::cout << "[ NOTE     ] no second file system (/dev/shm): a full disk, which only a copy meets, is left out\n";
+        leftOut = "a full disk, which only a copy meets (" + otherDisk.whyNot + ")";
         cases.erase (cases.begin());
     }
 
     const auto readOnlyProblem = testsupport::ReadOnlyFolder::whyNotPossible();
 
-    if (readOnlyProblem.empty())
+    if (! readOnlyProblem.empty())
+        leftOut += (leftOut.empty() ? "" : "; ") + std::string ("a read-only folder (") + readOnlyProblem + ")";
+    else
         cases.push_back ({ "a read-only folder", "The folder cannot be written",
                            [&] (const juce::File& folder, juce::int64) {
                                readOnly.emplace (folder.getFullPathName().toStdString());
@@ -736,8 +737,8 @@ TEST (RecordingManager, ASaveThatFailsRemovesItsCopyKeepsTheTakeAndSaysWhy)
         EXPECT_TRUE (manager.getSaveFailure().isEmpty());
     }
 
-    if (! readOnlyProblem.empty())
-        GTEST_SKIP() << "the other cases ran; a read-only folder's was left out: " << readOnlyProblem;
+    if (! leftOut.empty())
+        GTEST_SKIP() << "the other cases ran; left out: " << leftOut;
 }
 
 TEST (RecordingManager, OpensTheRecordingsFolderOnlyWhenItExists)

@@ -417,10 +417,7 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
     };
 
     if (! otherDisk.available)
-    {
-        std::cout << "[ NOTE     ] no second file system (/dev/shm): a full disk, which only a copy meets, is left out\n";
         cases.pop_back();
-    }
 
     for (const auto& c : cases)
     {
@@ -465,6 +462,9 @@ TEST (RecordingPopupControls, ASaveThatFailsKeepsThePopupOpenSaysWhyAndKeepsTheT
         ASSERT_TRUE (e.recording ("2024_03_05_02-07PM.wav").loadFileAsData (saved));
         EXPECT_TRUE (saved == take);
     }
+
+    if (! otherDisk.available)
+        GTEST_SKIP() << "the other case ran; a full disk, which only a copy meets, was left out: " << otherDisk.whyNot;
 }
 
 //==============================================================================
