@@ -60,8 +60,10 @@ count_results() {
         /^ *<testsuite / { skipped += attribute($0, "skipped") }
         /^ *<testcase / { pending = attribute($0, "result") == "skipped" ? attribute($0, "classname") "." attribute($0, "name") : "" }
         /^ *<skipped / && pending != "" {
-            # The message starts with the line that skipped; the reason follows.
-            why = unescaped(attribute($0, "message")); sub(/^[^\n]*\n/, "", why); gsub(/\n/, " ", why)
+            # The message starts with the line that skipped; the reason follows, and then the
+            # traces the test added, which are left out.
+            why = unescaped(attribute($0, "message")); sub(/^[^\n]*\n/, "", why)
+            sub(/\nGoogle Test trace:.*/, "", why); gsub(/\n/, " ", why)
             reasons = reasons "  " program ": " pending ": " why "\n"; pending = ""
         }
         END {

@@ -24,7 +24,7 @@ namespace testsupport
 
             if (::mkdtemp (pattern) == nullptr)
             {
-                whyNot = std::string ("no second file system: no folder could be made in /dev/shm (") + std::strerror (errno) + ")";
+                whyNot = std::string ("no folder could be made in /dev/shm (") + std::strerror (errno) + ")";
                 return;
             }
 
@@ -33,7 +33,7 @@ namespace testsupport
                         && ::stat (pattern, &here) == 0 && home.st_dev != here.st_dev;
 
             if (! available)
-                whyNot = "no second file system: /dev/shm shares the home folder's";
+                whyNot = "/dev/shm is on the same file system as the home folder";
         }
 
         ~OtherFileSystem()
