@@ -177,6 +177,11 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The keys come to the editor, or to one of its children, from outside it: an open
+        recording popup takes them (RecordingPopupControls::keepKeyboard). */
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
+
     /** Undo or redo for a key with the command or control modifier; neither for others. */
     enum class HistoryKey { none,
                             undo,
