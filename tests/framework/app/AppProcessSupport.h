@@ -125,7 +125,8 @@ namespace apptest
             {
                 int status = 0;
 
-                if (::waitpid (pid, &status, WNOHANG) == pid)
+                // A stop (of a process a test traces) is no end.
+                if (::waitpid (pid, &status, WNOHANG) == pid && ! WIFSTOPPED (status))
                     exitStatus = status;
                 else if (Clock::now() >= deadline)
                     break;
