@@ -275,6 +275,8 @@ private:
     // Set once the layout's set-up has applied the stored size; cleared during the VST3 nudge.
     // Only while it is set does a resize store the size in the host state.
     bool sizeSettled = false;
+    // Set as the destructor starts: a move of the keys then reaches no tool.
+    bool closing = false;
 
     /** Writes the current size into the state manager, for the host state. */
     void storeSize();

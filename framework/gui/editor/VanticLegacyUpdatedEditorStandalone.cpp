@@ -42,13 +42,13 @@ void VanticLegacyUpdatedEditor::addRecorderPopupWindow()
 
 void VanticLegacyUpdatedEditor::focusGained (FocusChangeType)
 {
-    if (isStandalone)
+    if (isStandalone && ! closing)
         standaloneTools.recordingPopupControls.keepKeyboard();
 }
 
 void VanticLegacyUpdatedEditor::focusOfChildComponentChanged (FocusChangeType)
 {
-    if (isStandalone)
+    if (isStandalone && ! closing)
         standaloneTools.recordingPopupControls.keepKeyboard();
 }
 
