@@ -172,7 +172,7 @@ juce::Array<juce::File> RecordingManager::recoverLeftTakes()
     juce::Array<juce::File> recovered;
     TakeFiles::removeLeftCopies (recordingsFolder);
 
-    for (auto& left : TakeFiles::holdLeftTakes (temporaryFile.getParentDirectory()))
+    for (auto& left : TakeFiles::holdLeftTakes (temporaryFile.getParentDirectory(), recordingsFolder))
     {
         const auto lastWritten = (std::time_t) (left.getLastModificationTime().toMilliseconds() / 1000);
         const auto kept = TakeFiles::keep (left, recordingsFolder, formatDefaultName (lastWritten) + "_recovered");

@@ -88,8 +88,8 @@ public:
 
     /** Moves the takes that nobody holds from the temporary folder into the recordings folder
         (TakeFiles::holdLeftTakes, TakeFiles::keep), under the time each was last written +
-        "_recovered", after removing the hidden copies a cut-off keep left there. Returns the
-        files written. */
+        "_recovered", after removing the hidden copies a cut-off keep left there; a take that
+        a cut-off keep already put there is removed instead. Returns the files written. */
     juce::Array<juce::File> recoverLeftTakes();
 
     /** True when name can become a recording's file name (see saveToFile). */

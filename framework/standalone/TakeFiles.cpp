@@ -32,20 +32,49 @@ namespace
         return s.length() >= minLength && s.length() <= maxLength && s.containsOnly ("0123456789abcdef");
     }
 
-    /** "TmpRec-<process id>-<start>.wav", exactly as temporaryTakeIn makes it. */
-    bool isTakeName (const juce::String& name)
+    constexpr const char* keptMark = "-kept-";
+
+    /** What the name of a take file says: "TmpRec-<process id>-<start>.wav", exactly as
+        temporaryTakeIn makes it, or the same with the mark of a keep, "-kept-<the copy's
+        file number, hexadecimal>", before ".wav". */
+    struct TakeName
+    {
+        bool isTake = false;
+        std::optional<ino_t> keptAs; ///< the mark's file number, when there is one
+    };
+
+    TakeName readTakeName (const juce::String& name)
     {
         const juce::String prefix = juce::String (takePrefix) + "-";
 
         if (! name.startsWith (prefix) || ! name.endsWith (".wav"))
-            return false;
+            return {};
 
         const auto middle = name.substring (prefix.length(), name.length() - 4);
-        const auto processId = middle.upToFirstOccurrenceOf ("-", false, false);
-        const auto start = middle.fromFirstOccurrenceOf ("-", false, false);
+        const auto unmarked = middle.upToFirstOccurrenceOf (keptMark, false, false);
+        const auto processId = unmarked.upToFirstOccurrenceOf ("-", false, false);
+        const auto start = unmarked.fromFirstOccurrenceOf ("-", false, false);
 
-        return processId.isNotEmpty() && processId.length() <= 10 && processId.containsOnly ("0123456789")
-               && middle.length() == processId.length() + 1 + start.length() && isLowerHex (start, 1, 16);
+        if (processId.isEmpty() || processId.length() > 10 || ! processId.containsOnly ("0123456789")
+            || unmarked.length() != processId.length() + 1 + start.length() || ! isLowerHex (start, 1, 16))
+            return {};
+
+        if (unmarked.length() == middle.length())
+            return { true, std::nullopt };
+
+        const auto copy = middle.fromFirstOccurrenceOf (keptMark, false, false);
+
+        if (! isLowerHex (copy, 1, 16))
+            return {};
+
+        return { true, (ino_t) copy.getHexValue64() };
+    }
+
+    /** A take's name with the mark that it is kept as the copy of that file number. */
+    juce::File markedAsKept (const juce::File& take, ino_t copy)
+    {
+        const auto name = take.getFileNameWithoutExtension().upToFirstOccurrenceOf (keptMark, false, false);
+        return take.getSiblingFile (name + keptMark + juce::String::toHexString ((juce::int64) copy) + ".wav");
     }
 
     /** ".keeping-<16 hex digits>.part", exactly as a keep names its copy. */
@@ -254,6 +283,68 @@ namespace
         return flushToDisk (out) ? 0 : errno;
     }
 
+    /** Whether the files open on a and b hold the same bytes (size bytes each). */
+    bool sameBytes (int a, int b, juce::int64 size)
+    {
+        constexpr size_t chunk = 1 << 20;
+        juce::HeapBlock<char> one (chunk), other (chunk);
+
+        for (juce::int64 done = 0; done < size;)
+        {
+            const auto n = (size_t) juce::jmin ((juce::int64) chunk, size - done);
+
+            if (! readAt (a, one, n, (off_t) done) || ! readAt (b, other, n, (off_t) done) || std::memcmp (one, other, n) != 0)
+                return false;
+
+            done += (juce::int64) n;
+        }
+
+        return true;
+    }
+
+    /** The regular file of folder, under a name of its own (not a hidden one, as a keep's
+        copy has while it is made), whose file number is number; its state in found. */
+    std::optional<juce::File> findByNumber (const juce::File& folder, ino_t number, struct stat& found)
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (! file.getFileName().startsWithChar ('.') && ::lstat (file.getFullPathName().toRawUTF8(), &found) == 0
+                && S_ISREG (found.st_mode) && found.st_ino == number)
+                return file;
+
+        return std::nullopt;
+    }
+
+    /** Whether the take held on descriptor (in state take) is already in folder under a name
+        of its own: the same file under a second name (a keep that gave it a second name and
+        was cut off before the first went), or, with copy, that copy of it, byte for byte (a
+        keep that named its copy and was cut off before the take went). */
+    bool isAlreadyIn (const juce::File& folder, int descriptor, const struct stat& take, std::optional<ino_t> copy)
+    {
+        struct stat found {};
+
+        if (take.st_nlink > 1)
+            return findByNumber (folder, take.st_ino, found).has_value() && found.st_dev == take.st_dev;
+
+        if (! copy.has_value())
+            return false;
+
+        const auto named = findByNumber (folder, *copy, found);
+
+        if (! named.has_value() || found.st_size != take.st_size)
+            return false;
+
+        const auto other = openWithoutFollowing (*named, O_RDONLY);
+
+        if (other < 0)
+            return false;
+
+        struct stat opened {};
+        const auto same = ::fstat (other, &opened) == 0 && isSameFile (opened, found)
+                          && sameBytes (descriptor, other, (juce::int64) take.st_size);
+        ::close (other);
+        return same;
+    }
+
     void putLittleEndian (juce::uint8* dest, juce::uint64 value, int bytes)
     {
         for (int i = 0; i < bytes; ++i)
@@ -439,6 +530,8 @@ TakeFiles::KeepResult TakeFiles::keep (Held& take, const juce::File& folder, con
     const char* failure = nullptr;
     const auto error = copyBytes (source, out, (juce::int64) sourceState.st_size);
     struct stat copyState {};
+    const auto unmarked = take.getFile();
+    auto marked = false;
 
     if (error == EBADMSG)
         failure = takeUnreadable;
@@ -448,11 +541,21 @@ TakeFiles::KeepResult TakeFiles::keep (Held& take, const juce::File& folder, con
              ::fstat (out, &copyState) != 0 || copyState.st_size != sourceState.st_size || ! form.has_value()
              || form->statedDataBytes != (juce::int64) copyState.st_size - headerBytes)
         failure = notWritten;
+    else if (const auto markError = markKept (take, copyState.st_ino, marked); markError != 0)
+        failure = reasonForError (markError);
     else if (const auto renameError = renameToFreeName (copy, folder, stem, named); renameError != 0)
         failure = reasonForError (renameError);
 
     if (failure != nullptr)
     {
+        // The take goes on under its own name; a mark left behind (this fails too) is harmless:
+        // the next start finds no copy of it and recovers it.
+        if (marked && renameWithoutReplacing (take.getFile(), unmarked) == 0)
+        {
+            take.file = unmarked;
+            flushFolder (unmarked.getParentDirectory());
+        }
+
         ::unlink (copy.getFullPathName().toRawUTF8()); // a partial copy is no take
         ::close (out);
         return { {}, failure };
@@ -465,19 +568,42 @@ TakeFiles::KeepResult TakeFiles::keep (Held& take, const juce::File& folder, con
     return { named, {} };
 }
 
+int TakeFiles::markKept (Held& take, ino_t copy, bool& marked)
+{
+    marked = false;
+
+    // A take whose name was taken from it is found by no later start: nothing to mark.
+    if (! take.isStillNamed())
+        return 0;
+
+    const auto markedFile = markedAsKept (take.getFile(), copy);
+
+    if (const auto error = renameWithoutReplacing (take.getFile(), markedFile); error != 0)
+        return error;
+
+    take.file = markedFile;
+    marked = true;
+
+    // The mark reaches the disk before the copy has its name.
+    flushFolder (markedFile.getParentDirectory());
+    return 0;
+}
+
 juce::File TakeFiles::temporaryTakeIn (const juce::File& folder)
 {
     return folder.getChildFile (juce::String (takePrefix) + "-" + juce::String ((int) ::getpid()) + "-" + processStart() + ".wav");
 }
 
-std::vector<TakeFiles::Held> TakeFiles::holdLeftTakes (const juce::File& folder)
+std::vector<TakeFiles::Held> TakeFiles::holdLeftTakes (const juce::File& folder, const juce::File& keptFolder)
 {
     std::vector<Held> takes;
     const auto ownTake = temporaryTakeIn (folder);
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String (takePrefix) + "-*.wav"))
     {
-        if (file == ownTake || ! isTakeName (file.getFileName()))
+        const auto name = readTakeName (file.getFileName());
+
+        if (file == ownTake || ! name.isTake)
             continue;
 
         auto take = Held::leftTake (file);
@@ -486,12 +612,16 @@ std::vector<TakeFiles::Held> TakeFiles::holdLeftTakes (const juce::File& folder)
         if (! take.isHeld() || ::fstat (take.getDescriptor(), &state) != 0)
             continue;
 
-        // Already kept under another name (a keep cut off between its two steps).
-        if (state.st_nlink > 1)
+        // A keep cut off before the take's name went: the take lives on in keptFolder.
+        if (isAlreadyIn (keptFolder, take.getDescriptor(), state, name.keptAs))
         {
             take.discard();
             continue;
         }
+
+        // A second name elsewhere: someone else's file, not the recorder's own take.
+        if (state.st_nlink > 1)
+            continue;
 
         takes.push_back (std::move (take));
     }

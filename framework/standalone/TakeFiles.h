@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 /** The stand-alone app's takes on disk: the temporary file a process records into, how a take
@@ -19,7 +20,12 @@
     A take reaches its name in one step, so a name never holds part of a take: on the take's own
     file system it is renamed there (without ever replacing an existing name); elsewhere it is
     copied under a hidden name inside the folder, flushed to disk, checked and then renamed.
-    Before it moves, its header is made to state exactly the whole samples the file holds. */
+    Before it moves, its header is made to state exactly the whole samples the file holds.
+
+    A take is never kept twice, wherever a keep is cut off: before its copy gets a name, the
+    take's own name is marked with the copy's file number ("TmpRec-<process id>-<start>-kept-
+    <number>.wav"), so a later start that finds that copy in the folder removes the take
+    instead of recovering it again (holdLeftTakes). */
 class TakeFiles
 {
 public:
@@ -96,10 +102,14 @@ public:
     static juce::File temporaryTakeIn (const juce::File& folder);
 
     /** The takes in folder that nobody holds, each now held by the caller: by the exact name
-        form of a temporary take, never this process's own, and only what Held::leftTake
-        holds. A left take that is also under another name (a keep that was cut off between
-        its two steps) loses its temporary name instead: the take lives on under the other. */
-    static std::vector<Held> holdLeftTakes (const juce::File& folder);
+        form of a temporary take (marked or not), never this process's own, and only what
+        Held::leftTake holds. A left take that a cut-off keep already put into keptFolder
+        loses its temporary name instead, as the take lives on there: one with a second name
+        in keptFolder (the same file), or one marked as kept whose copy is in keptFolder under
+        a name of its own, byte for byte. A marked take without such a copy is recovered like
+        any other. A file with a second name anywhere else is not the recorder's own take and
+        is left alone. */
+    static std::vector<Held> holdLeftTakes (const juce::File& folder, const juce::File& keptFolder);
 
     /** Removes the hidden copies in folder that a keep cut off (a crash) left behind: by their
         exact name form, regular files that nobody holds. */
@@ -126,4 +136,10 @@ public:
 
     /** The header of the recorder's own form for that rate and data length. */
     static juce::MemoryBlock makeHeader (int sampleRate, juce::int64 dataBytes);
+
+private:
+    /** Marks a held take that still has its name as kept as the copy with that file number
+        (a rename in its folder, flushed to disk); the held take then names the marked file,
+        and marked says so. 0, or the error; nothing to mark is no error. */
+    static int markKept (Held& take, ino_t copy, bool& marked);
 };

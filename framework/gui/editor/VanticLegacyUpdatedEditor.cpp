@@ -42,6 +42,10 @@ VanticLegacyUpdatedEditor::VanticLegacyUpdatedEditor (VanticLegacyUpdatedProcess
 
 VanticLegacyUpdatedEditor::~VanticLegacyUpdatedEditor()
 {
+    // The members go one by one from here; one that holds the keys hands them on as it goes,
+    // and that must not reach the recording popups' controls (focusGained), gone already.
+    closing = true;
+
     // First of all the audio side stops reaching this editor; the swap waits for a prepare
     // that is calling the old callback right now.
     processor.setMonoAvailableEditorUpdate ([] {});

@@ -177,6 +177,11 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The keys come to the editor, or to one of its children, from outside it: an open
+        recording popup takes them (RecordingPopupControls::keepKeyboard). */
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
+
     /** Undo or redo for a key with the command or control modifier; neither for others. */
     enum class HistoryKey { none,
                             undo,
@@ -270,6 +275,8 @@ private:
     // Set once the layout's set-up has applied the stored size; cleared during the VST3 nudge.
     // Only while it is set does a resize store the size in the host state.
     bool sizeSettled = false;
+    // Set as the destructor starts: a move of the keys then reaches no tool.
+    bool closing = false;
 
     /** Writes the current size into the state manager, for the host state. */
     void storeSize();

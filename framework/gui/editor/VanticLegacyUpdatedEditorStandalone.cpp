@@ -34,18 +34,22 @@ void VanticLegacyUpdatedEditor::addRecorderPopupWindow()
     if (! isStandalone)
         return;
 
-    // The save popup may open by itself over the settings window (a take ends when the
-    // device changes there); the veil then stays for the settings window.
-    standaloneTools.recordingPopupControls.addTo (
-        *this,
-        [this] {
-            showVeil();
-            placeLegacyPopups();
-        },
-        [this] {
-            if (! settingsWindow.isVisible())
-                hideVeil();
-        });
+    // The popups keep a veil of their own and stay in front of every other popup: a take
+    // that ends by itself (the device changed in the settings window) opens them over the
+    // settings window, which stays open under them.
+    standaloneTools.recordingPopupControls.addTo (*this);
+}
+
+void VanticLegacyUpdatedEditor::focusGained (FocusChangeType)
+{
+    if (isStandalone && ! closing)
+        standaloneTools.recordingPopupControls.keepKeyboard();
+}
+
+void VanticLegacyUpdatedEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (isStandalone && ! closing)
+        standaloneTools.recordingPopupControls.keepKeyboard();
 }
 
 void VanticLegacyUpdatedEditor::recordingEndedStep()

@@ -9,12 +9,26 @@ RecordingPopupControls::RecordingPopupControls (RecordingPopupWindow& savePopup,
 {
 }
 
-void RecordingPopupControls::addTo (juce::Component& editor, std::function<void()> showVeil, std::function<void()> hideVeil)
+RecordingPopupControls::~RecordingPopupControls()
 {
-    editor.addChildComponent (recordingPopup);
+    if (watchingFocus)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
-    recordingPopup.onWindowOpen = [this, showVeil] {
-        showVeil();
+void RecordingPopupControls::addTo (juce::Component& editor)
+{
+    // In this order, in front of every other child of the editor, whatever opens later.
+    for (auto* c : std::initializer_list<juce::Component*> { &veil, &recordingPopup, &deleteRecordingPopup })
+    {
+        c->setAlwaysOnTop (true);
+        editor.addChildComponent (c);
+    }
+
+    veil.callbackOnMouseDown = [this] { closeOnVeilClick(); };
+
+    recordingPopup.onWindowOpen = [this, &editor] {
+        place ((float) editor.getWidth(), (float) editor.getHeight());
+        veil.setVisible (true);
         recordingPopup.createDefaultFileName();
         recordingPopup.focusFileName();
 
@@ -23,13 +37,11 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
     };
 
     // Every way out of the save popup (saved, discarded, veil) ends here.
-    recordingPopup.onWindowClose = [this, hideVeil, &editor] {
+    recordingPopup.onWindowClose = [this, &editor] {
         recorderControls.savingFinished();
-        hideVeil();
+        veil.setVisible (false);
         editor.grabKeyboardFocus();
     };
-
-    editor.addChildComponent (deleteRecordingPopup);
 
     deleteRecordingPopup.onWindowOpen = [this] {
         recordingPopup.innerVeil.setVisible (true);
@@ -63,6 +75,38 @@ void RecordingPopupControls::addTo (juce::Component& editor, std::function<void(
         // saved or discarded like any other.
         recordingPopup.showRefusal (recordingManager.getTakeEnding());
     };
+
+    if (! watchingFocus)
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    watchingFocus = true;
+}
+
+void RecordingPopupControls::keepKeyboard()
+{
+    // Nothing is claimed while the window has no keyboard (another program has it), nor from
+    // a window of its own (a dialog of the device panel).
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused->getTopLevelComponent() != recordingPopup.getTopLevelComponent())
+        return;
+
+    const auto holds = [focused] (juce::Component& popup) { return focused == &popup || popup.isParentOf (focused); };
+
+    if (deleteRecordingPopup.isShowing())
+    {
+        if (! holds (deleteRecordingPopup))
+            deleteRecordingPopup.focusCancelButton();
+    }
+    else if (recordingPopup.isShowing() && ! holds (recordingPopup))
+    {
+        recordingPopup.focusFileName();
+    }
+}
+
+void RecordingPopupControls::globalFocusChanged (juce::Component*)
+{
+    keepKeyboard();
 }
 
 void RecordingPopupControls::saveUnder (juce::StringRef name)
@@ -121,4 +165,6 @@ void RecordingPopupControls::place (float editorWidth, float editorHeight)
 
     for (auto* popup : { static_cast<VanticPopupWindow*> (&recordingPopup), static_cast<VanticPopupWindow*> (&deleteRecordingPopup) })
         popup->setBoundsFloat (r.getX(), r.getY(), r.getWidth(), r.getHeight());
+
+    veil.setBoundsFloat (0.0f, 0.0f, editorWidth, editorHeight);
 }

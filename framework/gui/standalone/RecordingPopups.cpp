@@ -95,6 +95,21 @@ void RecordingPopupWindow::focusFileName()
     fileNameEditor.grabKeyboardFocus();
 }
 
+void RecordingPopupWindow::paintAdditional (juce::Graphics& g)
+{
+    paintFrame (g, *this);
+}
+
+void RecordingPopupWindow::paintFrame (juce::Graphics& g, const VanticPopupWindow& popup)
+{
+    // The inner half of a stroke along the outline, so the frame follows the cut corner too.
+    const auto thickness = juce::jmax (1.0f, 0.008f * popup.heightFloat);
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (popup.backgroundPath);
+    g.setColour (popup.vanticColors->slot (frameSlot));
+    g.strokePath (popup.backgroundPath, juce::PathStrokeType (2.0f * thickness));
+}
+
 juce::String RecordingPopupWindow::formatDefaultFileName (std::time_t time)
 {
     return RecordingManager::formatDefaultName (time);
@@ -152,6 +167,11 @@ void ConfirmDeleteRecordingPopupWindow::setLambdas()
 void ConfirmDeleteRecordingPopupWindow::focusCancelButton()
 {
     cancelButton.grabKeyboardFocus();
+}
+
+void ConfirmDeleteRecordingPopupWindow::paintAdditional (juce::Graphics& g)
+{
+    RecordingPopupWindow::paintFrame (g, *this);
 }
 
 void ConfirmDeleteRecordingPopupWindow::placeComponents()

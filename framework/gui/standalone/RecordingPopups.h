@@ -14,7 +14,10 @@
     deleteRecordingClicked. RecordingPopupControls wires it in the editor.
 
     It owns a second veil, innerVeil, for the discard confirmation that lies over it; the veil
-    is never a child of this popup and has no bounds of its own. */
+    is never a child of this popup and has no bounds of its own.
+
+    Both recording popups draw a frame along their edge (paintFrame), so they stand apart from
+    a window of the same face below them. */
 class RecordingPopupWindow : public VanticPopupWindow
 {
 public:
@@ -24,6 +27,12 @@ public:
     void addComponents() override;
     void placeComponents() override;
     void placeVeil() override {}
+    void paintAdditional (juce::Graphics&) override;
+
+    /** The recording popups' frame: palette slot 119 inside the cut-corner outline, 0.008 of
+        the popup's height thick (2 pixels in an editor of 1250 x 706), at least 1. */
+    static void paintFrame (juce::Graphics&, const VanticPopupWindow&);
+    static constexpr int frameSlot = 119;
 
     /** The buttons' and the field's callbacks. */
     void setLambdas();
@@ -80,6 +89,7 @@ public:
 
     void addComponents() override;
     void placeComponents() override;
+    void paintAdditional (juce::Graphics&) override;
 
     void setLambdas();
 

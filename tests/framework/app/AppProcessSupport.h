@@ -128,7 +128,8 @@ namespace apptest
             {
                 int status = 0;
 
-                if (::waitpid (pid, &status, WNOHANG) == pid)
+                // A stop (of a process a test traces) is no end.
+                if (::waitpid (pid, &status, WNOHANG) == pid && ! WIFSTOPPED (status))
                     exitStatus = status;
                 else if (Clock::now() >= deadline)
                     break;
@@ -368,17 +369,19 @@ namespace apptest
         }
 
         /** Whether the product's settings window is open: its background beside the device
-            panel, and the face of the mute switch, which reads "M U T E D". */
-        bool settingsWindowIsOpen() const
+            panel, and the face of the mute switch, which reads "M U T E D". With veiled, both
+            show through a veil over it (black at 0.7). */
+        bool settingsWindowIsOpen (bool veiled = false) const
         {
             const auto W = (float) editorWidth, H = (float) editorHeight;
             const auto r = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
             const auto a = 0.85f * H, rowHeight = 0.045f * a;
             const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
+            const auto seen = [veiled] (juce::Colour c) { return veiled ? c.overlaidWith (juce::Colours::black.withAlpha (0.7f)) : c; };
 
-            return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), colours->slot (111))
+            return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), seen (colours->slot (111)))
                    && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
-                                        colours->slot (51));
+                                        seen (colours->slot (51)), veiled ? 4 : 2);
         }
 
         /** Clicks the settings button, third from the left in the top bar, and waits until the
@@ -476,14 +479,15 @@ namespace apptest
     /** The takes being recorded, or left, in the app's data folder. */
     inline juce::Array<juce::File> temporaryTakes (const juce::File& home) { return filesIn (takeFolder (home), "TmpRec*.wav"); }
 
-    /** How many pixels of the save popup's line under the name field differ from the popup's
-        face: a few hundred while it says something (why the take stopped, or why a save was
-        refused), fewer than savePopupLineShownPixels while it says nothing or is hidden. */
-    inline int savePopupLinePixels (const OpenedApp& app)
+    /** How many pixels of a strip across the recording popups' rectangle, from fraction top
+        of its height down by fraction height and inset by a tenth of its width on each side,
+        differ from the colour at the strip's left end: a few hundred where text is drawn,
+        a few where there is none. */
+    inline int recordingPopupTextPixels (const OpenedApp& app, float top, float height)
     {
         const auto popup = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
-        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + 0.61f * popup.getHeight(),
-                                                  0.8f * popup.getWidth(), 0.055f * popup.getHeight());
+        const auto line = juce::Rectangle<float> (popup.getX() + 0.1f * popup.getWidth(), popup.getY() + top * popup.getHeight(),
+                                                  0.8f * popup.getWidth(), height * popup.getHeight());
 
         const auto topLeft = app.inEditor (line.getTopLeft());
         const auto image = app.pictureOf ({ topLeft.x, topLeft.y, juce::roundToInt (line.getWidth()), juce::roundToInt (line.getHeight()) });
@@ -496,6 +500,14 @@ namespace apptest
                     ++differing;
 
         return differing;
+    }
+
+    /** How many pixels of the save popup's line under the name field differ from the popup's
+        face: a few hundred while it says something (why the take stopped, or why a save was
+        refused), fewer than savePopupLineShownPixels while it says nothing or is hidden. */
+    inline int savePopupLinePixels (const OpenedApp& app)
+    {
+        return recordingPopupTextPixels (app, 0.61f, 0.055f);
     }
 
     constexpr int savePopupLineShownPixels = 30;

@@ -6,8 +6,10 @@
 #include "tests/support/ParameterHolder.h"
 #include "framework/gui/standalone/AudioDeviceSettingsPanel.h"
 #include "framework/gui/standalone/VanticDeviceSelector.h"
+#include "framework/gui/standalone/VanticMuteNotificationBar.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
@@ -146,6 +148,72 @@ namespace recordertest
         auto* box = window.deviceSelector->settingsPanel->sampleRateBox.get();
         return editor.getLocalArea (box, box->getLocalBounds()).getCentre();
     }
+
+    /** In the open settings window, picks the rate after the current one from the sample
+        rate box's menu (above the box or below it, where it has room), as a user does. */
+    void pickTheNextSampleRate (OpenedApp& app)
+    {
+        const auto box = app.editorOrigin + sampleRateBoxInEditor();
+        const juce::Rectangle<int> aboveBox { box.x - 100, box.y - 80, 200, 60 }, belowBox { box.x - 100, box.y + 20, 200, 60 };
+        const auto closedAbove = app.pictureOf (aboveBox), closedBelow = app.pictureOf (belowBox);
+        app.display.click (app.window, box.x, box.y);
+
+        const auto covered = [&] (const juce::Rectangle<int>& area, const juce::Image& closed) {
+            return 4 * countDifferentPixels (app.pictureOf (area), closed) > area.getWidth() * area.getHeight();
+        };
+        ASSERT_TRUE (app.waitUntil ([&] { return covered (aboveBox, closedAbove) || covered (belowBox, closedBelow); }, std::chrono::seconds (20)))
+            << "the sample rate box opened no menu";
+
+        app.display.typeKey (XK_Down);
+        app.display.typeKey (XK_Return);
+    }
+
+    /** A point of the recording popups, as fractions of their rectangle, in window
+        coordinates. */
+    juce::Point<int> inRecordingPopup (const OpenedApp& app, float x, float y)
+    {
+        const auto r = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
+        return app.inEditor ({ r.getX() + x * r.getWidth(), r.getY() + y * r.getHeight() });
+    }
+
+    /** Whether a recording popup shows: its face at its left margin, between the save
+        popup's title and its name field. */
+    bool recordingPopupShows (const OpenedApp& app)
+    {
+        const juce::SharedResourcePointer<VanticColors> colours;
+        return guitest::rgbNear (app.colourAt (inRecordingPopup (app, 0.05f, 0.4f)), colours->slot (111));
+    }
+
+    /** Whether a recording popup's frame shows whole on its left and its top edge: a pixel
+        inside the frame's line on each, which nothing of another window covers. */
+    bool recordingPopupFrameShows (const OpenedApp& app)
+    {
+        const auto r = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight);
+        const juce::SharedResourcePointer<VanticColors> colours;
+        const auto frame = colours->slot (RecordingPopupWindow::frameSlot);
+
+        for (const auto p : { juce::Point<float> (std::floor (r.getX()) + 1.0f, r.getCentreY()), juce::Point<float> (r.getCentreX(), std::floor (r.getY()) + 1.0f) })
+            if (! guitest::rgbNear (app.colourAt (app.inEditor (p)), frame, 4))
+                return false;
+
+        return true;
+    }
+
+    /** Whether "Delete recording?" shows: its title's text across the popups' rectangle,
+        where the save popup has none. */
+    bool confirmationShows (const OpenedApp& app)
+    {
+        return recordingPopupTextPixels (app, 0.26f, 0.08f) >= savePopupLineShownPixels;
+    }
+
+    /** The SETTINGS button of the notice that the input is muted, right above the editor:
+        the notice is as wide as the editor and 30 pixels high (the shell's notification
+        area). In window coordinates. */
+    juce::Point<int> noticeSettingsButton (const OpenedApp& app)
+    {
+        const auto r = VanticMuteNotificationBar::getSettingsButtonBounds ((float) OpenedApp::editorWidth, 30.0f);
+        return app.editorOrigin + juce::Point<int> (0, -30) + r.getCentre().roundToInt();
+    }
 }
 
 TEST (StandaloneApp, AFullDiskStopsTheTakeSaysSoAndTheTakeStatesWhatItHolds)
@@ -257,21 +325,7 @@ TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)
                                            << app.log();
     ASSERT_TRUE (recordingDotIsOn (app));
 
-    // The sample rate box's menu (above the box or below it, where it has room), then the
-    // rate after the current one.
-    const auto box = app.editorOrigin + sampleRateBoxInEditor();
-    const juce::Rectangle<int> aboveBox { box.x - 100, box.y - 80, 200, 60 }, belowBox { box.x - 100, box.y + 20, 200, 60 };
-    const auto closedAbove = app.pictureOf (aboveBox), closedBelow = app.pictureOf (belowBox);
-    app.display.click (app.window, box.x, box.y);
-
-    const auto covered = [&] (const juce::Rectangle<int>& area, const juce::Image& closed) {
-        return 4 * countDifferentPixels (app.pictureOf (area), closed) > area.getWidth() * area.getHeight();
-    };
-    ASSERT_TRUE (app.waitUntil ([&] { return covered (aboveBox, closedAbove) || covered (belowBox, closedBelow); }, std::chrono::seconds (20)))
-        << "the sample rate box opened no menu";
-
-    app.display.typeKey (XK_Down);
-    app.display.typeKey (XK_Return);
+    ASSERT_NO_FATAL_FAILURE (pickTheNextSampleRate (app));
 
     // The take stops as if R had been pressed: the save popup says why.
     EXPECT_TRUE (stopsAndSaysWhy (app, std::chrono::seconds (30))) << "the app said:\n"
@@ -304,4 +358,115 @@ TEST (StandaloneApp, ARateChangeInTheSettingsEndsTheTakeWholeAtItsRate)
     EXPECT_EQ (first.length, ended.length);
     EXPECT_GT (second.sampleRate, 0.0);
     EXPECT_NE (second.sampleRate, first.sampleRate);
+}
+
+
+TEST (StandaloneApp, TheRecordingPopupsLieOverTheSettingsWindowWithTheirOwnVeilAndFrameAndHaveTheKeys)
+{
+    using namespace recordertest;
+
+    // Whichever opens first: a take that ends as the user picks another rate in the settings
+    // window opens the save popup over them; the notice's SETTINGS (outside the editor, so no
+    // veil covers it) opens the settings window while the save popup is open.
+    struct Case
+    {
+        const char* name;
+        bool settingsFirst;
+    };
+
+    int run = 0;
+
+    for (const auto& c : { Case { "the rate changed in the settings window", true }, Case { "the notice's SETTINGS while the save popup is open", false } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenedApp app (("app-recorder-popups-over-settings-" + juce::String (++run)).toRawUTF8(), true);
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+        if (c.settingsFirst)
+        {
+            ASSERT_TRUE (app.openSettingsWindow()) << "the app said:\n"
+                                                   << app.log();
+            ASSERT_NO_FATAL_FAILURE (pickTheNextSampleRate (app));
+            ASSERT_TRUE (stopsAndSaysWhy (app, std::chrono::seconds (30))) << "the app said:\n"
+                                                                           << app.log();
+        }
+        else
+        {
+            app.display.typeKey (XK_r);
+            ASSERT_TRUE (app.waitUntil ([&] { return recordingPopupShows (app); }, std::chrono::seconds (20))) << "no save popup";
+            const auto button = noticeSettingsButton (app);
+            app.display.click (app.window, button.x, button.y);
+        }
+
+        // The settings window is open under the popups' veil, and the save popup lies whole
+        // over it, in its frame.
+        EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen (true); }, std::chrono::seconds (20)))
+            << "the settings window is not open under a veil";
+        EXPECT_TRUE (recordingPopupShows (app));
+        EXPECT_TRUE (recordingPopupFrameShows (app));
+
+        // The name field has the keys without a click: a typed name replaces the proposed one.
+        app.display.typeKey (XK_x);
+        app.display.typeKey (XK_y);
+
+        // CANCEL opens "Delete recording?" over it, in a frame of its own, with CANCEL
+        // focused: Return goes back to the name, and Return saves under it.
+        const auto cancel = inRecordingPopup (app, 0.9f - 2.0f * 0.12f, 0.76f);
+        app.display.click (app.window, cancel.x, cancel.y);
+        EXPECT_TRUE (app.waitUntil ([&] { return confirmationShows (app); }, std::chrono::seconds (20))) << "no confirmation";
+        EXPECT_TRUE (recordingPopupFrameShows (app));
+        EXPECT_TRUE (app.settingsWindowIsOpen (true));
+
+        app.display.typeKey (XK_Return);
+        EXPECT_TRUE (app.waitUntil ([&] { return ! confirmationShows (app); }, std::chrono::seconds (20))) << "the confirmation stayed";
+        app.display.typeKey (XK_Return);
+
+        const auto saved = recordingsFolder (app.home).getChildFile ("xy.wav");
+        EXPECT_TRUE (app.waitUntil ([&] { return saved.existsAsFile(); }, std::chrono::seconds (20)))
+            << "not saved under the typed name: " << filesIn (recordingsFolder (app.home), "*").size() << " file(s) saved";
+
+        // The settings window stays open, no longer veiled.
+        EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen(); }, std::chrono::seconds (20)));
+        app.endCleanly();
+        EXPECT_TRUE (isCompleteTake (saved));
+    }
+}
+
+TEST (StandaloneApp, ASavePopupThatOpensWhileAnotherProgramHasTheKeysTakesThemWhenTheWindowDoes)
+{
+    using namespace recordertest;
+
+    // The take ends by itself while no window of the app has the keyboard (the user is in
+    // another program): the disk fills up, made by a file size limit on the app, whose signal
+    // it inherits ignored from here.
+    const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
+    OpenedApp app ("app-recorder-popup-keys", true);
+    ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+    ASSERT_NO_FATAL_FAILURE (app.open());
+    ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+
+    app.display.focus (None);
+    ASSERT_FALSE (app.display.focusedWindow().has_value());
+    ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), (rlim_t) temporaryTakes (app.home)[0].getSize() + 1024 * 1024));
+    EXPECT_TRUE (stopsAndSaysWhy (app, std::chrono::seconds (60))) << "the app said:\n"
+                                                                   << app.log();
+    ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), RLIM_INFINITY));
+
+    // The user comes back to the window (a window manager gives it the keys) and types a
+    // name: it replaces the proposed one, without a click in the field.
+    ASSERT_TRUE (app.takeKeyboard());
+
+    for (auto key : { XK_g, XK_i, XK_g, XK_Return })
+        app.display.typeKey ((::KeySym) key);
+
+    const auto gig = recordingsFolder (app.home).getChildFile ("gig.wav");
+    EXPECT_TRUE (app.waitUntil ([&] { return gig.existsAsFile(); }, std::chrono::seconds (20)))
+        << "not saved under the typed name; the app said:\n"
+        << app.log();
+
+    app.endCleanly();
+    EXPECT_TRUE (isCompleteTake (gig));
+    std::signal (SIGXFSZ, ignoredBefore);
 }

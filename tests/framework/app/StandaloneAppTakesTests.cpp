@@ -3,12 +3,14 @@
 #include "tests/framework/app/AppProcessSupport.h"
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 #include "tests/support/OtherFileSystem.h"
+#include "tests/support/SyscallTrap.h"
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 // The built app's takes as a user makes them: R starts and stops a take on a null ALSA device
 // in the test's home folder, and the files are read where the app keeps them.
@@ -416,6 +418,138 @@ TEST (StandaloneApp, AKillDuringASaveLeavesNoPartOfATakeUnderAName)
         ASSERT_TRUE (keptWholeAndNothingLeft (app.home, 1)) << "the app said:\n"
                                                             << app.log();
         EXPECT_EQ (recordings (app.home)[0].getSize(), takeBytes);
+        app.home.deleteRecursively();
+    }
+}
+
+TEST (StandaloneApp, AKillAtAnyPointOfAKeepOnAnotherDiskLeavesTheTakeOnceAfterTheNextStart)
+{
+    using namespace takestest;
+
+    // The recordings folder on another file system (/dev/shm), so a save copies the take there
+    // under a hidden name, marks the take as kept, names the copy and removes the take. The
+    // app's main thread, which saves, is held at its system calls and killed at each point
+    // of that in turn: the next start leaves the take in the recordings folder exactly once.
+    if (! testsupport::OtherFileSystem().available)
+        GTEST_SKIP() << "no second file system (/dev/shm) here: a keep on another disk cannot be made";
+
+    // A path a call is given, as its argument of that index.
+    using Path = std::function<std::string (const testsupport::SystemCall&, int argument)>;
+
+    // Where a point is, and what a kill there leaves: the take (marked or not) in the app's
+    // folder, and its copy in the recordings folder, under its hidden name or its own.
+    enum class Copy { hidden, named };
+
+    struct Point
+    {
+        const char* name;
+        std::function<bool (const testsupport::SystemCall&, const Path& path, const juce::String& takes)> isAt;
+        int takesLeft;
+        bool marked;
+        Copy copy;
+    };
+
+    // The paths a call is given: rename (old, new), renameat and renameat2 (dir, old, dir,
+    // new), unlink (path), unlinkat (dir, path).
+    const auto renamed = [] (const testsupport::SystemCall& call, const Path& path, bool newName) -> std::string {
+        if (call.number == SYS_rename)
+            return path (call, newName ? 1 : 0);
+
+        if (call.number == SYS_renameat || call.number == SYS_renameat2)
+            return path (call, newName ? 3 : 1);
+
+        return {};
+    };
+
+    const auto unlinked = [] (const testsupport::SystemCall& call, const Path& path) -> std::string {
+        if (call.number == SYS_unlink)
+            return path (call, 0);
+
+        if (call.number == SYS_unlinkat)
+            return path (call, 1);
+
+        return {};
+    };
+
+    const auto isTake = [] (const std::string& path, const juce::String& takes) {
+        return juce::String (path).startsWith (takes + "/TmpRec-");
+    };
+
+    const std::vector<Point> points {
+        { "before the take is marked",
+          [&] (const testsupport::SystemCall& call, const Path& path, const juce::String& takes) {
+              return call.entry && isTake (renamed (call, path, false), takes) && isTake (renamed (call, path, true), takes);
+          },
+          1, false, Copy::hidden },
+        { "marked, before the copy gets its name",
+          [&] (const testsupport::SystemCall& call, const Path& path, const juce::String&) {
+              return call.entry && juce::String (renamed (call, path, false)).endsWith (".part");
+          },
+          1, true, Copy::hidden },
+        { "the copy named, before the take goes",
+          [&] (const testsupport::SystemCall& call, const Path& path, const juce::String& takes) {
+              return call.entry && isTake (unlinked (call, path), takes);
+          },
+          1, true, Copy::named },
+        { "the take gone",
+          [&] (const testsupport::SystemCall& call, const Path& path, const juce::String& takes) {
+              return ! call.entry && call.result == 0 && isTake (unlinked (call, path), takes);
+          },
+          0, false, Copy::named },
+    };
+
+    int run = 0;
+
+    for (const auto& point : points)
+    {
+        SCOPED_TRACE (point.name);
+        const testsupport::OtherFileSystem otherDisk;
+        OpenedApp app (("app-takes-kill-point-" + juce::String (++run)).toRawUTF8(), true);
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+        ASSERT_TRUE (otherDisk.linkAs (recordingsFolder (app.home)));
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+        ASSERT_NO_FATAL_FAILURE (stopWithR (app));
+
+        juce::MemoryBlock takeBytes;
+        ASSERT_TRUE (temporaryTakes (app.home)[0].loadFileAsData (takeBytes));
+
+        testsupport::SyscallTrap trap (app.app->getPid());
+
+        if (! trap.attached)
+            GTEST_SKIP() << "this machine lets no test hold the app at its system calls: " << trap.whyNot;
+
+        // Return saves under the proposed name; the app is held at the point, and killed there.
+        app.display.typeKey (XK_Return);
+        const auto takes = takeFolder (app.home).getFullPathName();
+        const Path path = [&trap] (const testsupport::SystemCall& call, int argument) {
+            return trap.readText (call.arguments[(size_t) argument]);
+        };
+        const auto reached = trap.runUntil ([&] (const testsupport::SystemCall& call) { return point.isAt (call, path, takes); },
+                                            std::chrono::seconds (30));
+        trap.kill();
+        ASSERT_TRUE (app.app->waitForExit (std::chrono::seconds (30)).has_value());
+        EXPECT_TRUE (reached) << "the save never came to that point";
+
+        if (! reached)
+            continue;
+
+        const auto left = temporaryTakes (app.home);
+        ASSERT_EQ (left.size(), point.takesLeft) << namesOf (left);
+        EXPECT_TRUE (left.isEmpty() || left[0].getFileName().contains ("-kept-") == point.marked) << left[0].getFileName();
+        EXPECT_EQ (filesIn (recordingsFolder (app.home), ".*").size(), point.copy == Copy::hidden ? 1 : 0);
+        EXPECT_EQ (filesIn (recordingsFolder (app.home), "*.wav").size(), point.copy == Copy::named ? 1 : 0);
+
+        // The next start takes what the kill left: the take is there once, whole, as it was
+        // recorded, and nothing else is.
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        app.endCleanly();
+        ASSERT_TRUE (keptWholeAndNothingLeft (app.home, 1)) << "the app said:\n"
+                                                            << app.log();
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (recordings (app.home)[0].loadFileAsData (kept));
+        EXPECT_TRUE (kept == takeBytes);
+        EXPECT_TRUE (filesIn (recordingsFolder (app.home), ".*").isEmpty()) << "a hidden copy is left";
         app.home.deleteRecursively();
     }
 }

@@ -626,6 +626,163 @@ TEST (RecordingManager, TheLinkRecoversTheTakesNobodyHoldsAndNoOtherFile)
         f.deleteRecursively();
 }
 
+TEST (RecordingManager, ALeftTakeThatACutOffKeepPutInRecordingsIsRemovedAndNoOtherFile)
+{
+    // What a keep that was cut off leaves, and files that look alike: a take left under a
+    // take's exact name, with what else the recordings folder holds then. The next link
+    // removes the take only when the recordings folder already has it under a name of its
+    // own; it recovers a take that is there nowhere else, and leaves alone what the recorder
+    // did not make.
+    enum class Outcome { removed, recovered, leftAlone };
+
+    struct Left
+    {
+        juce::File file;
+        std::vector<juce::File> alsoThere; ///< files made in the recordings folder
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock& take, Left&)> leave;
+        Outcome expected;
+    };
+
+    const auto write = [] (const juce::File& file, const juce::MemoryBlock& bytes) {
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << file.getFileName();
+        struct stat state {};
+        EXPECT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &state), 0);
+        return state.st_ino;
+    };
+
+    const auto markedAs = [] (const juce::File& takeFolder, ino_t copy) {
+        return takeFolder.getChildFile ("TmpRec-1-c0-kept-" + juce::String::toHexString ((juce::int64) copy) + ".wav");
+    };
+
+    const auto link = [] (const juce::File& from, const juce::File& to) {
+        EXPECT_EQ (::link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()), 0) << to.getFileName();
+    };
+
+    const std::vector<Case> cases {
+        { "a take with a second name in Recordings (a keep cut off between its link and its unlink)",
+          [&] (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock& take, Left& left) {
+              left.alsoThere = { recordings.getChildFile ("kept.wav") };
+              write (left.alsoThere[0], take);
+              left.file = takeFolder.getChildFile ("TmpRec-1-c0.wav");
+              link (left.alsoThere[0], left.file);
+          },
+          Outcome::removed },
+        { "notes with a second name in Recordings, under a take's name",
+          [&] (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock&, Left& left) {
+              left.alsoThere = { recordings.getChildFile ("notes.wav") };
+              ASSERT_TRUE (left.alsoThere[0].replaceWithText ("just some notes"));
+              left.file = takeFolder.getChildFile ("TmpRec-1-c0.wav");
+              link (left.alsoThere[0], left.file);
+          },
+          Outcome::leftAlone },
+        { "a take with a second name outside Recordings",
+          [&] (const juce::File& takeFolder, const juce::File&, const juce::MemoryBlock& take, Left& left) {
+              const auto elsewhere = takeFolder.getChildFile ("a take of mine.wav");
+              write (elsewhere, take);
+              left.file = takeFolder.getChildFile ("TmpRec-1-c0.wav");
+              link (elsewhere, left.file);
+          },
+          Outcome::leftAlone },
+        { "marked, its copy in Recordings byte for byte (cut off after the copy got its name)",
+          [&] (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock& take, Left& left) {
+              left.alsoThere = { recordings.getChildFile ("gig.wav") };
+              left.file = markedAs (takeFolder, write (left.alsoThere[0], take));
+              write (left.file, take);
+          },
+          Outcome::removed },
+        { "marked, its copy still under its hidden name (cut off before the copy got its name)",
+          [&] (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock& take, Left& left) {
+              left.file = markedAs (takeFolder, write (recordings.getChildFile (".keeping-00000000000000c0.part"), take));
+              write (left.file, take);
+          },
+          Outcome::recovered },
+        { "marked, and no copy anywhere",
+          [&] (const juce::File& takeFolder, const juce::File&, const juce::MemoryBlock& take, Left& left) {
+              left.file = markedAs (takeFolder, 12345);
+              write (left.file, take);
+          },
+          Outcome::recovered },
+        { "marked, the file of that number in Recordings other audio",
+          [&] (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock& take, Left& left) {
+              auto other = take;
+              static_cast<char*> (other.getData())[other.getSize() - 1] ^= 0x55;
+              left.alsoThere = { recordings.getChildFile ("another take.wav") };
+              left.file = markedAs (takeFolder, write (left.alsoThere[0], other));
+              write (left.file, take);
+          },
+          Outcome::recovered },
+    };
+
+    const auto takeFolder = Recorder::getTemporaryRecordingFolder();
+    ASSERT_TRUE (takeFolder.createDirectory());
+    const auto take = recordedTake (4);
+    StandaloneDevice device;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingManager manager;
+        clearRecordings (manager.recordingsFolder, manager.temporaryFile);
+
+        Left left;
+        ASSERT_NO_FATAL_FAILURE (c.leave (takeFolder, manager.recordingsFolder, take, left));
+        ASSERT_TRUE (left.file.setLastModificationTime (juce::Time (2024, 2, 5, 14, 7)));
+        juce::MemoryBlock leftBytes;
+        ASSERT_TRUE (left.file.loadFileAsData (leftBytes));
+        std::vector<juce::MemoryBlock> thereBytes (left.alsoThere.size());
+
+        for (size_t i = 0; i < left.alsoThere.size(); ++i)
+            ASSERT_TRUE (left.alsoThere[i].loadFileAsData (thereBytes[i]));
+
+        manager.setup (&device.processor->recorder);
+
+        // What was in the recordings folder under a name of its own is there as it was.
+        std::vector<std::string> expectedNames;
+
+        for (size_t i = 0; i < left.alsoThere.size(); ++i)
+        {
+            juce::MemoryBlock now;
+            EXPECT_TRUE (left.alsoThere[i].loadFileAsData (now) && now == thereBytes[i]) << left.alsoThere[i].getFileName();
+
+            if (! left.alsoThere[i].getFileName().startsWithChar ('.'))
+                expectedNames.push_back (left.alsoThere[i].getFileName().toStdString());
+        }
+
+        if (c.expected == Outcome::recovered)
+            expectedNames.push_back ("2024_03_05_02-07PM_recovered.wav");
+
+        std::sort (expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ (fileNames (manager.recordingsFolder), expectedNames);
+
+        if (c.expected == Outcome::leftAlone)
+        {
+            juce::MemoryBlock now;
+            EXPECT_TRUE (left.file.loadFileAsData (now) && now == leftBytes) << "the file was taken";
+        }
+        else
+        {
+            EXPECT_FALSE (left.file.exists());
+        }
+
+        if (c.expected == Outcome::recovered)
+        {
+            juce::MemoryBlock recovered;
+            EXPECT_TRUE (manager.recordingsFolder.getChildFile ("2024_03_05_02-07PM_recovered.wav").loadFileAsData (recovered)
+                         && recovered == take);
+        }
+
+        for (const auto& f : takeFolder.findChildFiles (juce::File::findFiles, false, "TmpRec-*"))
+            f.deleteFile();
+
+        takeFolder.getChildFile ("a take of mine.wav").deleteFile();
+    }
+}
+
 TEST (RecordingManager, APipeNamedLikeATakeNeverStopsTheLink)
 {
     const auto folder = Recorder::getTemporaryRecordingFolder();

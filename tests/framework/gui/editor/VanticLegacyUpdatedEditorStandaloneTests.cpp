@@ -137,7 +137,8 @@ namespace
                                    e.standaloneTools.startRecordingButton.isVisible(), e.standaloneTools.startRecordingButton.isEnabled(),
                                    e.standaloneTools.stopRecordingButton.isVisible(), e.standaloneTools.stopRecordingButton.isEnabled(),
                                    e.standaloneTools.recordingIndicator.isVisible() && e.standaloneTools.recordingIndicator.isTimerRunning(),
-                                   e.standaloneTools.recordingFolderButton.isEnabled(), e.standaloneTools.recordingPopup.isVisible(), e.veil.isVisible() };
+                                   e.standaloneTools.recordingFolderButton.isEnabled(), e.standaloneTools.recordingPopup.isVisible(),
+                                   e.standaloneTools.recordingPopupControls.veil.isVisible() };
 
         const auto flags = [] (const RecorderRow& r) {
             return juce::String (r.recordVisible ? "R" : "r") + (r.recordEnabled ? "E" : "e") + (r.stopVisible ? " S" : " s")
@@ -252,7 +253,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRecorderByRRefusesBadNamesDiscardsOnD
     s.key (juce::KeyPress ('r'));
     s.clickOn (e.standaloneTools.recordingPopup.cancelButton);
     ASSERT_TRUE (e.standaloneTools.deleteRecordingPopup.isVisible());
-    s.clickOn (e.veil);
+    s.clickOn (e.standaloneTools.recordingPopupControls.veil);
 
     EXPECT_TRUE (isInRow (s, idle));
     EXPECT_FALSE (e.standaloneTools.deleteRecordingPopup.isVisible());

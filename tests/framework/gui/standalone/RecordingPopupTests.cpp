@@ -37,9 +37,9 @@ namespace
     }
 
     /** Stands in for the stand-alone editor: a window of its own on the test display (keys
-        go where the focus is), the tools as the editor owns them on a stand-alone device, the
-        veil, and the recorder group and the two recording popups added and placed as the
-        editor adds and places them. */
+        go where the focus is), the tools as the editor owns them on a stand-alone device, and
+        the recorder group and the two recording popups (with their veil) added and placed as
+        the editor adds and places them. */
     struct RecordingEditor : juce::Component
     {
         explicit RecordingEditor (int width = 1250, int height = 706)
@@ -51,12 +51,9 @@ namespace
             clearRecordings (tools.recordingManager.recordingsFolder, tools.recordingManager.temporaryFile);
 
             tools.recorderControls.addTo (*this);
-            addChildComponent (veil);
-            veil.callbackOnMouseDown = [this] { tools.recordingPopupControls.closeOnVeilClick(); };
 
             tools.recordingPopup.currentTime = [this] { return clock; };
-            tools.recordingPopupControls.addTo (
-                *this, [this] { veil.setVisible (true); }, [this] { veil.setVisible (false); });
+            tools.recordingPopupControls.addTo (*this);
 
             addToDesktop (0);
             setVisible (true);
@@ -71,7 +68,6 @@ namespace
         void resized() override
         {
             const auto w = (float) getWidth(), h = (float) getHeight();
-            veil.setBoundsFloat (0.0f, 0.0f, w, h);
             tools.recorderControls.place (w, h);
             tools.recordingPopupControls.place (w, h);
         }
@@ -128,8 +124,8 @@ namespace
 
         std::time_t clock = localTime (2024, 3, 5, 14, 7);
         StandaloneDevice device;
-        VanticBackgroundVeil veil;
         StandaloneTools tools;
+        VanticBackgroundVeil& veil = tools.recordingPopupControls.veil;
     };
 
     /** The states of the popups, with what the user sees of the rest of the editor. */
@@ -493,8 +489,7 @@ TEST (RecordingPopupControls, BothPopupsShareOneCentredRectangle)
         // Placed in an editor of that size, both popups take it.
         StandInEditor editor (c.w, c.h);
         StandaloneTools tools;
-        tools.recordingPopupControls.addTo (
-            editor, [] {}, [] {});
+        tools.recordingPopupControls.addTo (editor);
         tools.recordingPopupControls.place ((float) c.w, (float) c.h);
         auto& save = tools.recordingPopup;
         auto& confirmation = tools.deleteRecordingPopup;

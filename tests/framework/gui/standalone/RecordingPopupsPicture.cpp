@@ -1,5 +1,5 @@
 // Renders the stand-alone app's recording popups into a PNG, for people to look at: the save
-// popup with its proposed name and the discard confirmation over it, each over the veil in a
+// popup with its proposed name and the discard confirmation over it, each over its veil in a
 // landscape editor of 1250 x 706 and a portrait one of 600 x 900.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,10 +28,6 @@ namespace
         Editor editor;
         editor.setBounds (0, 0, width, height);
 
-        VanticBackgroundVeil veil;
-        editor.addAndMakeVisible (veil);
-        veil.setBoundsFloat (0.0f, 0.0f, (float) width, (float) height);
-
         RecordingManager manager;
         RecordingIndicator indicator;
         VanticTolveTopIconButton start { "start_recording" };
@@ -43,8 +39,7 @@ namespace
         RecordingPopupWindow save;
         ConfirmDeleteRecordingPopupWindow confirmation;
         RecordingPopupControls popups { save, confirmation, manager, controls };
-        popups.addTo (
-            editor, [] {}, [] {});
+        popups.addTo (editor);
         popups.place ((float) width, (float) height);
 
         save.openWindow();
