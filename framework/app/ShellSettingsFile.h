@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "framework/state/StateAndPresetManager.h"
+
 /** The stand-alone app's settings file ("Morvalden.settings", at the place
     juce::VanticStandaloneFilterWindow::getSettingsOptions names), opened so that no file in
     its place can crash the app, hang it or make it start from defaults without a word.
@@ -19,13 +21,18 @@ namespace ShellSettingsFile
     constexpr size_t maxFileBytes = 256 * 1024;
 
     /** The largest saved sound (the processor's state, "filterState") in bytes, which its
-        base64 text states in front of the characters. A real one is about 1 KB, and a host's
-        state is refused above 64 KB: 75,000 bytes leave room, in at most 100,000 characters. */
-    constexpr int maxSavedSoundBytes = 75000;
+        base64 text states in front of the characters: the largest state the processor reads
+        (a real one is about 1 KB). A larger one would pass here only to be refused by the
+        processor, and the sound would be lost without a trace when the file is next written;
+        as it is, the file is set aside with it. */
+    constexpr int maxSavedSoundBytes = (int) StateAndPresetManager::maxStateBytes;
 
     /** The largest device set-up ("audioSetup"), as XML text: the devices, the rate, the block
         size and the MIDI inputs in use take a few hundred bytes. */
     constexpr int maxDeviceSetupBytes = 16 * 1024;
+
+    static_assert ((size_t) (maxSavedSoundBytes * 8 + 5) / 6 + (size_t) maxDeviceSetupBytes < maxFileBytes / 2,
+                   "the largest saved sound and device set-up fit in a settings file with room to spare");
 
     /** Whether a file holds settings that the app and JUCE can read without harm: JUCE's
         properties in their XML form (read by StateFiles' careful parser, at most maxFileBytes);

@@ -16,10 +16,11 @@ SettingsStore::SettingsStore (juce::File file, const juce::String& rootName)
     // The root element's name is not checked: only its attributes are settings.
     settingsRoot = StateFiles::parseUntrustedXmlFile (settingsFile, maxFileBytes);
 
-    // A file that is no settings file (cut short, garbled, hostile) is kept beside the new one
-    // for whoever wants it back, and the store starts from its defaults, saved as usual. One
-    // that cannot be moved away is left as it is, and nothing is ever written over it.
-    if (settingsRoot == nullptr && StateFiles::setAsideUnreadableFile (settingsFile) != juce::File())
+    // A file that is no settings file (cut short, garbled, hostile), or anything else in its
+    // place (a named pipe, a folder), is kept beside the new one for whoever wants it back, and
+    // the store starts from its defaults, saved as usual. What cannot be moved away is left as
+    // it is, and nothing is ever written over it.
+    if (settingsRoot == nullptr && StateFiles::setAsideWhateverIsAt (settingsFile) != juce::File())
     {
         settingsRoot = std::make_unique<juce::XmlElement> (rootName);
         save();

@@ -452,11 +452,6 @@ namespace StateFiles
         return true;
     }
 
-    juce::File setAsideUnreadableFile (const juce::File& file)
-    {
-        return isRegularFile (file) ? setAsideWhateverIsAt (file) : juce::File();
-    }
-
     juce::File setAsideWhateverIsAt (const juce::File& file)
     {
         // Enough for every mishap a user meets; beyond it the file stays where it is.

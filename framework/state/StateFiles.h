@@ -56,17 +56,14 @@ namespace StateFiles
         When it fails, problem (if given) says why. */
     bool replaceFileWith (const juce::File& target, const void* data, size_t size, FileProblem* problem = nullptr);
 
-    /** Moves a file that could not be read as what it should hold out of the way of a fresh
-        one, so that its bytes are kept: renamed, in its folder, to its name with ".bad" added
-        ("Settings.xml.bad"), or, when that name is taken, ".2.bad", ".3.bad" and so on; a kept
-        file is never replaced. Only regular files are moved. The file's new place, or File()
-        when it was not moved (it is then as it was). */
-    juce::File setAsideUnreadableFile (const juce::File& file);
-
-    /** As setAsideUnreadableFile, but moves whatever is in the file's place: a named pipe, a
-        socket, a device, a folder or a link as well as a regular file. For a place that the
-        program will open as a file where anything else would block it or fail. The link or
-        the thing itself is renamed; nothing is opened or followed. */
+    /** Moves whatever is in a file's place out of the way of a fresh file, when it could not
+        be read as what the file should hold, so that its bytes are kept: renamed, in its
+        folder, to its name with ".bad" added ("Settings.xml.bad"), or, when that name is
+        taken, ".2.bad", ".3.bad" and so on; a kept file is never replaced. A named pipe, a
+        socket, a device, a folder or a link is moved as well as a regular file, for a place
+        that the program will open as a file where anything else would block it or fail; the
+        link or the thing itself is renamed, nothing is opened or followed. Its new place, or
+        File() when nothing was moved (what is there is then as it was). */
     juce::File setAsideWhateverIsAt (const juce::File& place);
 
     /** The most '<' characters a document from outside may hold, wherever they stand.

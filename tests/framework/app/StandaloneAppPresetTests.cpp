@@ -147,3 +147,45 @@ TEST (StandaloneAppPresets, AChangedSoundIsWrittenWithinSecondsWhileTheAppRuns)
     ASSERT_TRUE (app.app->waitForExit (std::chrono::seconds (60)).has_value());
     EXPECT_TRUE (holdsB());
 }
+
+TEST (StandaloneAppPresets, ASavedSoundIsReadUpToTheStateCapAndKeptAsideAboveIt)
+{
+    // The sound a user left (the output gain at -12 dB), as the processor writes it, padded
+    // with a comment: to the largest state the processor reads, and to 66,000 bytes.
+    const auto [sound, defaultOutputGain] = [] {
+        Processor processor;
+        const auto defaultGain = statetest::plain (processor, "output-gain");
+        statetest::setPlain (processor, "output-gain", -12.0f);
+        return std::pair (statetest::hostState (processor), defaultGain);
+    }();
+
+    for (const auto bytes : { StateAndPresetManager::maxStateBytes, (size_t) 66000 })
+    {
+        const auto readable = bytes <= StateAndPresetManager::maxStateBytes;
+        SCOPED_TRACE (juce::String (bytes) + " bytes");
+
+        apptest::OpenedApp app (readable ? "app-saved-sound-at-the-cap" : "app-saved-sound-over-the-cap");
+        const auto padded = testsupport::paddedWithAComment (sound, bytes);
+        ASSERT_EQ (padded.getSize(), bytes);
+        ASSERT_NO_FATAL_FAILURE (seedSavedSound (app.home, padded));
+
+        ASSERT_NO_FATAL_FAILURE (app.open());
+        ASSERT_NO_FATAL_FAILURE (app.endCleanly());
+
+        // Read, the sound stays; not read, the file that holds it is kept beside the new one,
+        // and the app starts from its defaults.
+        const auto saved = savedProcessorState (app.home);
+        ASSERT_NE (saved, nullptr) << app.log();
+        EXPECT_NEAR (savedValue (*saved, "output-gain"), readable ? -12.0f : defaultOutputGain, 1e-4f);
+
+        const auto settingsFile = shelltest::expectedSettingsFile (app.home);
+        const auto kept = settingsFile.getSiblingFile (settingsFile.getFileName() + ".bad");
+        EXPECT_EQ (kept.existsAsFile(), ! readable);
+
+        if (! readable)
+        {
+            const juce::PropertiesFile keptSettings (kept, juce::VanticStandaloneFilterWindow::getSettingsOptions());
+            EXPECT_TRUE (keptSettings.getValue ("filterState") == padded.toBase64Encoding()) << kept.getFullPathName() << " does not hold the sound";
+        }
+    }
+}

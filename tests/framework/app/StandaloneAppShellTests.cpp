@@ -117,14 +117,22 @@ TEST (StandaloneApp, KeepsAnUnreadableSettingsFileBesideTheNewOne)
         { "a saved sound that states a negative size",
           [] (const juce::MemoryBlock& good) { return withValue (good, "filterState", [] (auto&) { return "-1.VMjLgb3"; }); },
           nullptr },
-        { "a device set-up nested 50,000 deep",
-          [] (const juce::MemoryBlock& good) { return withValue (good, "audioSetup", [] (auto&) { return repeated ("<a>", 50000); }); },
+        { "a device set-up nested 25,000 deep, within the file's size",
+          [] (const juce::MemoryBlock& good) { return withValue (good, "audioSetup", [] (auto&) { return repeated ("<a>", 25000); }); },
           nullptr },
         { "a device set-up nested 1,000 deep",
           [] (const juce::MemoryBlock& good) { return withValue (good, "audioSetup", [] (auto&) { return repeated ("<a>", 1000); }); },
           nullptr },
         { "a value of another name nested 1,000 deep",
           [] (const juce::MemoryBlock& good) { return withValue (good, "lastStateFile", [] (auto&) { return repeated ("<a>", 1000); }); },
+          nullptr },
+        { "a value of another name declaring entities that grow it a thousandfold",
+          [] (const juce::MemoryBlock& good) {
+              return withValue (good, "lastStateFile", [] (auto&) {
+                  return "<!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"" + repeated ("&a;", 10) + "\"><!ENTITY c \""
+                         + repeated ("&b;", 10) + "\">]><a>" + repeated ("&c;", 10) + "</a>";
+              });
+          },
           nullptr },
 
         // A readable file whose saved sound is damaged: the sound is kept with the file.
@@ -204,6 +212,70 @@ TEST (StandaloneApp, KeepsAnUnreadableSettingsFileBesideTheNewOne)
         EXPECT_TRUE (written.isValidFile());
         EXPECT_TRUE (written.getValue ("filterState").isNotEmpty());
         EXPECT_TRUE (written.containsKey ("windowX"));
+    }
+}
+
+TEST (StandaloneApp, APipeOrAFolderInPlaceOfASettingsXmlIsKeptBesideANewFile)
+{
+    using namespace shellsettingstest;
+
+    const shelltest::XTestDisplay display;
+    ASSERT_TRUE (display.isOpen()) << "no X display: the shell tests run under tests/support/with-xvfb.sh";
+
+    // The maker's settings and the product's, which the app reads for the news.
+    const auto makerSettings = [] (const juce::File& home) { return home.getChildFile (".config/Vantic DSP/Settings.xml"); };
+    const auto productSettings = [] (const juce::File& home) { return home.getChildFile (".config/Vantic DSP/Morvalden/Settings.xml"); };
+
+    const auto makePipe = [] (const juce::File& place) { return ::mkfifo (place.getFullPathName().toRawUTF8(), 0600) == 0; };
+    const auto makeFolder = [] (const juce::File& place) { return place.getChildFile ("inside").create().wasOk(); };
+    const auto isFolder = [] (const juce::File& place) { return place.getChildFile ("inside").existsAsFile(); };
+
+    struct Run
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> makeAtMakers, makeAtProducts, isMakers, isProducts;
+    };
+
+    const Run runs[] = {
+        { "a pipe at the maker's, a folder at the product's", makePipe, makeFolder, isNamedPipe, isFolder },
+        { "a folder at the maker's, a pipe at the product's", makeFolder, makePipe, isFolder, isNamedPipe },
+    };
+
+    int run = 0;
+
+    for (const auto& [what, makeAtMakers, makeAtProducts, isMakers, isProducts] : runs)
+    {
+        SCOPED_TRACE (what);
+
+        const auto home = juce::File ("~").getChildFile ("app-settings-xml-" + juce::String (++run));
+        ASSERT_TRUE (! home.exists() || home.deleteRecursively());
+        seedNoDeviceSettings (home);
+        ASSERT_TRUE (productSettings (home).getParentDirectory().createDirectory());
+        ASSERT_TRUE (makeAtMakers (makerSettings (home)));
+        ASSERT_TRUE (makeAtProducts (productSettings (home)));
+
+        if (const auto problem = runAppOnce (display, home))
+        {
+            ADD_FAILURE() << *problem;
+            continue;
+        }
+
+        // What stood there is kept as it was, and a settings file of the store's took its
+        // place (read only once it is a regular file: reading a pipe would wait for ever).
+        for (const auto& [file, isIt, root] : { std::tuple (makerSettings (home), isMakers, "Data"), std::tuple (productSettings (home), isProducts, "Morvalden") })
+        {
+            SCOPED_TRACE (file.getFullPathName());
+            EXPECT_TRUE (isIt (file.getSiblingFile (file.getFileName() + ".bad"))) << "not kept as it was";
+
+            if (! StateFiles::isRegularFile (file))
+            {
+                ADD_FAILURE() << "no settings file written in its place";
+                continue;
+            }
+
+            const auto written = juce::parseXML (file);
+            EXPECT_TRUE (written != nullptr && written->hasTagName (root));
+        }
     }
 }
 

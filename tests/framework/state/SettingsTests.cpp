@@ -1,8 +1,10 @@
 #include "framework/state/GlobalSettingsManager.h"
 #include "framework/state/SettingsManager.h"
 #include "tests/framework/state/StateTestSupport.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace statetest;
 
@@ -236,11 +238,90 @@ TEST_F (Settings, AFileKeptFromAnEarlierMishapIsNeverReplaced)
     EXPECT_EQ (reopenProductStore().getIntSettingFor ("written"), 1);
 }
 
+TEST_F (Settings, APipeOrAFolderInTheFilesPlaceIsKeptBesideAFileWrittenInItsPlace)
+{
+    // What a mistake or another program may leave where a settings file belongs. Neither is
+    // read (JUCE's open of a pipe would wait for a writer forever); both are kept as they are.
+    struct Thing
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make, isIt;
+    };
+
+    const Thing things[] = {
+        { "a named pipe",
+          [] (const juce::File& place) { return ::mkfifo (place.getFullPathName().toRawUTF8(), 0600) == 0; },
+          [] (const juce::File& place) {
+              struct stat info;
+              return ::lstat (place.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+          } },
+        { "a folder with a file in it",
+          [] (const juce::File& place) { return place.createDirectory() && place.getChildFile ("inside").replaceWithText ("kept"); },
+          [] (const juce::File& place) { return place.getChildFile ("inside").loadFileAsString() == "kept"; } },
+    };
+
+    for (const auto& [file, root] : { std::pair (productSettingsFile(), "Morvalden"), std::pair (makerSettingsFile(), "Data") })
+    {
+        for (const auto& thing : things)
+        {
+            // Once with the usual name free, once beside a file kept from an earlier mishap.
+            for (const auto earlierMishap : { false, true })
+            {
+                SCOPED_TRACE (juce::String (root) + ", " + thing.what + (earlierMishap ? ", beside an earlier kept file" : ""));
+                firstRun();
+                ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                ASSERT_TRUE (thing.make (file));
+
+                const auto earlier = file.getSiblingFile (file.getFileName() + ".bad");
+
+                if (earlierMishap)
+                {
+                    ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+                }
+
+                // The plug-in opens: its news check reads both stores.
+                const auto processor = std::make_unique<Processor>();
+                SettingsStore& store = root == juce::String ("Data") ? static_cast<SettingsStore&> (*GlobalSettingsManager::getInstance())
+                                                                     : *SettingsManager::getInstance();
+
+                const auto kept = earlierMishap ? file.getSiblingFile (file.getFileName() + ".2.bad") : earlier;
+                EXPECT_TRUE (thing.isIt (kept)) << kept.getFullPathName() << " is not what stood in the file's place";
+
+                if (earlierMishap)
+                {
+                    EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+                }
+
+                // A regular file with the store's empty root stands in its place, and changes are
+                // saved to it as usual.
+                EXPECT_FALSE (store.hasError());
+                if (! StateFiles::isRegularFile (file)) // reading it could wait for ever
+                {
+                    ADD_FAILURE() << "no regular file in the settings file's place";
+                    continue;
+                }
+
+                const auto fresh = juce::parseXML (file);
+                ASSERT_NE (fresh, nullptr);
+                EXPECT_TRUE (fresh->hasTagName (root));
+
+                store.setIntSetting ("a", 5);
+                EXPECT_EQ (juce::parseXML (file)->getIntAttribute ("a"), 5);
+            }
+        }
+    }
+}
+
 TEST_F (Settings, SomethingThatCannotBeSetAsideIsNeverWrittenOver)
 {
-    // A folder where the file should be is no file to move aside or to write; the store
-    // works without it and leaves it as it is.
+    // A folder where the file should be, in a folder that cannot be written: nothing can be
+    // moved there or written. The store works without a file and leaves the folder as it is.
     ASSERT_TRUE (productSettingsFile().getChildFile ("inside").create());
+
+    const testsupport::ReadOnlyFolder readOnly (productSettingsFile().getParentDirectory().getFullPathName().toStdString());
+
+    if (! readOnly.applied)
+        GTEST_SKIP() << "the settings folder could not be made read-only: " << readOnly.whyNot;
 
     auto& store = reopenProductStore();
     EXPECT_TRUE (store.hasError());
