@@ -129,7 +129,7 @@ void PresetManagerComponent::refreshPresetList()
 bool PresetManagerComponent::currentPresetHasAFile() const
 {
     const auto name = manager->getCurrentPresetNameWithoutMark();
-    return ! manager->isStockPresetSelected (name) && manager->findUserPresetFile (name) != juce::File();
+    return ! manager->isStockPresetSelected (name) && manager->hasUserPreset (name);
 }
 
 void PresetManagerComponent::userPresetsAvailableChanged()
