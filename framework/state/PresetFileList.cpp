@@ -150,6 +150,14 @@ bool PresetFileList::deleteFile (const Entry& entry, int& error)
 {
     errno = 0;
 #if ! JUCE_WINDOWS
+    // A folder put in the file's place is no preset of ours to remove, and no fault of the
+    // presets folder's either.
+    if (struct stat info; ::lstat (entry.path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+    {
+        error = 0;
+        return false;
+    }
+
     const auto removed = ::unlink (entry.path.c_str()) == 0;
 #else
     const juce::File file (juce::String::fromUTF8 (entry.path.data(), (int) entry.path.size()));

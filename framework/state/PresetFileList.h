@@ -54,8 +54,8 @@ public:
     static bool read (const Entry& entry, juce::MemoryBlock& dest, size_t maxBytes);
 
     /** Removes an entry's file (a link itself, not what it points to); false when it could
-        not, with the system's error number in error (0 when there was none). A folder put in
-        the file's place is never removed. */
+        not, with the system's error number in error. A folder put in the file's place is never
+        removed (error is then 0). */
     static bool deleteFile (const Entry& entry, int& error);
 
 private:
