@@ -16,6 +16,15 @@
 #include <string>
 #include <unistd.h>
 
+namespace juce
+{
+    /** Lists of names print as their names in test failures. */
+    inline void PrintTo (const StringArray& names, std::ostream* out)
+    {
+        *out << "{ \"" << names.joinIntoString ("\", \"") << "\" }";
+    }
+}
+
 namespace statetest
 {
     /** The private HOME every test program runs in (see support/TestMain.cpp). */
