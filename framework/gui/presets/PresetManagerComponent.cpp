@@ -200,18 +200,7 @@ void PresetManagerComponent::switchPreset (bool next)
     const auto text = presetList.getText();
 
     if (position == 0 && text.endsWithChar ('*'))
-    {
-        const auto unmarked = text.upToLastOccurrenceOf ("*", false, false);
-
-        for (int i = 0; i < count; ++i)
-        {
-            if (presetList.getItemText (i) == unmarked)
-            {
-                position = i + 1;
-                break;
-            }
-        }
-    }
+        position = presetList.indexOfItemText (text.upToLastOccurrenceOf ("*", false, false)) + 1;
 
     previousButton.setEnabled (false);
     nextButton.setEnabled (false);
