@@ -4,7 +4,6 @@
 #include "framework/state/PresetBarInterface.h"
 #include "framework/state/StateFiles.h"
 
-#include <cerrno>
 #include <charconv>
 #include <iostream>
 
@@ -15,7 +14,7 @@ namespace
     struct SharedPresetList
     {
         juce::CriticalSection sharedResourcesLock;
-        juce::Array<juce::File> userPresetFilesAvailable;
+        PresetFileList userPresetFilesAvailable;
         juce::Array<StateAndPresetManager*> allManagers;
     };
 
@@ -274,11 +273,9 @@ void StateAndPresetManager::addAllPresets()
 {
     addStockPresetArrays();
 
-    // In the order the file system gives them; hidden files count, folders do not, and neither
-    // do named pipes, sockets or devices, which only regular files can stand for.
-    auto files = getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*.xml",
-                                                      juce::File::FollowSymlinks::yes);
-    files.removeIf ([] (const juce::File& file) { return ! StateFiles::isRegularFile (file); });
+    // In name order, whatever order the file system gives them in; hidden files count, folders
+    // do not, and neither do named pipes, sockets or devices. Read outside the shared lock.
+    auto files = PresetFileList::scan (getPresetDirectory());
 
     auto& shared = sharedList();
     const juce::ScopedLock sl (shared.sharedResourcesLock);
@@ -302,15 +299,10 @@ void StateAndPresetManager::userPresetFilesAvailableChanged()
         const juce::ScopedLock sl (shared.sharedResourcesLock);
         const juce::ScopedLock pl (presetLock);
 
-        std::vector<std::pair<juce::String, juce::File>> view;
-
-        for (const auto& file : shared.userPresetFilesAvailable)
-            view.emplace_back (file.getFileNameWithoutExtension(), file);
-
-        if (view == userPresets)
+        if (shared.userPresetFilesAvailable == userPresets)
             return;
 
-        userPresets = std::move (view);
+        userPresets = shared.userPresetFilesAvailable;
     }
 
     requestBar (barListChanged);
@@ -319,23 +311,22 @@ void StateAndPresetManager::userPresetFilesAvailableChanged()
 juce::StringArray StateAndPresetManager::getUserPresetList() const
 {
     const juce::ScopedLock pl (presetLock);
-    juce::StringArray names;
-
-    for (const auto& entry : userPresets)
-        names.add (entry.first);
-
-    return names;
+    return userPresets.getNames();
 }
 
-juce::File StateAndPresetManager::findUserPresetFile (const juce::String& name) const
+std::optional<PresetFileList::Entry> StateAndPresetManager::findUserPreset (const juce::String& name) const
 {
     const juce::ScopedLock pl (presetLock);
 
-    for (const auto& [presetName, file] : userPresets)
-        if (presetName == name)
-            return file;
+    if (const auto* entry = userPresets.find (name))
+        return *entry;
 
-    return {};
+    return std::nullopt;
+}
+
+bool StateAndPresetManager::hasUserPreset (const juce::String& name) const
+{
+    return findUserPreset (name).has_value();
 }
 
 bool StateAndPresetManager::isAcceptablePresetName (const juce::String& name) const
@@ -559,10 +550,11 @@ bool StateAndPresetManager::loadExternalPreset (const juce::String& name)
     const juce::ScopedLock sl (getSharedResourcesLock());
     const juce::ScopedLock pl (presetLock);
 
-    const auto file = findUserPresetFile (name);
+    const auto entry = findUserPreset (name);
     juce::MemoryBlock data;
 
-    if (file == juce::File() || ! StateFiles::readFileCapped (file, data, maxPresetFileBytes))
+    // Read through the bytes of its file's name, which the listed name need not spell.
+    if (! entry.has_value() || ! PresetFileList::read (*entry, data, maxPresetFileBytes))
         return false;
 
     const auto previousName = getCurrentPresetNameWithoutMark();
@@ -617,15 +609,14 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
     if (presetWasModified.load() || ! isAcceptablePresetName (name))
         return false;
 
-    const auto existing = findUserPresetFile (name);
-
-    if (existing != juce::File() && onlyIfNew)
+    if (onlyIfNew && hasUserPreset (name))
         return false;
 
-    const auto isNew = existing == juce::File();
-    const auto file = isNew ? getPresetDirectory().getChildFile (name + ".xml") : existing;
+    // Always the file the name names, also when the name is listed for another file that
+    // reads as it ("Lead.XML", or a name that is not UTF-8): that one is left as it is.
+    const auto file = getPresetDirectory().getChildFile (name + ".xml");
 
-    if (isNew && file.getParentDirectory() != getPresetDirectory())
+    if (file.getParentDirectory() != getPresetDirectory())
         return false;
 
     // The file stores the name it is saved under; when it cannot be written, the current
@@ -644,13 +635,9 @@ bool StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew
         return false;
     }
 
-    if (isNew)
-    {
-        // Other instances list the file after their next scan.
-        shared.userPresetFilesAvailable.addIfNotAlreadyThere (file);
-        userPresetFilesAvailableChanged();
-    }
-
+    // Listed in its place under its name; other instances list it after their next scan.
+    shared.userPresetFilesAvailable.add (file);
+    userPresetFilesAvailableChanged();
     return true;
 }
 
@@ -664,30 +651,23 @@ bool StateAndPresetManager::deletePreset (StateFiles::FileProblem* problem)
         *problem = StateFiles::FileProblem::none;
 
     const auto name = getCurrentPresetNameWithoutMark();
-    const auto file = findUserPresetFile (name);
+    const auto entry = findUserPreset (name);
 
-    if (file == juce::File() || isStockPresetSelected (name))
+    if (! entry.has_value() || isStockPresetSelected (name))
         return false;
 
-    errno = 0;
-
-    if (! file.deleteFile())
+    if (int error = 0; ! PresetFileList::deleteFile (*entry, error))
     {
         // The system's reason tells a folder that cannot be written (for root too, whom a
         // read-only disk stops though no permission does) from another obstacle, a folder
         // put in the file's place, say.
-        const auto error = errno;
-
         if (problem != nullptr)
             *problem = error != 0 ? StateFiles::problemOfError (error) : StateFiles::FileProblem::other;
 
         return false;
     }
 
-    for (int i = shared.userPresetFilesAvailable.size(); --i >= 0;)
-        if (shared.userPresetFilesAvailable.getReference (i) == file)
-            shared.userPresetFilesAvailable.remove (i);
-
+    shared.userPresetFilesAvailable.remove (*entry);
     userPresetFilesAvailableChanged();
 
     presetWasModified = false;

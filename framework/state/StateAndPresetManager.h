@@ -7,11 +7,13 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "framework/processor/VanticBuffer.h"
 #include "framework/state/PresetActionQueue.h"
+#include "framework/state/PresetFileList.h"
 #include "framework/state/StateFiles.h"
 
 class ExternalIRProcessorManager;
@@ -70,8 +72,9 @@ public:
     /** Largest preset file that is read: a preset file holds exactly a preset's state. */
     static constexpr size_t maxPresetFileBytes = maxStateBytes;
 
-    /** Scans the presets folder, shares the result with every manager of the process when it
-        differs from the shared list, and registers this manager for later scans. */
+    /** Scans the presets folder, shares the result (in name order, PresetFileList) with every
+        manager of the process when it differs from the shared list, and registers this manager
+        for later scans. */
     void addAllPresets();
 
     /** Rebuilds this manager's view of the shared preset list. */
@@ -113,10 +116,13 @@ public:
         there was no preset file to delete. */
     bool deletePreset (StateFiles::FileProblem* problem = nullptr);
 
+    /** The user presets' names in list order: by name, ignoring case, with numbers by value
+        ("Lead 2" before "Lead 10"), the same in every instance (PresetFileList). */
     juce::StringArray getUserPresetList() const;
 
-    /** The file of the listed user preset named exactly name, or an empty File. */
-    juce::File findUserPresetFile (const juce::String& name) const;
+    /** The listed user preset named exactly name: its name and the path of its file. */
+    std::optional<PresetFileList::Entry> findUserPreset (const juce::String& name) const;
+    bool hasUserPreset (const juce::String& name) const;
 
     /** True for a built-in preset name or "Default" (a trailing mark ignored), and while the
         current preset is "Default", modified or not. */
@@ -297,7 +303,7 @@ private:
     // listener lists allocate on their first call, which would be on the audio thread.
     std::vector<std::unique_ptr<ParameterWatch>> parameterWatches;
 
-    std::vector<std::pair<juce::String, juce::File>> userPresets;
+    PresetFileList userPresets;
 
     int minUIWidth = 1, minUIHeight = 1;
     int maxUIWidth = 1 << 14, maxUIHeight = 1 << 14;

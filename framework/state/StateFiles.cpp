@@ -163,50 +163,6 @@ namespace StateFiles
             return depth == 0;
         }
 
-        /** Characters that change how a name is shown without being seen themselves: C1
-        controls, the line and paragraph separators, and Unicode's format characters
-        (general category Cf: soft hyphen, zero-width characters, the bidirectional marks,
-        embeddings, overrides and isolates, the byte-order mark, tags, ...). A right-to-left
-        override, for one, shows "x" U+202E "lmx.exe" as "xexe.xml". */
-        bool isInvisibleOrFormatCharacter (juce::juce_wchar c)
-        {
-            struct Range
-            {
-                juce::juce_wchar first, last;
-            };
-
-            static constexpr Range ranges[] = {
-                { 0x0080, 0x009f },
-                { 0x00ad, 0x00ad },
-                { 0x0600, 0x0605 },
-                { 0x061c, 0x061c },
-                { 0x06dd, 0x06dd },
-                { 0x070f, 0x070f },
-                { 0x0890, 0x0891 },
-                { 0x08e2, 0x08e2 },
-                { 0x180e, 0x180e },
-                { 0x200b, 0x200f },
-                { 0x2028, 0x202e },
-                { 0x2060, 0x2064 },
-                { 0x2066, 0x206f },
-                { 0xfeff, 0xfeff },
-                { 0xfff9, 0xfffb },
-                { 0x110bd, 0x110bd },
-                { 0x110cd, 0x110cd },
-                { 0x13430, 0x1343f },
-                { 0x1bca0, 0x1bca3 },
-                { 0x1d173, 0x1d17a },
-                { 0xe0001, 0xe0001 },
-                { 0xe0020, 0xe007f },
-            };
-
-            for (const auto& range : ranges)
-                if (c >= range.first && c <= range.last)
-                    return true;
-
-            return false;
-        }
-
         /** Decodes bytes that must be UTF-8; stops at the first zero byte. */
         std::optional<juce::String> decodeUtf8 (const char* bytes, size_t size)
         {
@@ -243,6 +199,45 @@ namespace StateFiles
         return getMakerApplicationSupportFolder().getChildFile (JucePlugin_Name);
     }
 
+    bool isInvisibleOrFormatCharacter (juce::juce_wchar c)
+    {
+        struct Range
+        {
+            juce::juce_wchar first, last;
+        };
+
+        static constexpr Range ranges[] = {
+            { 0x0080, 0x009f },
+            { 0x00ad, 0x00ad },
+            { 0x0600, 0x0605 },
+            { 0x061c, 0x061c },
+            { 0x06dd, 0x06dd },
+            { 0x070f, 0x070f },
+            { 0x0890, 0x0891 },
+            { 0x08e2, 0x08e2 },
+            { 0x180e, 0x180e },
+            { 0x200b, 0x200f },
+            { 0x2028, 0x202e },
+            { 0x2060, 0x2064 },
+            { 0x2066, 0x206f },
+            { 0xfeff, 0xfeff },
+            { 0xfff9, 0xfffb },
+            { 0x110bd, 0x110bd },
+            { 0x110cd, 0x110cd },
+            { 0x13430, 0x1343f },
+            { 0x1bca0, 0x1bca3 },
+            { 0x1d173, 0x1d17a },
+            { 0xe0001, 0xe0001 },
+            { 0xe0020, 0xe007f },
+        };
+
+        for (const auto& range : ranges)
+            if (c >= range.first && c <= range.last)
+                return true;
+
+        return false;
+    }
+
     bool isSafeFileStem (const juce::String& name)
     {
         if (name.isEmpty() || name.getNumBytesAsUTF8() > 200)
@@ -274,11 +269,16 @@ namespace StateFiles
 
     bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes)
     {
+        return readFileCapped (file.getFullPathName().toRawUTF8(), dest, maxBytes);
+    }
+
+    bool readFileCapped (const char* path, juce::MemoryBlock& dest, size_t maxBytes)
+    {
 #if ! JUCE_WINDOWS
         // Opened without waiting (a named pipe would block the open until a writer comes), then
         // checked on the open descriptor, so a file swapped for something else after a check by
         // name is still refused.
-        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const auto fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
         if (fd < 0)
             return false;
@@ -328,6 +328,8 @@ namespace StateFiles
         dest = std::move (data);
         return true;
 #else
+        const juce::File file (juce::String::fromUTF8 (path));
+
         if (! file.existsAsFile())
             return false;
 

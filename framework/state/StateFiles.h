@@ -19,6 +19,13 @@ namespace StateFiles
     /** The same folder for this product: the maker's folder / "Morvalden". */
     juce::File getProductApplicationSupportFolder();
 
+    /** Characters that change how a name is shown without being seen themselves: C1
+        controls, the line and paragraph separators, and Unicode's format characters
+        (general category Cf: soft hyphen, zero-width characters, the bidirectional marks,
+        embeddings, overrides and isolates, the byte-order mark, tags, ...). A right-to-left
+        override, for one, shows "x" U+202E "lmx.exe" as "xexe.xml". */
+    bool isInvisibleOrFormatCharacter (juce::juce_wchar c);
+
     /** True when name can be used as a file name inside a folder without leaving it or
         clashing with how files are listed and marked: not empty, at most 200 bytes of UTF-8,
         no path separators, no control characters, no invisible characters that change how
@@ -36,6 +43,10 @@ namespace StateFiles
         its place never blocks the caller. It is read, never mapped, so a file shortened by
         another process while it is read gives an error, not a crash. */
     bool readFileCapped (const juce::File& file, juce::MemoryBlock& dest, size_t maxBytes);
+
+    /** The same for a path given as the bytes the file system holds, which need not be UTF-8
+        (a juce::File can only name files whose names are text). */
+    bool readFileCapped (const char* path, juce::MemoryBlock& dest, size_t maxBytes);
 
     /** What kept a file from being written or removed, in the terms a user can act on. */
     enum class FileProblem {

@@ -31,6 +31,26 @@ void PresetListComboBox::addUserPresets (juce::StringArray names, int firstId)
     getRootMenu()->addSubMenu (title, userPresetsMenu, true);
 }
 
+int PresetListComboBox::indexOfItemText (const juce::String& text) const
+{
+    int index = 0;
+
+    for (juce::PopupMenu::MenuItemIterator items (*getRootMenu(), true); items.next();)
+    {
+        const auto& item = items.getItem();
+
+        if (item.itemID == 0)
+            continue;
+
+        if (item.text == text)
+            return index;
+
+        ++index;
+    }
+
+    return -1;
+}
+
 void PresetListComboBox::addItemListForCategory (juce::String category, juce::StringArray names, int firstId)
 {
     juce::PopupMenu menu;

@@ -22,6 +22,10 @@ public:
     /** Adds a submenu titled category holding names with ids from firstId. */
     void addItemListForCategory (juce::String category, juce::StringArray names, int firstId);
 
+    /** The index (as getItemText counts) of the first item whose text is text, or -1: one
+        pass over the menu, where asking getItemText for each index would take a pass each. */
+    int indexOfItemText (const juce::String& text) const;
+
     std::function<void()> onRightClick = [] {};
     juce::PopupMenu userPresetsMenu;
 };

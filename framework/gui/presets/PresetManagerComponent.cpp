@@ -129,7 +129,7 @@ void PresetManagerComponent::refreshPresetList()
 bool PresetManagerComponent::currentPresetHasAFile() const
 {
     const auto name = manager->getCurrentPresetNameWithoutMark();
-    return ! manager->isStockPresetSelected (name) && manager->findUserPresetFile (name) != juce::File();
+    return ! manager->isStockPresetSelected (name) && manager->hasUserPreset (name);
 }
 
 void PresetManagerComponent::userPresetsAvailableChanged()
@@ -200,18 +200,7 @@ void PresetManagerComponent::switchPreset (bool next)
     const auto text = presetList.getText();
 
     if (position == 0 && text.endsWithChar ('*'))
-    {
-        const auto unmarked = text.upToLastOccurrenceOf ("*", false, false);
-
-        for (int i = 0; i < count; ++i)
-        {
-            if (presetList.getItemText (i) == unmarked)
-            {
-                position = i + 1;
-                break;
-            }
-        }
-    }
+        position = presetList.indexOfItemText (text.upToLastOccurrenceOf ("*", false, false)) + 1;
 
     previousButton.setEnabled (false);
     nextButton.setEnabled (false);
@@ -227,7 +216,7 @@ void PresetManagerComponent::switchPreset (bool next)
         if (manager->loadPreset (presetList.getText()))
         {
             if (attempt > 0)
-                showLoadRefusal (unreadablePresetPassedOver);
+                showLoadRefusal (describePassedOver (attempt));
 
             return;
         }
@@ -237,6 +226,14 @@ void PresetManagerComponent::switchPreset (bool next)
     presetList.setText (manager->getCurrentPresetName(), juce::dontSendNotification);
     showLoadRefusal (presetCannotBeRead);
     stepsFinished();
+}
+
+juce::String PresetManagerComponent::describePassedOver (int count)
+{
+    if (count == 1)
+        return "Passed over a preset that cannot be read";
+
+    return "Passed over " + juce::String (count) + " presets that cannot be read";
 }
 
 void PresetManagerComponent::stepsFinished()
@@ -305,8 +302,11 @@ void PresetManagerComponent::openSavePopup()
     parent.addAndMakeVisible (popup);
     parent.resized();
 
-    // The name without its mark; SAVE follows it at once.
-    popup->nameEditor.setText (presetList.getText().upToFirstOccurrenceOf ("*", false, false), false);
+    // The name without its mark; SAVE follows it at once. A name that is only shown with
+    // placeholders (PresetNames::shownAs) is not offered: the field would show it as it
+    // stands, and a placeholder would become a file's name.
+    const auto name = presetList.getText().upToFirstOccurrenceOf ("*", false, false);
+    popup->nameEditor.setText (PresetNames::needsPlaceholders (name) ? juce::String() : name, false);
     popup->updateSaveButton();
     popup->nameEditor.grabKeyboardFocus();
 

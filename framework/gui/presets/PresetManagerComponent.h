@@ -7,16 +7,19 @@
 #include "framework/gui/widgets/VanticButtons.h"
 #include "framework/gui/widgets/VanticTooltips.h"
 #include "framework/state/PluginStateAndPresetManager.h"
+#include "framework/state/PresetNames.h"
 #include "framework/state/PresetBarInterface.h"
 
 /** The preset bar of the editor's top bar: the preset list between previous and next
     buttons, save and delete to the left, undo and redo to the right.
 
-    The list shows the current preset, with "*" while the sound differs from it. Choosing an
-    item loads that preset; previous and next step through the list's own order, wrapping.
-    A preset that cannot be loaded is never shown as loaded: the list goes back to the
-    current preset, which stays as it was, and a line under the bar says why (a step passes
-    over such a preset to the next one that loads, and says so).
+    The list shows the current preset, with "*" while the sound differs from it, and the user
+    presets in name order (StateAndPresetManager::getUserPresetList), drawn with placeholders
+    for characters that would hide or disguise a name (presetNameAsDrawn). Choosing an item
+    loads that preset; previous and next step through the list's order, wrapping. A preset
+    that cannot be loaded is never shown as loaded: the list goes back to the current preset,
+    which stays as it was, and a line under the bar says why (a step passes over such presets
+    to the next one that loads, and says how many it passed over).
     Save and delete open their popups on the editor (the parent component), centred and
     sized from the editor's smaller side.
 
@@ -142,8 +145,9 @@ public:
     /** The line for a preset chosen in the list or by MIDI that could not be loaded (a file
         that is no preset, or gone): the current preset stays as it was. */
     static constexpr const char* presetCannotBeRead = "This preset cannot be read";
-    /** The line for a step that passed over such a preset on its way to the next one. */
-    static constexpr const char* unreadablePresetPassedOver = "Passed over a preset that cannot be read";
+    /** The line for a step that passed over count such presets on its way to the next one:
+        "Passed over a preset that cannot be read", "Passed over 2 presets that cannot be read". */
+    static juce::String describePassedOver (int count);
 
 protected:
     /** Rebuilds the list and shows the current preset without loading anything; save follows

@@ -1,6 +1,7 @@
 #include "framework/gui/presets/TolvePresetComboBoxLookAndFeel.h"
 
 #include "framework/gui/widgets/VanticPopupFormWidgets.h"
+#include "framework/state/PresetNames.h"
 
 namespace
 {
@@ -8,48 +9,65 @@ namespace
     {
         return juce::GlyphArrangement::getStringWidth (font, text);
     }
+
+    /** text shortened in its middle, as insertCentralEllipsisIfNeeded says, and shown through
+        shown: characters are taken out of text, and what is measured and returned is shown of
+        what is left, so a character that shows as several glyphs goes whole or not at all. */
+    template <typename Shown>
+    juce::String shortenedInTheMiddle (const juce::String& text, const juce::Font& font, float maxWidth, Shown shown,
+                                       const std::function<float (const juce::String&)>& measure = {})
+    {
+        const auto width = [&] (const juce::String& t) { return measure ? measure (t) : widthOf (t, font); };
+
+        const auto length = text.length();
+        const auto middle = length / 2;
+
+        // No glyph of a name is narrower than a tenth of the font's height, and every character
+        // shows as one glyph at least, so at most this many characters of either end can be
+        // shown. A longer text is never measured whole: measuring takes time that grows faster
+        // than the length.
+        const auto narrowest = juce::jmax (0.1f * font.getHeight(), 1.0e-3f);
+        const auto shownAtMost = (int) juce::jlimit (1.0, (double) juce::jmax (1, length),
+                                                     std::isfinite (maxWidth) ? maxWidth / narrowest + 1.0 : 1.0);
+
+        if (length <= 2 * shownAtMost)
+            if (auto whole = shown (text); width (whole) <= maxWidth)
+                return whole;
+
+        // Cut n characters on each side of the middle: the fewest that fit, found by halving the
+        // range of n (a longer cut is never wider), so a text of any length costs a few
+        // measurements of at most twice shownAtMost characters. At the largest n nothing is left
+        // but "...".
+        const auto cut = [&] (int n) {
+            return shown (text.substring (0, juce::jmax (0, middle - n))) + "..." + shown (text.substring (juce::jmin (length, middle + n)));
+        };
+
+        auto fewest = juce::jmax (1, middle - shownAtMost, length - middle - shownAtMost);
+        auto most = juce::jmax (middle, length - middle);
+
+        while (fewest < most)
+        {
+            const auto n = fewest + (most - fewest) / 2;
+
+            if (width (cut (n)) <= maxWidth)
+                most = n;
+            else
+                fewest = n + 1;
+        }
+
+        return cut (fewest);
+    }
+}
+
+juce::String presetNameAsDrawn (const juce::String& name, const juce::Font& font, float maxWidth)
+{
+    return shortenedInTheMiddle (name, font, maxWidth, PresetNames::shownAs);
 }
 
 void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth,
                                     const std::function<float (const juce::String&)>& measure)
 {
-    const auto width = [&] (const juce::String& t) { return measure ? measure (t) : widthOf (t, font); };
-
-    const auto length = text.length();
-    const auto middle = length / 2;
-
-    // No glyph of a name is narrower than a tenth of the font's height, so at most this many
-    // characters of either end can be shown. A longer text is never measured whole: measuring
-    // takes time that grows faster than the length.
-    const auto narrowest = juce::jmax (0.1f * font.getHeight(), 1.0e-3f);
-    const auto shownAtMost = (int) juce::jlimit (1.0, (double) juce::jmax (1, length),
-                                                 std::isfinite (maxWidth) ? maxWidth / narrowest + 1.0 : 1.0);
-
-    if (length <= 2 * shownAtMost && width (text) <= maxWidth)
-        return;
-
-    // Cut n characters on each side of the middle: the fewest that fit, found by halving the
-    // range of n (a longer cut is never wider), so a text of any length costs a few
-    // measurements of at most twice shownAtMost characters. At the largest n nothing is left
-    // but "...".
-    const auto cut = [&] (int n) {
-        return text.substring (0, juce::jmax (0, middle - n)) + "..." + text.substring (juce::jmin (length, middle + n));
-    };
-
-    auto fewest = juce::jmax (1, middle - shownAtMost, length - middle - shownAtMost);
-    auto most = juce::jmax (middle, length - middle);
-
-    while (fewest < most)
-    {
-        const auto n = fewest + (most - fewest) / 2;
-
-        if (width (cut (n)) <= maxWidth)
-            most = n;
-        else
-            fewest = n + 1;
-    }
-
-    text = cut (fewest);
+    text = shortenedInTheMiddle (text, font, maxWidth, [] (const juce::String& part) { return part; }, measure);
 }
 
 //==============================================================================
@@ -104,7 +122,7 @@ void TolvePresetComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const
     }
 
     const auto font = vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (menuFontHeight);
-    insertCentralEllipsisIfNeeded (shown, font, w - h);
+    shown = presetNameAsDrawn (shown, font, w - h);
 
     g.setColour (vanticColors->slot (isTicked ? 9 : 10));
     g.setFont (font);
@@ -133,8 +151,8 @@ void TolvePresetComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::Stri
         font = font.withHeight ((float) standardMenuItemHeight / 1.3f);
 
     // Long names are measured as their ends around "...", as they are drawn.
-    const auto measured = text.length() > 40 ? text.substring (0, 19) + "..." + text.substring (text.length() - 19)
-                                             : text;
+    const auto measured = text.length() > 40 ? PresetNames::shownAs (text.substring (0, 19)) + "..." + PresetNames::shownAs (text.substring (text.length() - 19))
+                                             : PresetNames::shownAs (text);
 
     idealHeight = juce::roundToInt (2.1f * font.getHeight());
     idealWidth = juce::roundToInt (widthOf (measured, font)) + 2 * idealHeight;
@@ -159,11 +177,10 @@ void TolvePresetComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int width,
                                                                        : 28;
 
     // With nothing selected the box shows its nothing-selected text ("Default") the same way.
-    auto text = box.getText().isNotEmpty() ? box.getText() : box.getTextWhenNothingSelected();
-    text = text.toUpperCase();
+    const auto name = box.getText().isNotEmpty() ? box.getText() : box.getTextWhenNothingSelected();
 
     const auto font = vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.52f * h);
-    insertCentralEllipsisIfNeeded (text, font, w - 0.04f * h);
+    const auto text = presetNameAsDrawn (name.toUpperCase(), font, w - 0.04f * h);
 
     g.setColour (vanticColors->slot (slot));
     g.setFont (font);

@@ -13,9 +13,15 @@
 void insertCentralEllipsisIfNeeded (juce::String& text, const juce::Font& font, float maxWidth,
                                     const std::function<float (const juce::String&)>& measure = {});
 
+/** A preset name as the list draws it: as PresetNames::shownAs shows it (control and direction
+    characters as "<U+202E>") and, when that is wider than maxWidth in font, shortened in the
+    middle as insertCentralEllipsisIfNeeded shortens text, but between the name's own
+    characters, so a placeholder is drawn whole or not at all. */
+juce::String presetNameAsDrawn (const juce::String& name, const juce::Font& font, float maxWidth);
+
 /** The look of the preset list and its menu.
 
-    The box shows only the current preset name: upper case, centred, shortened in the middle,
+    Names are drawn as presetNameAsDrawn draws them. The box shows only the current preset name: upper case, centred, shortened in the middle,
     white while its menu is open, light grey under the pointer, grey otherwise. The menu lists
     the presets on a dark face with the current one lit, in items 2.1 font heights high (the
     font 0.55 of the box height), shows category submenus ("User_category") as their name

@@ -4,6 +4,7 @@
 #include "tests/framework/state/StateTestSupport.h"
 
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -36,22 +37,37 @@ namespace
         ASSERT_TRUE (presets.getChildFile ("B.xml").replaceWithData (preset.getData(), preset.getSize()));
     }
 
+    /** Presets in the user's preset folder, each holding its own output gain. */
+    void seedPresets (const juce::File& home, const std::vector<std::pair<juce::String, float>>& presets)
+    {
+        const auto folder = home.getChildFile ("Documents/Vantic DSP/Morvalden/Presets");
+        ASSERT_TRUE (folder.createDirectory());
+
+        for (const auto& [name, outputGain] : presets)
+        {
+            const auto preset = stateBlock ({ { "PresetName", name } }, { { "output-gain", outputGain } });
+            ASSERT_TRUE (folder.getChildFile (name + ".xml").replaceWithData (preset.getData(), preset.getSize()));
+        }
+    }
+
     /** The sound the app last ended with, as its settings file keeps it. */
     void seedSavedSound (const juce::File& home, const juce::MemoryBlock& state)
     {
         apptest::seedSettings (home, [&] (juce::PropertiesFile& settings) { settings.setValue ("filterState", state.toBase64Encoding()); });
     }
 
-    /** The preset bar's "next preset" button, in window coordinates. The bar lies in the
-        middle of the editor's top, 0.3 of its width, 0.017 of its height from the top and
-        0.029 high; its buttons are squares of 0.99 of the bar's height, and "next" lies a
-        quarter of that height right of the preset list, which is 8.8 buttons wide around the
-        bar's centre (PresetManagerComponent's layout). */
-    juce::Point<int> nextPresetButton (const apptest::OpenedApp& app)
+    /** The preset bar's "next preset" button (or, with next false, "previous"), in window
+        coordinates. The bar lies in the middle of the editor's top, 0.3 of its width, 0.017
+        of its height from the top and 0.029 high; its buttons are squares of 0.99 of the bar's
+        height, and "next" and "previous" lie a quarter of that height right and left of the
+        preset list, which is 8.8 buttons wide around the bar's centre
+        (PresetManagerComponent's layout). */
+    juce::Point<int> nextPresetButton (const apptest::OpenedApp& app, bool next = true)
     {
         const auto W = (float) apptest::OpenedApp::editorWidth, H = (float) apptest::OpenedApp::editorHeight;
         const auto barHeight = 0.029f * H, button = 0.99f * barHeight, gap = 0.25f * barHeight;
-        return app.inEditor ({ 0.5f * W + 4.4f * button + gap + 0.5f * button, 0.017f * H + 0.5f * barHeight });
+        const auto offset = 4.4f * button + gap + 0.5f * button;
+        return app.inEditor ({ 0.5f * W + (next ? offset : -offset), 0.017f * H + 0.5f * barHeight });
     }
 }
 
@@ -188,4 +204,42 @@ TEST (StandaloneAppPresets, ASavedSoundIsReadUpToTheStateCapAndKeptAsideAboveIt)
             EXPECT_TRUE (keptSettings.getValue ("filterState") == padded.toBase64Encoding()) << kept.getFullPathName() << " does not hold the sound";
         }
     }
+}
+
+TEST (StandaloneAppPresets, PreviousAndNextStepThroughThePresetsInNameOrder)
+{
+    apptest::OpenedApp app ("app-presets-in-name-order");
+
+    // Names whose order ignores case and reads numbers by value; the file system returns them
+    // in an order of its own.
+    const std::vector<std::pair<juce::String, float>> inOrder { { "A", -1.0f }, { "b", -2.0f }, { "c", -3.0f }, { "Lead 2", -4.0f }, { "Lead 10", -5.0f } };
+    ASSERT_NO_FATAL_FAILURE (seedPresets (app.home, inOrder));
+    ASSERT_NO_FATAL_FAILURE (seedSavedSound (app.home, stateBlock ({ { "PresetName", "Default" } }, { { "output-gain", 0.0f } })));
+
+    ASSERT_NO_FATAL_FAILURE (app.open());
+
+    // Each click loads the next preset; the app writes its sound within seconds, so the
+    // settings file tells which preset the click loaded.
+    const auto holds = [&] (const std::pair<juce::String, float>& preset) {
+        const auto saved = savedProcessorState (app.home);
+        return saved != nullptr && saved->getStringAttribute ("PresetName") == preset.first
+               && std::abs (savedValue (*saved, "output-gain") - preset.second) < 1e-4f;
+    };
+
+    auto steps = inOrder;
+    steps.push_back (inOrder.front()); // next wraps from the last to the first
+    steps.push_back (inOrder.back());  // and previous from the first to the last
+
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto next = i < steps.size() - 1;
+        const auto button = nextPresetButton (app, next);
+        app.display.click (app.window, button.x, button.y);
+
+        EXPECT_TRUE (app.waitUntil ([&] { return holds (steps[i]); }, std::chrono::seconds (30)))
+            << (next ? "next" : "previous") << " did not load " << steps[i].first << "; the settings hold "
+            << [&] { const auto saved = savedProcessorState (app.home); return saved != nullptr ? saved->getStringAttribute ("PresetName") : juce::String ("nothing"); }();
+    }
+
+    ASSERT_NO_FATAL_FAILURE (app.endCleanly());
 }

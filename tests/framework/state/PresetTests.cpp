@@ -29,7 +29,7 @@ namespace
         return paths;
     }
 
-    /** The listed presets in alphabetical order (the list keeps the order of the folder). */
+    /** The listed presets sorted by their characters, case first (the list's own order ignores case). */
     juce::StringArray sortedList (const StateAndPresetManager& manager)
     {
         auto names = manager.getUserPresetList();
@@ -501,6 +501,92 @@ TEST_F (Presets, OtherInstancesSeeChangesAtTheirNextScan)
 
     Processor fourth;
     EXPECT_TRUE (first.presetManager.getUserPresetList().isEmpty());
+}
+
+TEST_F (Presets, EveryInstanceListsByNameIgnoringCaseWithNumbersByValue)
+{
+    for (const auto* name : { "c", "Lead 10", "A", "b", "Lead 2" })
+        ASSERT_TRUE (writeFileNamedByBytes (std::string (name) + ".xml", presetFileData (name, { { "cab-mix", 0.5f } })));
+
+    const juce::StringArray inOrder { "A", "b", "c", "Lead 2", "Lead 10" };
+    Processor first;
+    EXPECT_EQ (first.presetManager.getUserPresetList(), inOrder);
+
+    // A save takes its place in the order, in the instance that saved; the next scan (a new
+    // instance) shows every instance the same list.
+    first.presetManager.presetWasModified = false;
+    ASSERT_TRUE (first.presetManager.savePreset ("Lead 3", false));
+    ASSERT_TRUE (first.presetManager.savePreset ("a2", false));
+    const juce::StringArray afterSaves { "A", "a2", "b", "c", "Lead 2", "Lead 3", "Lead 10" };
+    EXPECT_EQ (first.presetManager.getUserPresetList(), afterSaves);
+
+    Processor second;
+    EXPECT_EQ (second.presetManager.getUserPresetList(), afterSaves);
+    EXPECT_EQ (first.presetManager.getUserPresetList(), afterSaves);
+
+    // Previous and next follow it, wrapping.
+    auto& manager = second.presetManager;
+    juce::StringArray stepped;
+
+    for (int i = 0; i < afterSaves.size() + 1; ++i)
+    {
+        ASSERT_TRUE (manager.stepPreset (true));
+        stepped.add (manager.getCurrentPresetName());
+    }
+
+    EXPECT_EQ (stepped, juce::StringArray ("A", "a2", "b", "c", "Lead 2", "Lead 3", "Lead 10", "A"));
+    ASSERT_TRUE (manager.stepPreset (false));
+    EXPECT_EQ (manager.getCurrentPresetName(), "Lead 10");
+}
+
+TEST_F (Presets, TenThousandPresetsAreListedFromTheFirstByName)
+{
+    const auto data = presetFileData ("p", { { "cab-mix", 0.5f } });
+    juce::StringArray expected;
+
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto name = "p" + juce::String (i).paddedLeft ('0', 6);
+        expected.add (name);
+        ASSERT_TRUE (writeFileNamedByBytes (name.toStdString() + ".xml", data));
+    }
+
+    Processor p;
+    const auto listed = p.presetManager.getUserPresetList();
+    ASSERT_EQ (listed.size(), 10000);
+    EXPECT_EQ (listed[0], "p000000");
+    EXPECT_EQ (listed, expected);
+}
+
+TEST_F (Presets, APresetWhoseFileNameIsNotUtf8LoadsAndIsDeletedThroughItsOwnFile)
+{
+    // Listed as text, with U+FFFD for the bytes that are not UTF-8; loading and deleting
+    // reach the file through the bytes of its name.
+    const std::string fileName = "bad\xf8\xf8utf8.xml";
+    ASSERT_TRUE (writeFileNamedByBytes (fileName, presetFileData ("bad", { { "cab-mix", 0.3f } })));
+    ASSERT_TRUE (writeFileNamedByBytes ("good.xml", presetFileData ("good", { { "cab-mix", 0.6f } })));
+
+    Processor p;
+    auto& manager = p.presetManager;
+    const auto fffd = juce::String::charToString (0xfffd);
+    const auto name = "bad" + fffd + fffd + "utf8";
+    ASSERT_EQ (manager.getUserPresetList(), juce::StringArray (name, "good"));
+
+    ASSERT_TRUE (manager.loadPreset (name));
+    EXPECT_EQ (manager.getCurrentPresetName(), name);
+    EXPECT_NEAR (plain (p, "cab-mix"), 0.3f, 1e-4f);
+    EXPECT_TRUE (manager.hasUserPreset (name));
+
+    // The name is kept in the host state as text, and finds the preset again after a restore.
+    Processor restored;
+    ASSERT_TRUE (setHostState (restored, hostState (p)));
+    EXPECT_EQ (restored.presetManager.getCurrentPresetName(), name);
+    EXPECT_TRUE (restored.presetManager.hasUserPreset (name));
+
+    ASSERT_TRUE (manager.deletePreset());
+    EXPECT_FALSE (existsInPresetFolder (fileName));
+    EXPECT_TRUE (existsInPresetFolder ("good.xml"));
+    EXPECT_EQ (manager.getUserPresetList(), juce::StringArray ("good"));
 }
 
 TEST_F (Presets, BuiltInPresetsAreLookedUpAmongTheEmbeddedResources)

@@ -9,8 +9,21 @@
 #include "tests/support/TestHelpers.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace juce
+{
+    /** Lists of names print as their names in test failures. */
+    inline void PrintTo (const StringArray& names, std::ostream* out)
+    {
+        *out << "{ \"" << names.joinIntoString ("\", \"") << "\" }";
+    }
+}
 
 namespace statetest
 {
@@ -57,6 +70,53 @@ namespace statetest
         return stateBlock ({ { "PresetName", storedName } }, values);
     }
 
+    /** The path of a file in the presets folder named by these bytes, which need not be UTF-8. */
+    inline std::string presetFolderPath (const std::string& fileName)
+    {
+        return presetFolder().getFullPathName().toStdString() + "/" + fileName;
+    }
+
+    /** Makes a file in the presets folder under a name given as bytes, holding data: a name
+        that is not UTF-8, which no juce::File can name, included. */
+    inline testing::AssertionResult writeFileNamedByBytes (const std::string& fileName, const juce::MemoryBlock& data)
+    {
+        const auto fd = ::open (presetFolderPath (fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+        if (fd < 0)
+            return testing::AssertionFailure() << "could not make " << testing::PrintToString (fileName);
+
+        const auto written = ::write (fd, data.getData(), data.getSize());
+        ::close (fd);
+
+        if (written != (ssize_t) data.getSize())
+            return testing::AssertionFailure() << "could not write " << testing::PrintToString (fileName);
+
+        return testing::AssertionSuccess();
+    }
+
+    /** True when something of that name (bytes) is in the presets folder. */
+    inline bool existsInPresetFolder (const std::string& fileName)
+    {
+        return ::access (presetFolderPath (fileName).c_str(), F_OK) == 0;
+    }
+
+    /** Removes every file (not folders) of the presets folder through the bytes of its name.
+        JUCE's own walk of a folder cannot: it turns a name that is not UTF-8 into text that
+        names no file, and in doing so writes past the end of that text's buffer. */
+    inline void removePresetFilesByTheirBytes()
+    {
+        const auto folder = presetFolder().getFullPathName().toStdString();
+
+        if (auto* dir = ::opendir (folder.c_str()))
+        {
+            while (const auto* entry = ::readdir (dir))
+                if (entry->d_type != DT_DIR)
+                    ::unlink ((folder + "/" + entry->d_name).c_str());
+
+            ::closedir (dir);
+        }
+    }
+
     /** Base of tests that create and delete preset files: refuses to run unless the presets
         folder lies inside the private HOME, and starts every test from an empty folder. */
     class PresetFolderTest : public testing::Test
@@ -65,6 +125,7 @@ namespace statetest
         void SetUp() override
         {
             ASSERT_TRUE (isInsidePrivateHome (presetFolder())) << presetFolder().getFullPathName();
+            removePresetFilesByTheirBytes();
             presetFolder().deleteRecursively();
             ASSERT_TRUE (presetFolder().createDirectory());
         }

@@ -128,7 +128,7 @@ TEST_F (EditorPresetActions, PresetActionsFromOneBlockRunInTheOrderTheyCameAtOne
     ASSERT_TRUE (miditest::mapFile().replaceWithText ("<Morvalden_MidiMap set_preset_B=\"C3_127\" switch_preset_next=\"C4_127\"/>"));
 
     miditest::MidiTestProcessor p;
-    const auto listed = p.presetManager.getUserPresetList(); // the folder's order
+    const auto listed = p.presetManager.getUserPresetList(); // the list's order
     ASSERT_EQ (listed.size(), 3);
     const auto after = [&] (const juce::String& name) { return listed[(listed.indexOf (name) + 1) % listed.size()]; };
 

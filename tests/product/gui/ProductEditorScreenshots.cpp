@@ -19,6 +19,9 @@
 #include "tests/support/ScreenPictures.h"
 
 #include <cmath>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 using namespace shelltest;
 
@@ -63,6 +66,36 @@ namespace
         }
 
         p.presetManager.loadPreset ("Crunch Rhythm");
+    }
+
+    /** Preset files whose names hold control and direction characters, bytes that are not
+        UTF-8 and many two-byte characters, written as another program could name them (the
+        save popup takes none of these names); the processor's list is read again and the
+        first of them loaded. */
+    bool makeUnusualPresets (Processor& p)
+    {
+        juce::MemoryBlock preset;
+        p.presetManager.getStateInformation (preset, false);
+        const auto folder = StateAndPresetManager::getPresetDirectory().getFullPathName().toStdString();
+
+        for (const std::string name : { "rtl\xe2\x80\xaelmx.exe", "esc\x1b[31mred", "two\nlines", "bad\xf8\xf8utf8",
+                                        "\xc3\x9c" "berlange Klangfarbe f\xc3\xbcr \xc3\xa4u\xc3\x9f" "erst \xc3\xb6lige T\xc3\xb6ne",
+                                        "Lead 10", "lead 9", "Lead 2" })
+        {
+            const auto fd = ::open ((folder + "/" + name + ".xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+            if (fd < 0)
+                return false;
+
+            const auto written = ::write (fd, preset.getData(), preset.getSize());
+            ::close (fd);
+
+            if (written != (ssize_t) preset.getSize())
+                return false;
+        }
+
+        p.presetManager.addAllPresets();
+        return p.presetManager.loadPreset (juce::String::fromUTF8 ("rtl\xe2\x80\xaelmx.exe"));
     }
 
     /** Blocks of a sine through the processor's block road, as a sound card would play them. */
@@ -204,6 +237,28 @@ namespace
             guitest::click (editor.settingsButton, guitest::leftButton);
             shoot ("settings");
             editor.onVeilClicked();
+        }
+
+        // Presets named by other programs: a right-to-left override, an escape sequence, a
+        // newline, bytes that are not UTF-8 and a long name of two-byte characters, among
+        // names in number order. The one with the override is current; the menu is open.
+        if (makeUnusualPresets (processor))
+        {
+            settle (*app.window);
+            editor.presetBar->presetList.showPopup();
+            settle (*app.window);
+            hoverOverMenuItem (editor);
+            shoot ("preset_menu_unusual_names");
+            editor.presetBar->presetList.hidePopup();
+
+            // The long name current: the bar shortens it in its middle, between characters.
+            editor.presetBar->setPresetMenuText (juce::String::fromUTF8 ("\xc3\x9c" "berlange Klangfarbe f\xc3\xbcr \xc3\xa4u\xc3\x9f" "erst \xc3\xb6lige T\xc3\xb6ne"));
+            settle (*app.window);
+            shoot ("preset_bar_long_name");
+        }
+        else
+        {
+            ok = false;
         }
 
         return ok;

@@ -1,6 +1,8 @@
 #include "tests/framework/gui/presets/PresetUiTestSupport.h"
 #include "tests/support/SmallStackThread.h"
 
+#include "framework/state/PresetNames.h"
+
 using namespace presettest;
 using namespace guitest;
 
@@ -290,6 +292,107 @@ TEST (TolvePresetComboBoxLookAndFeel, BoxTextIsUpperCaseCentredAndShortenedInThe
     EXPECT_NEAR ((float) (left + right) / 2.0f, 100.0f, 3.0f) << "centred";
 
     box.setLookAndFeel (nullptr);
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, NamesAreDrawnWithPlaceholdersTheListFontHas)
+{
+    // Names as they come from the folder: control and direction characters, and U+FFFD where a
+    // file's name is not UTF-8, are drawn as placeholders in plain ASCII, in the box (upper
+    // case) and in the menu alike.
+    const auto replaced = juce::String::charToString (0xfffd);
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        juce::String drawn;
+    };
+    const Case cases[] = {
+        { "a right-to-left override", juce::String::fromUTF8 ("rtl\xe2\x80\xaelmx.exe"), "rtl<U+202E>lmx.exe" },
+        { "an escape sequence", "esc\x1b[31mred", "esc<U+001B>[31mred" },
+        { "a newline", "two\nlines", "two<U+000A>lines" },
+        { "bytes that are not UTF-8", "bad" + replaced + replaced + "utf8", "bad<U+FFFD><U+FFFD>utf8" },
+        { "a plain name", "Lead 2", "Lead 2" },
+    };
+
+    TolvePresetComboBoxLookAndFeel look;
+    look.menuFontHeight = 22.0f;
+
+    const auto boxShowing = [&look] (const juce::String& text) {
+        PresetListComboBox box ("presets");
+        box.setLookAndFeel (&look);
+        box.setBounds (0, 0, 400, 20);
+        box.addItem (text, 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        auto image = snapshot (box);
+        box.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    const auto font = listFont (22.0f);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (sameColumns (drawItem (look, c.name, false, false), drawItem (look, c.drawn, false, false), 0, 300)) << c.what;
+        EXPECT_TRUE (sameColumns (boxShowing (c.name), boxShowing (c.drawn.toUpperCase()), 0, 400)) << c.what;
+
+        const auto asDrawn = presetNameAsDrawn (c.name, font, 1000.0f);
+
+        for (const auto character : asDrawn)
+            EXPECT_TRUE (font.getTypefacePtr()->getNominalGlyphForCodepoint (character).has_value())
+                << c.what << ": the list's font has no glyph for U+" << juce::String::toHexString ((int) character);
+    }
+}
+
+TEST (TolvePresetComboBoxLookAndFeel, LongNamesAreCutBetweenTheirCharacters)
+{
+    // Names longer than the list is wide, with characters of two and four bytes and
+    // placeholders near their middle: whatever the width, what is drawn is the shown form of
+    // a start of the name, "...", and the shown form of an end of it.
+    const auto replaced = juce::String::charToString (0xfffd);
+    const juce::String names[] = {
+        juce::String::fromUTF8 ("\xc3\x9c" "berall \xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9\xc3\xa8 Stra\xc3\x9f" "e"),
+        juce::String::fromUTF8 ("Riff \xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8 Solo"),
+        juce::String::fromUTF8 ("abcdefgh\xe2\x80\xae\xe2\x80\xae\x1b\xe2\x80\xaeijklmnop"),
+        "bad" + replaced + replaced + replaced + "utf8 bad" + replaced + "utf8",
+    };
+
+    const auto font = listFont (20.0f);
+
+    for (const auto& name : names)
+    {
+        const auto whole = PresetNames::shownAs (name);
+        const auto wholeWidth = widthOf (whole, font);
+
+        for (auto maxWidth = 10.0f; maxWidth < wholeWidth + 10.0f; maxWidth += 3.0f)
+        {
+            const auto drawn = presetNameAsDrawn (name, font, maxWidth);
+
+            if (wholeWidth <= maxWidth)
+            {
+                EXPECT_EQ (drawn, whole) << name << " in " << maxWidth;
+                continue;
+            }
+
+            ASSERT_TRUE (drawn.contains ("...")) << drawn;
+            const auto left = drawn.upToFirstOccurrenceOf ("...", false, false);
+            const auto right = drawn.fromFirstOccurrenceOf ("...", false, false);
+            int start = -1, end = -1;
+
+            for (int i = 0; i <= name.length(); ++i)
+            {
+                if (start < 0 && PresetNames::shownAs (name.substring (0, i)) == left)
+                    start = i;
+
+                if (PresetNames::shownAs (name.substring (i)) == right)
+                    end = i;
+            }
+
+            EXPECT_GE (start, 0) << drawn << ": not a start of " << whole;
+            EXPECT_GE (end, start) << drawn << ": not an end of " << whole;
+            EXPECT_TRUE (drawn == "..." || widthOf (drawn, font) <= maxWidth) << drawn << " in " << maxWidth;
+        }
+    }
 }
 
 TEST (TolvePresetComboBoxLookAndFeel, BoxTextIsGreyAtRestAndWhiteWithItsMenuOpenInsideTheEditor)

@@ -1,5 +1,7 @@
 #include "tests/framework/gui/presets/PresetUiTestSupport.h"
 
+#include "framework/state/PresetNames.h"
+
 #include "tests/framework/midi/MidiTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -96,7 +98,7 @@ protected:
 
     StateAndPresetManager& manager() { return processor->presetManager; }
 
-    /** The presets in the list's own order (the folder's order, not sorted). */
+    /** The presets in the list's own order. */
     juce::StringArray listed() const { return processor->presetManager.getUserPresetList(); }
 
     static std::map<juce::String, float> valuesOf (const juce::String& name) { return presetValues (name[0] - 'A'); }
@@ -358,12 +360,158 @@ TEST_F (PresetManagerComponentTest, APresetThatCannotBeReadIsNeverShownAsLoaded)
         EXPECT_EQ (manager().getCurrentPresetName(), landed);
         EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), valuesOf (landed).at ("output-gain"));
         EXPECT_TRUE (bar.loadRefusalLine.isVisible());
-        EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::unreadablePresetPassedOver));
+        EXPECT_EQ (bar.loadRefusalLine.getText(), PresetManagerComponent::describePassedOver (1));
     }
 
     // A change of the sound takes the line away.
     modify();
     EXPECT_FALSE (bar.loadRefusalLine.isVisible());
+}
+
+TEST_F (PresetManagerComponentTest, AStepSaysHowManyPresetsItPassedOver)
+{
+    // Between B and C in the list: two files that are no presets.
+    for (const auto* name : { "Ba", "Bb" })
+        ASSERT_TRUE (presetFolder().getChildFile (juce::String (name) + ".xml").replaceWithText ("not a preset"));
+
+    auto& bar = openBar();
+    auto other = std::make_unique<Processor>(); // a scan lists the new files in every instance
+    settle();
+    ASSERT_EQ (listed(), juce::StringArray ("A", "B", "Ba", "Bb", "C"));
+
+    choose ("B");
+    click (bar.nextButton, leftButton);
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "C");
+    EXPECT_EQ (bar.loadRefusalLine.getText(), "Passed over 2 presets that cannot be read");
+
+    click (bar.previousButton, leftButton);
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "B");
+    EXPECT_EQ (bar.loadRefusalLine.getText(), "Passed over 2 presets that cannot be read");
+
+    // With Bb a preset again, one is passed over.
+    writePresetFile ("Bb", presetValues (1));
+    click (bar.nextButton, leftButton);
+    settle();
+    EXPECT_EQ (manager().getCurrentPresetName(), "Bb");
+    EXPECT_EQ (bar.loadRefusalLine.getText(), "Passed over a preset that cannot be read");
+}
+
+TEST_F (PresetManagerComponentTest, PreviousAndNextFollowTheNamesIgnoringCaseWithNumbersByValue)
+{
+    // Beside A, B and C, presets whose order by the bytes of their names, or as the file
+    // system returns them, is another.
+    for (const auto* name : { "Lead 10", "a2", "lead 3", "Lead 2", "b1" })
+        ASSERT_TRUE (writeFileNamedByBytes (std::string (name) + ".xml", presetFileData (name, { { "cab-mix", 0.05f * (float) std::strlen (name) } })));
+
+    auto& bar = openBar();
+    auto other = std::make_unique<Processor>(); // a scan lists the new files in every instance
+    settle();
+
+    const juce::StringArray inOrder { "A", "a2", "B", "b1", "C", "Lead 2", "lead 3", "Lead 10" };
+    EXPECT_EQ (listed(), inOrder);
+    EXPECT_EQ (other->presetManager.getUserPresetList(), inOrder);
+
+    juce::StringArray items;
+    for (int i = 0; i < bar.presetList.getNumItems(); ++i)
+        items.add (bar.presetList.getItemText (i));
+    EXPECT_EQ (items, inOrder);
+
+    // From "Default", next walks the list and wraps; previous walks back.
+    juce::StringArray forwards, backwards;
+
+    for (int i = 0; i <= inOrder.size(); ++i)
+    {
+        click (bar.nextButton, leftButton);
+        settle();
+        forwards.add (bar.getCurrentPresetName());
+        EXPECT_EQ (manager().getCurrentPresetName(), forwards.strings.getLast());
+    }
+
+    for (int i = 0; i <= inOrder.size(); ++i)
+    {
+        click (bar.previousButton, leftButton);
+        settle();
+        backwards.add (bar.getCurrentPresetName());
+    }
+
+    EXPECT_EQ (forwards, juce::StringArray ("A", "a2", "B", "b1", "C", "Lead 2", "lead 3", "Lead 10", "A"));
+    EXPECT_EQ (backwards, juce::StringArray ("Lead 10", "lead 3", "Lead 2", "C", "b1", "B", "a2", "A", "Lead 10"));
+    EXPECT_NEAR (plain (*processor, "cab-mix"), 0.05f * 7.0f, 1e-4f) << "Lead 10's own values";
+}
+
+TEST_F (PresetManagerComponentTest, NamesFromTheFolderAreShownWithPlaceholdersAndLoadFromTheirOwnFiles)
+{
+    // Files named by other programs: each is listed under its name, shown with visible
+    // placeholders, and loads its own values, the one whose name is not UTF-8 included.
+    struct Case
+    {
+        std::string fileName;
+        juce::String drawn;
+        float outputGain;
+    };
+    const Case cases[] = {
+        { "rtl\xe2\x80\xaelmx.exe.xml", "RTL<U+202E>LMX.EXE", -1.0f },
+        { "esc\x1b[31mred.xml", "ESC<U+001B>[31MRED", -2.0f },
+        { "two\nlines.xml", "TWO<U+000A>LINES", -3.0f },
+        { "bad\xf8\xf8utf8.xml", "BAD<U+FFFD><U+FFFD>UTF8", -4.0f },
+    };
+
+    for (const auto& c : cases)
+        ASSERT_TRUE (writeFileNamedByBytes (c.fileName, presetFileData ("stored", { { "output-gain", c.outputGain } })));
+
+    auto& bar = openBar();
+    auto other = std::make_unique<Processor>(); // a scan lists the new files in every instance
+    settle();
+    ASSERT_EQ (listed().size(), 3 + 4);
+
+    // The list as drawn: the same pixels as a list showing the placeholders as text.
+    const auto drawnAs = [this, &bar] (const juce::String& text) {
+        PresetListComboBox box ("presets");
+        box.setLookAndFeel (&bar.presetListLookAndFeel);
+        box.setBounds (bar.presetList.getLocalBounds());
+        box.addItem (text, 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        auto image = guitest::snapshot (box);
+        box.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return a.getBounds() == b.getBounds();
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = PresetNames::fromFileNameBytes (c.fileName.data(), c.fileName.size() - 4);
+        SCOPED_TRACE (c.drawn);
+        ASSERT_TRUE (listed().contains (name));
+
+        choose (name);
+        EXPECT_EQ (manager().getCurrentPresetName(), name);
+        EXPECT_FLOAT_EQ (plain (*processor, "output-gain"), c.outputGain);
+        EXPECT_TRUE (bar.deleteButton.isEnabled());
+        EXPECT_TRUE (samePixels (guitest::snapshot (bar.presetList), drawnAs (c.drawn)));
+
+        // SAVE does not offer such a name: the field would show it as it stands, and a
+        // placeholder would become a file's name.
+        modify();
+        click (bar.saveButton, leftButton);
+        ASSERT_NE (bar.savePopup.getComponent(), nullptr);
+        EXPECT_EQ (bar.savePopup->nameEditor.getText(), "");
+        EXPECT_FALSE (bar.savePopup->saveButton.isEnabled());
+        editor->onVeilClicked();
+    }
+
+    // Nothing in the folder changed.
+    for (const auto& c : cases)
+        EXPECT_TRUE (existsInPresetFolder (c.fileName)) << c.drawn;
 }
 
 TEST_F (PresetManagerComponentTest, ChoosingAPresetLoadsItsValuesAndLeavesTheInputSideAlone)
@@ -1089,7 +1237,7 @@ TEST_F (PresetManagerComponentMidi, APresetThatCannotBeReadIsNeverShownAsLoadedW
     settle();
     EXPECT_EQ (bar.getCurrentPresetName(), names[(plainAt + 1) % 4]);
     EXPECT_EQ (p.presetManager.getCurrentPresetName(), names[(plainAt + 1) % 4]);
-    EXPECT_EQ (bar.loadRefusalLine.getText(), juce::String (PresetManagerComponent::unreadablePresetPassedOver));
+    EXPECT_EQ (bar.loadRefusalLine.getText(), PresetManagerComponent::describePassedOver (1));
     EXPECT_TRUE (bar.loadRefusalLine.isVisible());
 }
 
