@@ -54,7 +54,7 @@ TEST (LV2RecallFeature, DescribesTheProductAsTheVST3ShowsItAndLeavesTheHomeFolde
     {
         const FreshHome home;
         ASSERT_TRUE (lv2client::writeDescription (library));
-        EXPECT_EQ (home.contents(), juce::StringArray()) << "writing the description puts nothing into the home folder";
+        EXPECT_TRUE (home.contents().isEmpty()) << "writing the description put into the home folder: " << home.contents().joinIntoString (", ");
     }
 
     // The manifest names the plug-in and its editor, and no preset (the processor's one

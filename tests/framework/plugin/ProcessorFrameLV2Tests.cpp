@@ -44,12 +44,12 @@ TEST (ProcessorFrame, OneChannelTrackIsAsLoudInTheLV2AsOnTheVST3sMonoBus)
 {
     // An LV2 plug-in cannot agree on a layout with its host: its ports are fixed at build time.
     auto lv2 = testhelpers::makeProcessorFor<Processor> (juce::AudioProcessor::wrapperType_LV2);
-    EXPECT_EQ (lv2->getChannelLayoutOfBus (true, 0), Set::mono());
-    EXPECT_EQ (lv2->getChannelLayoutOfBus (false, 0), Set::stereo());
+    EXPECT_EQ (lv2->getChannelLayoutOfBus (true, 0).getDescription(), Set::mono().getDescription());
+    EXPECT_EQ (lv2->getChannelLayoutOfBus (false, 0).getDescription(), Set::stereo().getDescription());
 
     // A VST3 host gives a one-channel track a mono input bus.
     auto vst3 = testhelpers::makeProcessorFor<Processor> (juce::AudioProcessor::wrapperType_VST3);
-    EXPECT_EQ (vst3->getChannelLayoutOfBus (true, 0), Set::stereo());
+    EXPECT_EQ (vst3->getChannelLayoutOfBus (true, 0).getDescription(), Set::stereo().getDescription());
     testhelpers::useLayout (*vst3, Set::mono(), Set::stereo());
 
     const auto fromLV2 = playOneChannelTrack (*lv2, 48000.0, 512, 40);
@@ -75,7 +75,7 @@ TEST (ProcessorFrame, ProcessorMadeToDescribeThePluginLeavesTheUserFoldersAndThe
         EXPECT_FALSE (p->websiteNewsGetter.hasPendingWebsiteNews());
         EXPECT_FALSE (p->websiteNewsGetter.getFeedSource().has_value());
         p.reset();
-        EXPECT_EQ (home.contents(), juce::StringArray()) << "the home folder gets nothing";
+        EXPECT_TRUE (home.contents().isEmpty()) << "the home folder gets " << home.contents().joinIntoString (", ");
     }
 
     // An instance in a host is a whole one: its folders and its news check (here on a closed
