@@ -159,6 +159,39 @@ TEST (LV2PluginInstance, HostValueThatIsNoNumberGivesTheDefault)
     }
 }
 
+TEST (LV2PluginInstance, BadInputSampleIsRecoveredWithinTheBlock)
+{
+    // The client checks input for NaNs only in debug builds: in the product the processor
+    // takes a sample that is no audio as 0, as it does in the VST3.
+    const auto input = guitar (maxBlock * 4);
+    Lv2TestInstance withBadSamples (rate, maxBlock), clean (rate, maxBlock);
+
+    for (int block = 0; block < 3; ++block)
+        for (auto* instance : { &withBadSamples, &clean })
+            instance->run (&input[(size_t) (block * maxBlock)], maxBlock);
+
+    // A subnormal input sample is audio (it stays in both); what is no number becomes 0.
+    std::vector<float> bad (input.begin() + 3 * maxBlock, input.end());
+    bad[12] = 1.0e-40f;
+    auto zeroed = bad;
+    bad[10] = std::numeric_limits<float>::quiet_NaN();
+    bad[11] = std::numeric_limits<float>::infinity();
+    zeroed[10] = zeroed[11] = 0.0f;
+
+    withBadSamples.run (bad.data(), maxBlock);
+    clean.run (zeroed.data(), maxBlock);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < maxBlock; ++i)
+        {
+            const auto sample = withBadSamples.output (channel)[(size_t) i];
+            ASSERT_TRUE (std::isfinite (sample) && std::fpclassify (sample) != FP_SUBNORMAL) << "frame " << i;
+            ASSERT_EQ (sample, clean.output (channel)[(size_t) i]) << "frame " << i;
+        }
+    }
+}
+
 TEST (LV2PluginInstance, StateStringIsCheckedBeforeItIsDecoded)
 {
     const auto input = guitar (maxBlock);
