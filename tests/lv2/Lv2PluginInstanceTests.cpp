@@ -2,10 +2,13 @@
 
 #include "framework/processor/ParameterIds.h"
 #include "framework/state/StateAndPresetManager.h"
+#include "product/PluginProcessor.h"
 #include "tests/lv2/Lv2TestInstance.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GuitarSignal.h"
 #include "tests/support/NoNewsFromTheNetwork.h"
+#include "tests/support/ProcessorTestHelpers.h"
+#include "tests/support/WrapperTypes.h"
 
 #include <cmath>
 #include <thread>
@@ -239,6 +242,50 @@ TEST (LV2PluginInstance, StateStringIsCheckedBeforeItIsDecoded)
     {
         EXPECT_EQ (restored.restoreState (c.value), c.expected) << c.what;
         EXPECT_EQ (restored.saveState(), before) << c.what;
+    }
+}
+
+TEST (LV2PluginInstance, SessionRestoredBeforeActivationStartsAtItsValues)
+{
+    // A host loading a session instantiates, restores the state, then activates and plays: the
+    // first blocks sound as in a VST3 restored before it is activated, not as a glide from the
+    // defaults to the restored values (gains, the amp's gain input, a model change).
+    const auto input = guitar (maxBlock * 8);
+    Lv2TestInstance saved (rate, maxBlock), loaded (rate, maxBlock);
+
+    for (const auto& [id, value] : { std::pair { INPUT_GAIN_ID, 4.5f }, { STOMP_GAIN.id, 9.0f }, { STOMP_BOOST.id, 1.0f },
+                                     { OUTPUT_GAIN_ID, -3.0f } })
+        saved.setParameterAt (0, id, value);
+
+    saved.run (input.data(), maxBlock);
+    const auto text = saved.saveState();
+    ASSERT_TRUE (text.has_value());
+    ASSERT_EQ (loaded.restoreState (*text), LV2_STATE_SUCCESS);
+
+    // The VST3 as a host sets it up (prepared once), restores the session, then activates it
+    // (prepared again, with the restored values).
+    juce::MemoryBlock state;
+    saved.processor().getStateInformation (state);
+    auto vst3 = testhelpers::makeProcessorFor<Processor> (juce::AudioProcessor::wrapperType_VST3);
+    testhelpers::useLayout (*vst3, juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo());
+    vst3->prepareToPlay (rate, maxBlock);
+    vst3->setStateInformation (state.getData(), (int) state.getSize());
+    vst3->prepareToPlay (rate, maxBlock);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        const auto* samples = &input[(size_t) (block * maxBlock)];
+        loaded.run (samples, maxBlock);
+
+        juce::AudioBuffer<float> buffer (2, maxBlock);
+        buffer.clear();
+        buffer.copyFrom (0, 0, samples, maxBlock);
+        juce::MidiBuffer midi;
+        vst3->processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < maxBlock; ++i)
+                ASSERT_EQ (loaded.output (channel)[(size_t) i], buffer.getSample (channel, i)) << "block " << block << " channel " << channel << " frame " << i;
     }
 }
 

@@ -54,15 +54,15 @@ Lv2TestInstance::Lv2TestInstance (double sampleRate, int maxBlockSize)
 
     for (auto* data : std::initializer_list<void*> { controlIn.data(), controlOut.data(), &latencyPort, &freeWheelingPort, &enabledPort })
         descriptor->connect_port (handle, port++, data);
-
-    descriptor->activate (handle);
 }
 
 Lv2TestInstance::~Lv2TestInstance()
 {
     if (handle != nullptr)
     {
-        descriptor->deactivate (handle);
+        if (active)
+            descriptor->deactivate (handle);
+
         descriptor->cleanup (handle);
     }
 }
@@ -144,6 +144,9 @@ void Lv2TestInstance::run (const float* input, int numSamples)
         std::copy (input, input + numSamples, channel.begin());
 
     forgeInputSequence();
+
+    if (! std::exchange (active, true))
+        descriptor->activate (handle);
 
     // The control output is handed over empty, with its capacity as its size.
     auto* out = reinterpret_cast<LV2_Atom*> (controlOut.data());

@@ -41,7 +41,8 @@ public:
     void setEnabled (bool enabled) noexcept { enabledPort = enabled ? 1.0f : 0.0f; }
 
     /** Plays numSamples of input (every input port gets the same channel) with the events
-        given since the last run. Once the URIs it uses are mapped (after a first run with the
+        given since the last run. The first run activates the instance, as hosts do after
+        instantiating it and restoring a session's state. Once the URIs it uses are mapped (after a first run with the
         same kinds of events), the host's side of a run allocates nothing. */
     void run (const float* input, int numSamples);
 
@@ -82,5 +83,6 @@ private:
     std::vector<std::vector<float>> inputs, outputs;
     std::vector<juce::uint64> controlIn, controlOut; // 8-byte aligned atom buffers
     float latencyPort = -1.0f, freeWheelingPort = 0.0f, enabledPort = 1.0f;
+    bool active = false;
     std::vector<PendingEvent> pending;
 };
