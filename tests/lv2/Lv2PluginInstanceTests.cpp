@@ -129,6 +129,34 @@ TEST (LV2PluginInstance, MidiKeepsItsFramesWhenTheBlockIsSplit)
     EXPECT_EQ (instance.outputMidi(), expected);
 }
 
+TEST (LV2PluginInstance, PatchGetIsAnsweredWithTheCurrentValues)
+{
+    // A host asks for the parameters' values (jalv does when it starts, for its controls).
+    const auto input = guitar (maxBlock);
+    Lv2TestInstance instance (rate, maxBlock);
+    instance.setParameterAt (0, CAB_MIX.id, 0.2f);
+    instance.run (input.data(), maxBlock);
+
+    std::vector<std::pair<juce::String, float>> all;
+
+    for (auto* parameter : instance.processor().getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            all.emplace_back (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getValue()));
+
+    ASSERT_EQ (all.size(), 18u);
+
+    instance.askForValuesAt (5);
+    instance.run (input.data(), maxBlock);
+    EXPECT_EQ (instance.outputParameterValues(), all);
+
+    instance.askForValuesAt (0, CAB_MIX.id);
+    instance.run (input.data(), maxBlock);
+    const auto cabMix = std::find_if (all.begin(), all.end(), [] (const auto& entry) { return entry.first == CAB_MIX.id; });
+    ASSERT_NE (cabMix, all.end());
+    EXPECT_NEAR (cabMix->second, 0.2f, 1.0e-6f);
+    EXPECT_EQ (instance.outputParameterValues(), (std::vector<std::pair<juce::String, float>> { *cabMix }));
+}
+
 TEST (LV2PluginInstance, HostValueThatIsNoNumberGivesTheDefault)
 {
     const auto input = guitar (maxBlock);

@@ -95,12 +95,17 @@ void Lv2TestInstance::addEvent (PendingEvent event)
 
 void Lv2TestInstance::setParameterAt (int frame, const juce::String& parameterId, float plainValue)
 {
-    addEvent ({ frame, map (propertyUri (parameterId).toRawUTF8()), plainValue, {} });
+    addEvent ({ frame, PendingEvent::Kind::set, map (propertyUri (parameterId).toRawUTF8()), plainValue, {} });
 }
 
 void Lv2TestInstance::sendMidiAt (int frame, std::vector<juce::uint8> bytes)
 {
-    addEvent ({ frame, 0, 0.0f, std::move (bytes) });
+    addEvent ({ frame, PendingEvent::Kind::midi, 0, 0.0f, std::move (bytes) });
+}
+
+void Lv2TestInstance::askForValuesAt (int frame, const juce::String& parameterId)
+{
+    addEvent ({ frame, PendingEvent::Kind::get, parameterId.isEmpty() ? 0 : map (propertyUri (parameterId).toRawUTF8()), 0.0f, {} });
 }
 
 void Lv2TestInstance::forgeInputSequence()
@@ -116,7 +121,7 @@ void Lv2TestInstance::forgeInputSequence()
     {
         lv2_atom_forge_frame_time (&forge, event.frame);
 
-        if (event.property == 0)
+        if (event.kind == PendingEvent::Kind::midi)
         {
             lv2_atom_forge_atom (&forge, (uint32_t) event.bytes.size(), map (LV2_MIDI__MidiEvent));
             lv2_atom_forge_write (&forge, event.bytes.data(), (uint32_t) event.bytes.size());
@@ -124,6 +129,21 @@ void Lv2TestInstance::forgeInputSequence()
         }
 
         LV2_Atom_Forge_Frame object;
+
+        if (event.kind == PendingEvent::Kind::get)
+        {
+            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Get));
+
+            if (event.property != 0)
+            {
+                lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
+                lv2_atom_forge_urid (&forge, event.property);
+            }
+
+            lv2_atom_forge_pop (&forge, &object);
+            continue;
+        }
+
         lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
         lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
         lv2_atom_forge_urid (&forge, event.property);
@@ -172,6 +192,41 @@ std::vector<std::pair<juce::int64, std::vector<juce::uint8>>> Lv2TestInstance::o
 
         const auto* bytes = reinterpret_cast<const juce::uint8*> (event + 1);
         result.emplace_back (event->time.frames, std::vector<juce::uint8> (bytes, bytes + event->body.size));
+    }
+
+    return result;
+}
+
+std::vector<std::pair<juce::String, float>> Lv2TestInstance::outputParameterValues() const
+{
+    auto& self = const_cast<Lv2TestInstance&> (*this);
+    const auto prefix = propertyUri ({});
+    std::vector<std::pair<juce::String, float>> result;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != self.map (LV2_ATOM__Object))
+            continue;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (object->body.otype != self.map (LV2_PATCH__Set))
+            continue;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, self.map (LV2_PATCH__property), &property, self.map (LV2_PATCH__value), &value, 0);
+
+        if (property == nullptr || value == nullptr || value->type != self.map (LV2_ATOM__Float))
+            continue;
+
+        const auto urid = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
+
+        for (const auto& [uri, mapped] : urids)
+            if (mapped == urid)
+                result.emplace_back (juce::String (uri).fromFirstOccurrenceOf (prefix, false, false),
+                                     reinterpret_cast<const LV2_Atom_Float*> (value)->body);
     }
 
     return result;

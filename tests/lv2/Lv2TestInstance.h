@@ -37,6 +37,9 @@ public:
     void setParameterAt (int frame, const juce::String& parameterId, float plainValue);
     void sendMidiAt (int frame, std::vector<juce::uint8> bytes);
 
+    /** A patch:Get for one parameter, or for all with an empty id. */
+    void askForValuesAt (int frame, const juce::String& parameterId = {});
+
     /** The lv2:enabled port: 0 bypasses. */
     void setEnabled (bool enabled) noexcept { enabledPort = enabled ? 1.0f : 0.0f; }
 
@@ -51,6 +54,10 @@ public:
     /** The MIDI events the last run put on the control output: frame and bytes. */
     std::vector<std::pair<juce::int64, std::vector<juce::uint8>>> outputMidi() const;
 
+    /** The parameter values the last run sent on the control output (patch:Set), in order:
+        parameter id and plain value. */
+    std::vector<std::pair<juce::String, float>> outputParameterValues() const;
+
     /** The state string the plug-in stores, or nothing when it stores none. */
     std::optional<std::string> saveState();
 
@@ -63,8 +70,11 @@ public:
 private:
     struct PendingEvent
     {
+        enum class Kind { set, get, midi };
+
         int frame;
-        LV2_URID property; // 0 for MIDI
+        Kind kind;
+        LV2_URID property; // for a set, or a get of one parameter
         float value;
         std::vector<juce::uint8> bytes;
     };
