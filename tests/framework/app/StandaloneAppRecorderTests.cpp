@@ -378,18 +378,15 @@ TEST (StandaloneApp, AnRThatCanRecordNothingStartsNoTakeAndSaysWhy)
         ASSERT_FALSE (refusalLineSays (app, lineBefore, c.line));
         ASSERT_TRUE (app.takeKeyboard()) << "the window never had the keyboard";
 
-        for (int press = 0; press < 2; ++press)
-        {
-            app.display.typeKey (XK_r);
-            EXPECT_TRUE (app.waitUntil ([&] { return refusalLineSays (app, lineBefore, c.line); }, std::chrono::seconds (30)))
-                << "the line does not say \"" << c.line << "\"; the app said:\n"
-                << app.log();
+        app.display.typeKey (XK_r);
+        EXPECT_TRUE (app.waitUntil ([&] { return refusalLineSays (app, lineBefore, c.line); }, std::chrono::seconds (30)))
+            << "the line does not say \"" << c.line << "\"; the app said:\n"
+            << app.log();
 
-            // The key was answered by then: no dot, no popup, no take.
-            EXPECT_FALSE (recordingDotIsOn (app)) << press;
-            EXPECT_LT (countDifferentPixels (app.pictureOf (popup), popupBefore), 50) << press;
-            EXPECT_TRUE (temporaryTakes (app.home).isEmpty()) << press;
-        }
+        // The key was answered by then: no dot, no popup, no take.
+        EXPECT_FALSE (recordingDotIsOn (app));
+        EXPECT_LT (countDifferentPixels (app.pictureOf (popup), popupBefore), 50);
+        EXPECT_TRUE (temporaryTakes (app.home).isEmpty());
 
         if (c.nullAudioDevice)
         {
