@@ -41,6 +41,7 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void Processor::releaseResources()
 {
+    releaseCommon();
     inOutStage.transposer.release();
 }
 

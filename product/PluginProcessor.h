@@ -15,7 +15,8 @@ public:
     ~Processor() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    /** Lets go of what only playing needs (the transposer's shifter). */
+    /** Lets go of what only playing needs (the transposer's shifter); the stand-alone app's
+        recorder then knows that no audio runs. */
     void releaseResources() override;
 
     /** Offline, the transposer builds its shifter on the spot rather than in the background. */

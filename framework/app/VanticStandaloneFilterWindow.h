@@ -24,7 +24,13 @@ namespace juce
       (openDeviceSettings), as the editor's own settings button does. JUCE's Options button
       and its notice bar, whose buttons would open JUCE's own dialog, are covered: its Options
       button is hidden behind one of ours with the same menu, and its notice bar carries a
-      VanticMuteNotificationBar over its whole area.
+      VanticMuteNotificationBar over its whole area;
+    - the notice bar also says when no audio output device is open (then nothing is heard and
+      nothing can be recorded), whether or not the input is muted, and follows the device
+      manager's changes. That notice outranks the muted input's when both apply: without an
+      output nothing can feed back, and the bar's one button leads to both the device choice
+      and the mute switch. Once an output is open the bar shows the muted input again, or
+      goes when the input is not muted.
 
     The editor's stand-alone tools find this window among the desktop's top-level components
     as a StandaloneShell (framework/platform) and take from its holder the audio device
@@ -36,7 +42,8 @@ namespace juce
     handling (StandaloneApp.cpp, TerminationRequests.cpp) are compiled into the stand-alone
     target alone. */
     class VanticStandaloneFilterWindow : public StandaloneFilterWindow,
-                                         public StandaloneShell
+                                         public StandaloneShell,
+                                         private ChangeListener
     {
     public:
         VanticStandaloneFilterWindow (const String& title,
@@ -46,6 +53,23 @@ namespace juce
         {
             coverOptionsButton();
             coverMuteNotification();
+
+            getDeviceManager().addChangeListener (this);
+            updateNotice();
+        }
+
+        ~VanticStandaloneFilterWindow() override
+        {
+            if (pluginHolder != nullptr)
+                getDeviceManager().removeChangeListener (this);
+        }
+
+        /** True while the device manager has an audio device open and running with at least
+            one output channel. */
+        static bool hasAudioOutput (AudioDeviceManager& manager)
+        {
+            auto* device = manager.getCurrentAudioDevice();
+            return device != nullptr && device->isOpen() && device->isPlaying() && ! device->getActiveOutputChannels().isZero();
         }
 
         /** Where the shell keeps its settings (the device set-up, the input mute, the
@@ -235,6 +259,19 @@ namespace juce
 
     private:
         static constexpr int audioSettingsItem = 1;
+
+        /** The device manager opened, closed or changed a device. */
+        void changeListenerCallback (ChangeBroadcaster*) override { updateNotice(); }
+
+        /** The notice bar says that no output is open, shown whatever the input mute says;
+            with an output open it says the input is muted, shown as JUCE's bar is. */
+        void updateNotice()
+        {
+            const auto noOutput = ! hasAudioOutput (getDeviceManager());
+            muteNotificationBar.setNotice (noOutput ? VanticMuteNotificationBar::Notice::noAudioOutput
+                                                    : VanticMuteNotificationBar::Notice::inputMuted);
+            setNotificationShownAnyway (noOutput);
+        }
 
         /** The window's place, under the names JUCE's window gives it when it goes. */
         void saveWindowPlace (StandalonePluginHolder& holder) const

@@ -94,6 +94,12 @@ void VanticLegacyUpdatedProcessor::prepareStandaloneTools (double sampleRate, in
     studioEnvironment.prepareWithVanticSpec (spec);
 }
 
+void VanticLegacyUpdatedProcessor::releaseCommon() noexcept
+{
+    if (isStandaloneWrapper())
+        recorder.audioStopped();
+}
+
 void VanticLegacyUpdatedProcessor::processStandaloneTools (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (! isStandaloneWrapper())

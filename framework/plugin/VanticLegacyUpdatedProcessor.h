@@ -39,7 +39,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override { releaseCommon(); }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -124,6 +124,10 @@ protected:
     /** Stand-alone application only: gives the recorder and the metronome the device's rate,
         takes over the metronome's tempo and prepares the studio environment. */
     void prepareStandaloneTools (double sampleRate, int samplesPerBlock);
+
+    /** Steps shared by the generic road and the product's when the device stops: the
+        stand-alone app's recorder learns that no audio runs until the next prepare. */
+    void releaseCommon() noexcept;
 
     /** Stand-alone application only, at the end of a block: records the output, puts it in the
         studio room while "studioEnv" is on (emptied first when it was off in the last block),

@@ -165,6 +165,11 @@ void Recorder::setSampleRate (double newSampleRate) noexcept
         endTake (Ending::audioRestarted);
 }
 
+void Recorder::audioStopped() noexcept
+{
+    setSampleRate (0.0);
+}
+
 void Recorder::startRecording (const juce::File& file, bool)
 {
     stopRecording();

@@ -55,9 +55,18 @@ public:
         Never on the audio thread. */
     void setSampleRate (double newSampleRate) noexcept;
 
+    /** The audio device stopped (the processor's resources were released): until it is
+        prepared again no take starts, and a take that runs ends (Ending::audioRestarted).
+        Never on the audio thread. */
+    void audioStopped() noexcept;
+
+    /** True while an audio device runs, from its preparation until it stops: only then can a
+        take start. Any thread. */
+    bool hasAudio() const noexcept { return sampleRate.load() > 0.0; }
+
     /** Stops any running take and starts a new one into file, replacing it. Records nothing
-        before a sample rate is known, or when the file cannot be written; when not even the
-        header fits, no file is left and getEnding says why. */
+        without a running audio device (hasAudio), or when the file cannot be written; when
+        not even the header fits, no file is left and getEnding says why. */
     void startRecording (const juce::File& file, bool isStandalone);
 
     /** Ends the take: every sample handed over so far is written and the file is closed.

@@ -40,30 +40,47 @@ void RecordingManager::setup (Recorder* processorRecorder)
 
 bool RecordingManager::startRecording()
 {
+    startFailure = {};
+
     if (recorder == nullptr)
         return true;
+
+    // Without a device no sample would come: nothing starts, nothing else changes.
+    if (! recorder->hasAudio())
+    {
+        startFailure = noAudioDeviceRefusal;
+        return false;
+    }
 
     recorder->stopRecording();
 
     // The previous take goes into the recordings folder first: a new take would replace it.
     if (hasUnsavedTake() && keepTake() == juce::File())
+    {
+        startFailure = saveFailure;
         return false;
+    }
 
     defaultTakeName = {};
     recorder->startRecording (temporaryFile, true);
 
+    // A take without a file (not even its header fitted) is no take: nothing to stop or save.
+    if (! recorder->isRecording())
+    {
+        startFailure = recorder->getEnding() == Recorder::Ending::diskFull ? diskFullRefusal : notWrittenRefusal;
+        return false;
+    }
+
     // Held from its first moment until it is kept or discarded. A take that cannot be held
     // (no descriptor left) is not recorded: another instance could take it.
-    if (recorder->isRecording())
-    {
-        take = TakeFiles::Held::newTake (temporaryFile);
+    take = TakeFiles::Held::newTake (temporaryFile);
 
-        if (! take.isHeld())
-        {
-            recorder->stopRecording();
-            temporaryFile.deleteFile();
-            return false;
-        }
+    if (! take.isHeld())
+    {
+        recorder->stopRecording();
+        temporaryFile.deleteFile();
+        startFailure = notWrittenRefusal;
+        return false;
     }
 
     return true;

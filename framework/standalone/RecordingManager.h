@@ -43,10 +43,23 @@ public:
 
     /** When linked: keeps a take that was neither saved nor discarded, then records into the
         temporary file, held (TakeFiles::Held) until it is kept or discarded. Returns false,
-        and records nothing, when such a take could not be kept (it stays in the temporary
-        file), or when the new take's file cannot be held. A take that cannot start for want
-        of a device leaves no file. */
+        records nothing and leaves no file when no take got a file: without a running audio
+        device (then nothing else is done either), when not even the take's header could be
+        written, when the new take's file cannot be held, or when the earlier take could not
+        be kept (it stays in the temporary file). getStartFailure then says why. */
     bool startRecording();
+
+    /** Why the last startRecording started no take, in a short line (one of those below, or
+        getSaveFailure's when an earlier take could not be kept); empty after a start. */
+    const juce::String& getStartFailure() const noexcept { return startFailure; }
+
+    /** The lines that say why no take started. */
+    static constexpr const char* noAudioDeviceRefusal = "No audio device: choose one in SETTINGS";
+    static constexpr const char* diskFullRefusal = "The disk is full: nothing was recorded";
+    static constexpr const char* notWrittenRefusal = "The take cannot be written: nothing was recorded";
+
+    /** True while the linked recorder has a running audio device (Recorder::hasAudio). */
+    bool hasAudio() const noexcept { return recorder != nullptr && recorder->hasAudio(); }
 
     /** When linked: ends the take; the temporary file is complete afterwards. */
     void stopRecording();
@@ -118,7 +131,7 @@ private:
     juce::File keepTakeAs (const juce::String& stem);
 
     TakeFiles::Held take;
-    juce::String saveFailure;
+    juce::String saveFailure, startFailure;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingManager)
 };

@@ -72,8 +72,9 @@ void RecordingPopupControls::addTo (juce::Component& editor)
         recordingPopup.openWindow();
 
         // A take that ended by itself (a full disk, the audio device changed) says why; it is
-        // saved or discarded like any other.
-        recordingPopup.showRefusal (recordingManager.getTakeEnding());
+        // saved or discarded like any other. Without a take there is nothing to save.
+        recordingPopup.showRefusal (recordingManager.hasUnsavedTake() ? recordingManager.getTakeEnding()
+                                                                      : juce::String (nothingRecorded));
     };
 
     if (! watchingFocus)
@@ -129,13 +130,15 @@ void RecordingPopupControls::saveUnder (juce::StringRef name)
 
 bool RecordingPopupControls::saved (const juce::File& written)
 {
-    // Without a take (no device ran) there is nothing to keep the popup open for.
-    if (written != juce::File() || ! recordingManager.hasUnsavedTake())
+    // Only a take in the recordings folder is a success.
+    if (written != juce::File())
         return true;
 
-    // The take stays in the temporary file; the popup stays open and says why.
+    // The take stays in the temporary file, or there was none; the popup stays open and says why.
     const auto& why = recordingManager.getSaveFailure();
-    recordingPopup.showRefusal (why.isNotEmpty() ? why : juce::String (VanticRefusalLine::otherwiseRefused));
+    recordingPopup.showRefusal (! recordingManager.hasUnsavedTake() ? juce::String (nothingRecorded)
+                                : why.isNotEmpty()                  ? why
+                                                                    : juce::String (VanticRefusalLine::otherwiseRefused));
     recordingPopup.focusFileName();
     return false;
 }

@@ -21,7 +21,9 @@
     may not be. A save that fails (a full disk, a folder that cannot be written) keeps the
     popup open too, the line saying why, and the take stays. A take that ended by itself (a
     full disk, the audio device changed: RecorderControls::takeEndedStep) opens the popup with
-    the line saying so (RecordingManager::getTakeEnding). CANCEL opens the confirmation;
+    the line saying so (RecordingManager::getTakeEnding). SAVE closes the popup only once the
+    take is in the recordings folder: without a take the line says that nothing was recorded
+    (nothingRecorded), from the opening on. CANCEL opens the confirmation;
     its CANCEL returns to naming, DELETE deletes the take and closes both. A click on the veil
     is no choice: the take is kept under the name the popup proposed (see closeOnVeilClick).
 
@@ -60,6 +62,9 @@ public:
         their way when its window gets the keyboard back reach the popup. */
     void keepKeyboard();
 
+    /** The line of a popup opened without a take, whose SAVE then saves nothing. */
+    static constexpr const char* nothingRecorded = "Nothing was recorded";
+
     /** The popups' rectangle in an editor of this size: 0.595 H x 0.35 H when the editor is
         not taller than wide, else 0.9 W x 0.9 W / 1.7; centred. */
     static juce::Rectangle<float> getPopupBounds (float editorWidth, float editorHeight) noexcept;
@@ -73,8 +78,8 @@ private:
 
     void saveUnder (juce::StringRef name);
 
-    /** True when the take was saved as written, or there was none; otherwise the popup shows
-        why it was not, with the name selected. */
+    /** True when the take was saved as written; otherwise the popup shows why it was not (or
+        that there was no take), with the name selected. */
     bool saved (const juce::File& written);
 
     RecordingPopupWindow& recordingPopup;

@@ -24,14 +24,15 @@ bool isBareLetterKey (const juce::KeyPress& key, juce::juce_wchar letter)
 RecorderControls::RecorderControls (RecordingManager& recordingManager, VanticTolveTopIconButton& start,
                                     VanticTolveTooltipButton& stop, RecordingIndicator& indicator,
                                     RecordingFolderButton& folder, VanticTooltipPopup& tooltip,
-                                    VanticTooltipPopup& folderTooltip)
+                                    VanticTooltipPopup& folderTooltip, VanticRefusalLine& line)
     : manager (recordingManager),
       startRecordingButton (start),
       stopRecordingButton (stop),
       recordingIndicator (indicator),
       recordingFolderButton (folder),
       recordingTooltip (tooltip),
-      recordingFolderTooltip (folderTooltip)
+      recordingFolderTooltip (folderTooltip),
+      refusalLine (line)
 {
 }
 
@@ -56,6 +57,10 @@ void RecorderControls::addTo (juce::Component& editor)
     attachTooltip (recordingTooltip, startRecordingButton, "START/STOP RECORDING [R]");
     stopRecordingButton.tooltipPopup = &recordingTooltip;
     attachTooltip (recordingFolderTooltip, recordingFolderButton, "OPEN RECORDING FOLDER");
+
+    refusalLine.setName ("recording refusal line");
+    refusalLine.setInterceptsMouseClicks (false, false);
+    editor.addChildComponent (refusalLine);
 }
 
 void RecorderControls::place (float editorWidth, float editorHeight)
@@ -67,13 +72,21 @@ void RecorderControls::place (float editorWidth, float editorHeight)
     placeAt (recordingFolderButton, layout.recordingFolderButton);
     placeAt (recordingTooltip, layout.recordingTooltip);
     placeAt (recordingFolderTooltip, layout.recordingFolderTooltip);
+    placeAt (refusalLine, layout.refusalLine);
+    refusalLine.setFont (refusalLine.vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.9f * layout.refusalLine.getHeight()));
 }
 
 void RecorderControls::startRecording()
 {
-    // An earlier take that could not be put away is not recorded over: nothing starts.
+    // Without a device, without room for the take, or with an earlier take that could not be
+    // put away, nothing starts: the group stays Idle and the line says why.
     if (! manager.startRecording())
+    {
+        refusalLine.showRefusal (manager.getStartFailure());
         return;
+    }
+
+    refusalLine.clearRefusal();
 
     startRecordingButton.setEnabled (false);
     stopRecordingButton.setEnabled (true);
@@ -109,6 +122,9 @@ void RecorderControls::takeEndedStep()
 {
     if (getState() == State::recording && manager.getTakeEnding().isNotEmpty())
         stopRecording();
+
+    if (refusalLine.isVisible() && refusalLine.getText() == RecordingManager::noAudioDeviceRefusal && manager.hasAudio())
+        refusalLine.clearRefusal();
 }
 
 bool RecorderControls::keyPressed (const juce::KeyPress& key)

@@ -2,6 +2,7 @@
 
 #include "framework/gui/standalone/StandaloneToolLayout.h"
 #include "framework/gui/standalone/StandaloneToolWidgets.h"
+#include "framework/gui/widgets/VanticRefusalLine.h"
 #include "framework/standalone/MetronomeManager.h"
 #include "framework/standalone/RecordingManager.h"
 
@@ -17,7 +18,8 @@
 bool isBareLetterKey (const juce::KeyPress& key, juce::juce_wchar letter);
 
 //==============================================================================
-/** The recorder group: record button, stop button, recording dot, folder button.
+/** The recorder group: record button, stop button, recording dot, folder button, and the line
+    under them that says why the record button started nothing.
 
     | state     | record button     | stop button                   | dot           | folder   |
     | Idle      | visible, enabled  | hidden, disabled              | hidden        | enabled  |
@@ -27,14 +29,19 @@ bool isBareLetterKey (const juce::KeyPress& key, juce::juce_wchar letter);
     Idle goes to Recording by the record button, Recording to Saving by the stop button (which
     opens the save popup) or by a take that ended by itself (takeEndedStep), Saving to Idle
     when the save popup closes (savingFinished). The stop
-    button lies under the dot and is never seen: it is only the click target there. */
+    button lies under the dot and is never seen: it is only the click target there.
+
+    A record button that starts no take (no audio device runs, not even the take's header
+    fitted on the disk, an earlier take could not be kept: RecordingManager::getStartFailure)
+    leaves the group Idle and the refusal line says why, until a take starts; the line that
+    says there is no audio device also goes once one runs (takeEndedStep). */
 class RecorderControls
 {
 public:
     RecorderControls (RecordingManager&, VanticTolveTopIconButton& startRecordingButton,
                       VanticTolveTooltipButton& stopRecordingButton, RecordingIndicator&,
                       RecordingFolderButton&, VanticTooltipPopup& recordingTooltip,
-                      VanticTooltipPopup& recordingFolderTooltip);
+                      VanticTooltipPopup& recordingFolderTooltip, VanticRefusalLine& refusalLine);
 
     /** Adds the group to the editor in the Idle state and wires the clicks and tooltips. */
     void addTo (juce::Component& editor);
@@ -42,8 +49,8 @@ public:
     /** Lays the group out for an editor of this size. */
     void place (float editorWidth, float editorHeight);
 
-    /** Idle to Recording (the record button's click); stays Idle when the manager refuses to
-        start (an earlier take it could not keep). */
+    /** Idle to Recording (the record button's click); stays Idle, the refusal line saying why,
+        when the manager starts no take. */
     void startRecording();
     /** Recording to Saving (the stop button's click): the take ends, the save popup opens. */
     void stopRecording();
@@ -52,7 +59,8 @@ public:
 
     /** Timer step (the editor's): a take that ended by itself (a full disk, the audio device
         started again; RecordingManager::getTakeEnding) goes from Recording to Saving as if
-        the user had stopped it, and the save popup opens. */
+        the user had stopped it, and the save popup opens. The line that says there is no
+        audio device goes once one runs. */
     void takeEndedStep();
 
     /** R: a click on the record button when it is shown, else on the stop button. A click on a
@@ -76,6 +84,7 @@ private:
     RecordingFolderButton& recordingFolderButton;
     VanticTooltipPopup& recordingTooltip;
     VanticTooltipPopup& recordingFolderTooltip;
+    VanticRefusalLine& refusalLine;
 
     JUCE_DECLARE_NON_COPYABLE (RecorderControls)
 };

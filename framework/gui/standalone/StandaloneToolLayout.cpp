@@ -36,6 +36,7 @@ namespace StandaloneToolLayout
         g.recordingFolderButton = { folderX, row.cy - 0.5f * folderH - 0.02f * s, folderW, folderH };
         g.recordingTooltip = row.tooltipFor (x, s, 10.5f);
         g.recordingFolderTooltip = row.tooltipFor (folderX, folderW, 10.5f);
+        g.refusalLine = { x + 0.5f * s - 8.0f * s, row.top + 1.15f * s, 16.0f * s, 0.6f * s };
         return g;
     }
 

@@ -11,11 +11,13 @@
     centred at (0.9 W, 0.93 H) in the bottom bar, with its tooltip above it. */
 namespace StandaloneToolLayout
 {
-    /** The recorder group at X = 0.19 W. The record and the stop button share recordButton. */
+    /** The recorder group at X = 0.19 W. The record and the stop button share recordButton.
+        The line that says why R started nothing lies under the row, centred under the record
+        button: 16 s wide and 0.6 s high, 0.15 s below the buttons. */
     struct RecorderGroup
     {
         juce::Rectangle<float> recordButton, recordingIndicator, recordingFolderButton,
-            recordingTooltip, recordingFolderTooltip;
+            recordingTooltip, recordingFolderTooltip, refusalLine;
     };
 
     /** The metronome group at X = 0.72 W, the beat dot to the left of the toggle. */

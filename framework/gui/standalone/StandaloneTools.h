@@ -46,6 +46,7 @@ public:
     RecordingFolderButton recordingFolderButton;
     VanticTooltipPopup recordingTooltip { "recording tooltip" };
     VanticTooltipPopup recordingFolderTooltip { "recording folder tooltip" };
+    VanticRefusalLine recordingRefusalLine;
     MetronomeManager metronomeManager;
     MetronomeIndicator metronomeIndicator;
     VanticTolveTopToggleIconButton metronomeButton { "metronome" };
@@ -62,7 +63,8 @@ public:
 
     // How the groups and popups behave; after the widgets they work on.
     RecorderControls recorderControls { recordingManager, startRecordingButton, stopRecordingButton, recordingIndicator,
-                                        recordingFolderButton, recordingTooltip, recordingFolderTooltip };
+                                        recordingFolderButton, recordingTooltip, recordingFolderTooltip,
+                                        recordingRefusalLine };
     MetronomeControls metronomeControls { metronomeManager, metronomeIndicator, metronomeButton, bpmSlider,
                                           tapTempoButton, metronomeGainSlider, metronomeTooltip,
                                           metronomeTempoTooltip, tapTempoTooltip, metronomeGainTooltip };

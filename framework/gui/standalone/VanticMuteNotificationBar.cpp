@@ -23,7 +23,21 @@ void VanticMuteNotificationBar::paint (juce::Graphics& g)
     const auto textArea = area.withTrimmedLeft (0.4f * h).withTrimmedRight (settingsButton.widthFloat + 0.6f * h);
     g.setColour (vanticColors->slot (151));
     g.setFont (vanticFonts->slot (VanticFonts::montserratRegularCopy).withHeight (0.42f * h));
-    g.drawText (noticeText, textArea, juce::Justification::centredLeft, true);
+    g.drawText (getNoticeText (notice), textArea, juce::Justification::centredLeft, true);
+}
+
+void VanticMuteNotificationBar::setNotice (Notice newNotice)
+{
+    if (newNotice == notice)
+        return;
+
+    notice = newNotice;
+    repaint();
+}
+
+const char* VanticMuteNotificationBar::getNoticeText (Notice which) noexcept
+{
+    return which == Notice::noAudioOutput ? noAudioOutputText : noticeText;
 }
 
 juce::Rectangle<float> VanticMuteNotificationBar::getSettingsButtonBounds (float width, float height) noexcept

@@ -6,11 +6,15 @@
 
 #include <functional>
 
-/** The stand-alone app's notice that the audio input is muted because the processor could
-    feed its output back into its input: "Audio input is muted to avoid feedback loop" with a
-    "Settings..." button, in the product's palette and fonts. The shell lays it over the
-    notice bar of JUCE's stand-alone window, whose place and visibility it takes: it fills its
-    parent and follows the parent's size.
+/** The stand-alone app's notice bar, with a "Settings..." button, in the product's palette and
+    fonts. It says one of two things (setNotice):
+    - the audio input is muted because the processor could feed its output back into its
+      input: "Audio input is muted to avoid feedback loop";
+    - no audio output device is open, so nothing is heard and nothing is recorded: "No audio
+      output device is open".
+    The shell lays it over the notice bar of JUCE's stand-alone window, whose place and
+    visibility it takes: it fills its parent and follows the parent's size. The shell decides
+    which notice shows (VanticStandaloneFilterWindow: no output outranks the muted input).
 
     The button takes no keyboard focus, so a click on it leaves the keys with the editor. */
 class VanticMuteNotificationBar : public juce::Component
@@ -30,7 +34,21 @@ public:
         centred a pixel above the middle (the bottom line takes two). */
     static juce::Rectangle<float> getSettingsButtonBounds (float width, float height) noexcept;
 
+    enum class Notice
+    {
+        inputMuted,
+        noAudioOutput
+    };
+
+    /** Which notice the bar says; inputMuted at first. */
+    void setNotice (Notice);
+    Notice getNotice() const noexcept { return notice; }
+
+    /** The text of a notice. */
+    static const char* getNoticeText (Notice) noexcept;
+
     static constexpr const char* noticeText = "Audio input is muted to avoid feedback loop";
+    static constexpr const char* noAudioOutputText = "No audio output device is open";
 
     juce::SharedResourcePointer<VanticColors> vanticColors;
     juce::SharedResourcePointer<VanticFonts> vanticFonts;
@@ -38,6 +56,8 @@ public:
 
 private:
     void fillParent();
+
+    Notice notice = Notice::inputMuted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VanticMuteNotificationBar)
 };

@@ -8,6 +8,8 @@
 #include "tests/framework/app/ShellTestSupport.h"
 #include "framework/gui/style/VanticColors.h"
 #include "framework/gui/standalone/RecordingPopupControls.h"
+#include "framework/gui/standalone/StandaloneTools.h"
+#include "framework/gui/standalone/VanticMuteNotificationBar.h"
 #include "framework/gui/standalone/VanticStandaloneSettingsWindow.h"
 
 // X11 last (through these): its macros would trip over JUCE's headers.
@@ -369,19 +371,21 @@ namespace apptest
         }
 
         /** Whether the product's settings window is open: its background beside the device
-            panel, and the face of the mute switch, which reads "M U T E D". With veiled, both
-            show through a veil over it (black at 0.7). */
-        bool settingsWindowIsOpen (bool veiled = false) const
+            panel, and the face of the mute switch, which reads "M U T E D" (or "M U T E" when
+            the input is not muted). With veiled, both show through a veil over it (black at
+            0.7). */
+        bool settingsWindowIsOpen (bool inputMuted = true, bool veiled = false) const
         {
             const auto W = (float) editorWidth, H = (float) editorHeight;
             const auto r = VanticStandaloneSettingsWindow::getBoundsInEditor (W, H, true);
             const auto a = 0.85f * H, rowHeight = 0.045f * a;
             const juce::SharedResourcePointer<VanticColors> colours; // dark, as the app's palette starts
             const auto seen = [veiled] (juce::Colour c) { return veiled ? c.overlaidWith (juce::Colours::black.withAlpha (0.7f)) : c; };
+            const auto switchFace = inputMuted ? colours->slot (51) : colours->slot (35).overlaidWith (colours->slot (1).withAlpha (0.1f));
 
             return guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.02f * r.getWidth(), r.getCentreY() })), seen (colours->slot (111)))
                    && guitest::rgbNear (colourAt (inEditor ({ r.getX() + 0.27f * r.getWidth(), r.getY() + 0.02f * a + 0.5f * rowHeight })),
-                                        seen (colours->slot (51)), veiled ? 4 : 2);
+                                        seen (switchFace), veiled ? 4 : 2);
         }
 
         /** Clicks the settings button, third from the left in the top bar, and waits until the

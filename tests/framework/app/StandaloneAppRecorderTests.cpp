@@ -125,6 +125,41 @@ namespace recordertest
         bool ownNamespace = false;
     };
 
+    /** The line under the recorder group, with a margin, in editor coordinates. */
+    juce::Rectangle<int> refusalLineArea()
+    {
+        const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
+        return StandaloneToolLayout::recorderGroup (W, H).refusalLine.getSmallestIntegerContainer().expanded (2);
+    }
+
+    /** What the area of refusalLineArea shows when the line says text over the editor as it
+        was before (picture of that area): the line of an editor's tools, painted over it. */
+    juce::Image refusalLineSaying (const juce::Image& before, const juce::String& text)
+    {
+        const auto W = (float) OpenedApp::editorWidth, H = (float) OpenedApp::editorHeight;
+        juce::Component editor;
+        editor.setBounds (0, 0, OpenedApp::editorWidth, OpenedApp::editorHeight);
+        StandaloneTools tools;
+        tools.recorderControls.addTo (editor);
+        tools.recorderControls.place (W, H);
+
+        auto& line = tools.recordingRefusalLine;
+        line.showRefusal (text);
+        auto image = before.createCopy();
+        juce::Graphics g (image);
+        g.setOrigin (line.getPosition() - refusalLineArea().getPosition());
+        line.paintEntireComponent (g, false);
+        return image;
+    }
+
+    /** Whether the line under the recorder group says text (picture of the area before R). */
+    bool refusalLineSays (const OpenedApp& app, const juce::Image& before, const juce::String& text)
+    {
+        const auto area = refusalLineArea();
+        const auto now = app.pictureOf (area + app.editorOrigin);
+        return countDifferentPixels (now, refusalLineSaying (before, text)) < 10;
+    }
+
     /** Where the settings window's sample rate box lies in the app's editor: found on a
         settings window of the same kind at the editor's size, built here on a fake device of
         the app's shape (one device type, no control panel), whose rows lie where the app's
@@ -402,7 +437,7 @@ TEST (StandaloneApp, TheRecordingPopupsLieOverTheSettingsWindowWithTheirOwnVeilA
 
         // The settings window is open under the popups' veil, and the save popup lies whole
         // over it, in its frame.
-        EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen (true); }, std::chrono::seconds (20)))
+        EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen (true, true); }, std::chrono::seconds (20)))
             << "the settings window is not open under a veil";
         EXPECT_TRUE (recordingPopupShows (app));
         EXPECT_TRUE (recordingPopupFrameShows (app));
@@ -417,7 +452,7 @@ TEST (StandaloneApp, TheRecordingPopupsLieOverTheSettingsWindowWithTheirOwnVeilA
         app.display.click (app.window, cancel.x, cancel.y);
         EXPECT_TRUE (app.waitUntil ([&] { return confirmationShows (app); }, std::chrono::seconds (20))) << "no confirmation";
         EXPECT_TRUE (recordingPopupFrameShows (app));
-        EXPECT_TRUE (app.settingsWindowIsOpen (true));
+        EXPECT_TRUE (app.settingsWindowIsOpen (true, true));
 
         app.display.typeKey (XK_Return);
         EXPECT_TRUE (app.waitUntil ([&] { return ! confirmationShows (app); }, std::chrono::seconds (20))) << "the confirmation stayed";
@@ -468,5 +503,69 @@ TEST (StandaloneApp, ASavePopupThatOpensWhileAnotherProgramHasTheKeysTakesThemWh
 
     app.endCleanly();
     EXPECT_TRUE (isCompleteTake (gig));
+    std::signal (SIGXFSZ, ignoredBefore);
+}
+
+TEST (StandaloneApp, AnRThatCanRecordNothingStartsNoTakeAndSaysWhy)
+{
+    using namespace recordertest;
+
+    // No audio device (a new user's, or one who chose none), or a device that runs while the
+    // disk has no room even for a take's header (a file size limit of 16 bytes on the app,
+    // whose signal it inherits ignored from here): R turns nothing red, opens no save popup,
+    // leaves no file, and the line under the record button says why. With room again, R
+    // records and the line goes.
+    struct Case
+    {
+        const char* name;
+        bool nullAudioDevice;
+        const char* line;
+    };
+
+    const auto ignoredBefore = std::signal (SIGXFSZ, SIG_IGN);
+    int run = 0;
+
+    for (const auto& c : { Case { "no audio device", false, RecordingManager::noAudioDeviceRefusal },
+                           Case { "no room for the header", true, RecordingManager::diskFullRefusal } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenedApp app (("app-recorder-nothing-" + juce::String (++run)).toRawUTF8(), c.nullAudioDevice);
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+        ASSERT_NO_FATAL_FAILURE (app.open());
+
+        if (c.nullAudioDevice)
+        {
+            ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), 16));
+        }
+
+        const auto popup = RecordingPopupControls::getPopupBounds ((float) OpenedApp::editorWidth, (float) OpenedApp::editorHeight)
+                               .getSmallestIntegerContainer()
+                           + app.editorOrigin;
+        const auto lineBefore = app.pictureOf (refusalLineArea() + app.editorOrigin);
+        const auto popupBefore = app.pictureOf (popup);
+        ASSERT_FALSE (refusalLineSays (app, lineBefore, c.line));
+        ASSERT_TRUE (app.takeKeyboard()) << "the window never had the keyboard";
+
+        app.display.typeKey (XK_r);
+        EXPECT_TRUE (app.waitUntil ([&] { return refusalLineSays (app, lineBefore, c.line); }, std::chrono::seconds (30)))
+            << "the line does not say \"" << c.line << "\"; the app said:\n"
+            << app.log();
+
+        // The key was answered by then: no dot, no popup, no take.
+        EXPECT_FALSE (recordingDotIsOn (app));
+        EXPECT_LT (countDifferentPixels (app.pictureOf (popup), popupBefore), 50);
+        EXPECT_TRUE (temporaryTakes (app.home).isEmpty());
+
+        if (c.nullAudioDevice)
+        {
+            ASSERT_NO_FATAL_FAILURE (setFileSizeLimit (app.app->getPid(), RLIM_INFINITY));
+            ASSERT_NO_FATAL_FAILURE (recordWithR (app));
+            EXPECT_LT (countDifferentPixels (app.pictureOf (refusalLineArea() + app.editorOrigin), lineBefore), 10);
+        }
+
+        app.endCleanly();
+        EXPECT_EQ (filesIn (recordingsFolder (app.home), "*").size(), c.nullAudioDevice ? 1 : 0);
+    }
+
     std::signal (SIGXFSZ, ignoredBefore);
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -174,7 +175,9 @@ TEST (StandaloneApp, SettingsButtonOpensTheSettingsWindow)
 
 TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
 {
-    OpenedApp app ("app-keys");
+    // A null audio device runs, so R records.
+    OpenedApp app ("app-keys", true);
+    ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
     ASSERT_NO_FATAL_FAILURE (app.open());
 
     // The window gets the keyboard as it appears, as a window manager gives it (asked again
@@ -191,10 +194,14 @@ TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
     const auto beatDot = app.inEditor (StandaloneToolLayout::metronomeGroup (W, H).metronomeIndicator.getCentre());
     const auto recordingDot = app.inEditor (StandaloneToolLayout::recorderGroup (W, H).recordingIndicator.getCentre());
 
-    // M starts the metronome: its beat dot shows, dark blue until the first click (no audio
-    // device runs, so it stays so).
+    // M starts the metronome: its beat dot shows, dark blue and sky blue in turn as it clicks
+    // (either, or a blend caught while it repaints).
     app.display.typeKey (XK_m);
-    EXPECT_TRUE (app.waitUntil ([&] { return guitest::rgbNear (app.colourAt (beatDot), juce::Colours::darkblue); }, std::chrono::seconds (20)))
+    const auto isBlue = [&] {
+        const auto c = app.colourAt (beatDot);
+        return c.getBlue() > 0x60 && c.getBlue() > c.getRed() + 0x30;
+    };
+    EXPECT_TRUE (app.waitUntil (isBlue, std::chrono::seconds (20)))
         << "beat dot " << app.colourAt (beatDot).toDisplayString (false) << "; the app said:\n"
         << app.log();
 
@@ -214,7 +221,8 @@ TEST (StandaloneApp, KeysActRightAfterTheWindowAppears)
 
 TEST (StandaloneApp, TheMuteNoticeIsTheProductsAndItsButtonOpensTheSettingsWindow)
 {
-    OpenedApp app ("app-mute-notice");
+    // An output is open (a null audio device), so the notice is the muted input's.
+    OpenedApp app ("app-mute-notice", true);
     ASSERT_NO_FATAL_FAILURE (app.open());
 
     // The notice lies right above the editor, the editor's width and 30 pixels high, on the
@@ -238,6 +246,75 @@ TEST (StandaloneApp, TheMuteNoticeIsTheProductsAndItsButtonOpensTheSettingsWindo
     // No window of JUCE's own settings dialog beside the app's.
     EXPECT_EQ (app.display.findWindowsOf (app.app->getPid()).size(), 1u);
     app.endCleanly();
+}
+
+TEST (StandaloneApp, TheNoticeBarSaysWhenNoAudioOutputIsOpenAndOffersTheSettings)
+{
+    // Without an audio device the bar above the editor says that no output is open, whether
+    // the input is muted or not (that notice outranks the muted input's); with an output open
+    // it says the input is muted, or is not there. Its SETTINGS button opens the settings
+    // window. The bar's text part is compared with the product's bar drawn here.
+    constexpr int noticeHeight = 30;
+    using Notice = VanticMuteNotificationBar::Notice;
+
+    struct Case
+    {
+        const char* name;
+        bool nullAudioDevice, inputMuted;
+        std::optional<Notice> notice;
+    };
+
+    const auto textPart = juce::Rectangle<int> (0, 0, OpenedApp::editorWidth, noticeHeight)
+                              .withRight (VanticMuteNotificationBar::getSettingsButtonBounds ((float) OpenedApp::editorWidth, (float) noticeHeight)
+                                              .getSmallestIntegerContainer()
+                                              .getX()
+                                          - 10);
+    const auto barSaying = [&] (Notice notice) {
+        VanticMuteNotificationBar bar;
+        bar.setBounds (0, 0, OpenedApp::editorWidth, noticeHeight);
+        bar.setNotice (notice);
+        return bar.createComponentSnapshot (textPart);
+    };
+
+    int run = 0;
+
+    for (const auto& c : { Case { "no device, input muted", false, true, Notice::noAudioOutput },
+                           Case { "no device, input not muted", false, false, Notice::noAudioOutput },
+                           Case { "an output, input muted", true, true, Notice::inputMuted },
+                           Case { "an output, input not muted", true, false, std::nullopt } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenedApp app (("app-notice-" + juce::String (++run)).toRawUTF8(), c.nullAudioDevice);
+        ASSERT_TRUE (! app.home.exists() || app.home.deleteRecursively());
+        seedSettings (app.home, [&] (juce::PropertiesFile& settings) { settings.setValue ("shouldMuteInput", c.inputMuted); });
+        ASSERT_NO_FATAL_FAILURE (app.open());
+
+        const auto above = textPart + juce::Point<int> (app.editorOrigin.x, app.editorOrigin.y - noticeHeight);
+        const auto differenceFrom = [&] (Notice notice) { return countDifferentPixels (app.pictureOf (above), barSaying (notice)); };
+        const auto says = [&] (Notice notice) { return differenceFrom (notice) < 10; };
+
+        if (! c.notice.has_value())
+        {
+            // The title bar lies right above the editor.
+            EXPECT_FALSE (says (Notice::noAudioOutput) || says (Notice::inputMuted))
+                << differenceFrom (Notice::noAudioOutput) << " and " << differenceFrom (Notice::inputMuted) << " pixels differ";
+            app.endCleanly();
+            continue;
+        }
+
+        EXPECT_TRUE (app.waitUntil ([&] { return says (*c.notice); }, std::chrono::seconds (20)))
+            << differenceFrom (*c.notice) << " pixels differ; the app said:\n"
+            << app.log();
+
+        const auto button = VanticMuteNotificationBar::getSettingsButtonBounds ((float) OpenedApp::editorWidth, (float) noticeHeight)
+                                .getCentre()
+                                .roundToInt()
+                            + juce::Point<int> (app.editorOrigin.x, app.editorOrigin.y - noticeHeight);
+        app.display.click (app.window, button.x, button.y);
+        EXPECT_TRUE (app.waitUntil ([&] { return app.settingsWindowIsOpen (c.inputMuted); })) << "the app said:\n"
+                                                                                              << app.log();
+        app.endCleanly();
+    }
 }
 
 TEST (StandaloneApp, TheOptionsMenusAudioSettingsOpenTheSettingsWindow)

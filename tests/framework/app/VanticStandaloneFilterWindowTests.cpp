@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "product/PluginProcessor.h"
 #include "framework/gui/editor/VanticLegacyUpdatedEditor.h"
 #include "tests/framework/app/ShellTestSupport.h"
 
+#include "tests/framework/gui/standalone/FakeAudioDevices.h"
 #include "tests/framework/standalone/StandaloneTestSupport.h"
 
 // X11 last: its macros would trip over JUCE's headers.
@@ -195,4 +200,59 @@ TEST (VanticStandaloneFilterWindow, AResetFromTheOptionsMenuKeepsTheNoticeCovere
     EXPECT_TRUE (shelltest::runMessageLoopUntil ([&] { return editor->settingsWindow.isVisible(); }));
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << "a dialog window of its own opened";
     editor->settingsWindow.closeWindow();
+}
+
+TEST (VanticStandaloneFilterWindow, TheNoticeBarFollowsTheDevicesAndNoOutputOutranksTheMutedInput)
+{
+    // The user opens a card, mutes the input, closes the card, unmutes it, resets the app:
+    // at each step the bar above the editor says what it must, or is not there.
+    shelltest::ShellWindow shell;
+    auto& window = *shell.window;
+    auto& holder = *window.getPluginHolder();
+    auto& bar = window.getMuteNotificationBar();
+    window.setVisible (true);
+
+    // The mute value tells its listeners, the holder's and the window's, in one message.
+    const auto mute = [&] (bool muted) {
+        holder.getMuteInputValue() = muted;
+        ASSERT_TRUE (shelltest::runMessageLoopUntil ([&] { return holder.muteInput.load() == muted; }));
+    };
+
+    using Notice = VanticMuteNotificationBar::Notice;
+    fakeaudio::DeviceLog log;
+    fakeaudio::DeviceSpec card;
+    card.name = "Card";
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::optional<Notice> notice; // nothing: no bar
+    };
+
+    const std::vector<Step> steps {
+        { "no device, the input not muted", [&] { mute (false); }, Notice::noAudioOutput },
+        { "a card opened", [&] { ASSERT_EQ (fakeaudio::openCard (holder.deviceManager, log, card), ""); }, std::nullopt },
+        { "the input muted", [&] { mute (true); }, Notice::inputMuted },
+        { "the card closed", [&] { holder.deviceManager.closeAudioDevice(); }, Notice::noAudioOutput },
+        { "the input not muted", [&] { mute (false); }, Notice::noAudioOutput },
+        { "reset to the default state", [&] { window.handleOptionsMenuResult (4); }, Notice::noAudioOutput },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        ASSERT_NO_FATAL_FAILURE (step.act());
+
+        const auto shown = step.notice.has_value();
+        const auto barIsRight = [&] {
+            auto* editor = window.getEditor();
+            return editor != nullptr && bar.isShowing() == shown && (! shown || bar.getNotice() == *step.notice)
+                   && editor->getY() == (shown ? 30 : 0);
+        };
+
+        // The device manager tells of a change through the message loop.
+        EXPECT_TRUE (shelltest::runMessageLoopUntil (barIsRight))
+            << "bar " << (bar.isShowing() ? "shown" : "hidden") << ", saying " << VanticMuteNotificationBar::getNoticeText (bar.getNotice());
+    }
 }

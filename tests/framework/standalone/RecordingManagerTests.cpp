@@ -355,20 +355,23 @@ TEST (RecordingManager, ANewTakeFirstKeepsAnUnsavedOneUnderItsDefaultName)
     linked.recordTake (5);
     manager.defaultTakeName = "2024_03_05_02-07PM";
 
-    // Without a sample rate the recorder cannot record: the old take is kept all the same,
-    // and no save hands it out as the new one.
-    linked.device.processor->recorder.setSampleRate (0.0);
-    EXPECT_TRUE (manager.startRecording());
-    manager.stopRecording();
+    // Without room for the new take's header no new take starts, but the old one is kept all
+    // the same, and no save hands it out as the new one.
+    {
+        const testsupport::FileSizeLimit fullDisk ((rlim_t) standalonetest::wavHeaderBytes() / 2);
+        ASSERT_TRUE (fullDisk.applied);
+        EXPECT_FALSE (manager.startRecording());
+    }
 
+    EXPECT_EQ (manager.getStartFailure(), RecordingManager::diskFullRefusal);
     ASSERT_EQ (fileNames (manager.recordingsFolder), (std::vector<std::string> { "2024_03_05_02-07PM.wav" }));
     EXPECT_EQ (standalonetest::readWav (manager.recordingsFolder.getChildFile ("2024_03_05_02-07PM.wav")).samples.getNumSamples(),
                5 * blockSize);
     EXPECT_FALSE (manager.temporaryFile.exists());
+    EXPECT_FALSE (manager.hasUnsavedTake());
     EXPECT_EQ (manager.saveToFile ("stale"), juce::File());
 
     // A take that cannot be kept (the folder cannot be written) is not recorded over.
-    linked.device.processor->recorder.setSampleRate (sampleRate);
     linked.recordTake (4);
     juce::MemoryBlock take;
     ASSERT_TRUE (manager.temporaryFile.loadFileAsData (take));
@@ -378,9 +381,68 @@ TEST (RecordingManager, ANewTakeFirstKeepsAnUnsavedOneUnderItsDefaultName)
     EXPECT_FALSE (manager.startRecording());
     EXPECT_FALSE (manager.isRecording());
     EXPECT_EQ (manager.getSaveFailure(), "The folder cannot be written");
+    EXPECT_EQ (manager.getStartFailure(), "The folder cannot be written");
     juce::MemoryBlock after;
     EXPECT_TRUE (manager.temporaryFile.loadFileAsData (after) && after == take);
     ASSERT_TRUE (manager.recordingsFolder.deleteFile());
+}
+
+TEST (RecordingManager, WithoutARunningDeviceNoTakeStartsAndADeviceThatStopsEndsTheTake)
+{
+    // A processor that no device ever prepared, and one whose device stopped (the player
+    // releases the processor's resources then): nothing starts, no file is made, and the
+    // manager says why. Nothing else changes either: an unsaved take stays as it was.
+    struct Case
+    {
+        const char* name;
+        bool takeWaiting;
+    };
+
+    for (const auto& c : { Case { "never prepared", false }, Case { "the device stopped, a take waiting", true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = standalonetest::makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+        StandaloneDevice device;
+        auto& recorder = (c.takeWaiting ? device.processor : processor)->recorder;
+        RecordingManager manager;
+        manager.setup (&recorder);
+        clearRecordings (manager.recordingsFolder, manager.temporaryFile);
+        juce::MemoryBlock take;
+
+        if (c.takeWaiting)
+        {
+            ASSERT_TRUE (manager.startRecording());
+            device.runBlocks (6);
+
+            // The device stops while the take runs: the take ends where it stopped.
+            device.processor->releaseResources();
+            EXPECT_EQ (manager.getTakeEnding(), RecordingManager::deviceChangedEnding);
+            device.runBlocks (3);
+            manager.stopRecording();
+            EXPECT_EQ (standalonetest::readWav (manager.temporaryFile).samples.getNumSamples(), 6 * blockSize);
+            ASSERT_TRUE (manager.temporaryFile.loadFileAsData (take));
+        }
+
+        EXPECT_FALSE (manager.hasAudio());
+        EXPECT_FALSE (manager.startRecording());
+        EXPECT_EQ (manager.getStartFailure(), RecordingManager::noAudioDeviceRefusal);
+        EXPECT_FALSE (manager.isRecording());
+        EXPECT_TRUE (fileNames (manager.recordingsFolder).empty());
+        EXPECT_EQ (manager.hasUnsavedTake(), c.takeWaiting);
+
+        juce::MemoryBlock after;
+        EXPECT_EQ (manager.temporaryFile.loadFileAsData (after), c.takeWaiting);
+        EXPECT_TRUE (after == take);
+
+        // Prepared (again), the device runs: a take starts and the line is gone.
+        (c.takeWaiting ? device.processor : processor)->prepareToPlay (sampleRate, blockSize);
+        EXPECT_TRUE (manager.hasAudio());
+        EXPECT_TRUE (manager.startRecording());
+        EXPECT_TRUE (manager.getStartFailure().isEmpty());
+        EXPECT_TRUE (manager.isRecording());
+        manager.discardTake();
+        clearRecordings (manager.recordingsFolder, manager.temporaryFile);
+    }
 }
 
 TEST (RecordingManager, GoingKeepsATakeThatWasNeitherSavedNorDiscarded)

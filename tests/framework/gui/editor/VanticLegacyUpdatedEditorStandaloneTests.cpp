@@ -548,6 +548,12 @@ TEST (VanticLegacyUpdatedEditor, StandaloneKeysFromTheShellWindowReachTheEditorW
     auto* peer = shell.window->getPeer();
     ASSERT_NE (peer, nullptr);
 
+    // A card runs, so R records.
+    fakeaudio::DeviceLog log;
+    fakeaudio::DeviceSpec card;
+    card.name = "Card";
+    ASSERT_EQ (fakeaudio::openCard (shell.holder().deviceManager, log, card), "");
+
     // Keys as the keyboard delivers them: to the focused component, then up its parents.
     const auto press = [&] (const juce::KeyPress& key) {
         const auto used = peer->handleKeyPress (key);
@@ -590,14 +596,7 @@ TEST (VanticLegacyUpdatedEditor, StandaloneRateChangeInTheSettingsEndsTheTakeAnd
     fakeaudio::DeviceSpec card;
     card.name = "Card";
     card.rates = { 44100.0, 96000.0 };
-    holder.deviceManager.addAudioDeviceType (std::make_unique<fakeaudio::DeviceType> ("Fake Audio", std::vector { card }, log));
-    holder.deviceManager.setCurrentAudioDeviceType ("Fake Audio", true);
-    auto setup = holder.deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = "Card";
-    setup.inputDeviceName = "Card";
-    setup.sampleRate = 44100.0;
-    setup.bufferSize = 256;
-    ASSERT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), "");
+    ASSERT_EQ (fakeaudio::openCard (holder.deviceManager, log, card), "");
 
     auto& tools = e.standaloneTools;
     const auto recordings = tools.recordingManager.recordingsFolder;

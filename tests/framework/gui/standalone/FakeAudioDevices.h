@@ -225,4 +225,18 @@ namespace fakeaudio
         manager->open (deviceName);
         return manager;
     }
+
+    /** Gives a device manager (the app shell's, say) one fake card of two channels each way
+        and opens it at its first rate, 256 samples a block; the manager's error, if any. */
+    inline juce::String openCard (juce::AudioDeviceManager& manager, DeviceLog& log, const DeviceSpec& card)
+    {
+        manager.addAudioDeviceType (std::make_unique<DeviceType> ("Fake Audio", std::vector { card }, log));
+        manager.setCurrentAudioDeviceType ("Fake Audio", true);
+        auto setup = manager.getAudioDeviceSetup();
+        setup.outputDeviceName = card.name;
+        setup.inputDeviceName = card.name;
+        setup.sampleRate = card.rates[0];
+        setup.bufferSize = 256;
+        return manager.setAudioDeviceSetup (setup, true);
+    }
 }

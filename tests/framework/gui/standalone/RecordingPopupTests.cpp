@@ -704,6 +704,38 @@ TEST (RecordingPopupControls, ATakeThatEndedByItselfOpensThePopupSayingWhy)
     EXPECT_FALSE (popup.refusalLine.isVisible());
 }
 
+TEST (RecordingPopupControls, WithoutATakeThePopupSaysNothingWasRecordedAndSaveNeverCloses)
+{
+    // The stop reaches the save popup with no take behind it (none got a file): the popup says
+    // so from its opening, SAVE and Return write nothing and never close it as a success; the
+    // veil closes it, and no file appears.
+    RecordingEditor e;
+    auto& popup = e.tools.recordingPopup;
+    e.tools.recorderControls.stopRecording();
+    drainMessages();
+
+    EXPECT_TRUE (isIn (e, PopupState::naming));
+    EXPECT_TRUE (popup.refusalLine.isShowing());
+    EXPECT_EQ (popup.refusalLine.getText(), RecordingPopupControls::nothingRecorded);
+
+    for (const auto way : { "SAVE", "Return" })
+    {
+        if (juce::String (way) == "SAVE")
+            e.clickOn (popup.saveButton);
+        else
+            e.pressReturn();
+
+        EXPECT_TRUE (isIn (e, PopupState::naming)) << way;
+        EXPECT_EQ (popup.refusalLine.getText(), RecordingPopupControls::nothingRecorded) << way;
+        EXPECT_TRUE (e.recordings().empty()) << way;
+    }
+
+    e.clickOn (e.veil);
+    EXPECT_TRUE (isIn (e, PopupState::closed));
+    EXPECT_TRUE (e.recordings().empty());
+    EXPECT_FALSE (e.tools.recordingManager.temporaryFile.exists());
+}
+
 TEST (RecordingPopupControls, EveryReasonATakeEndedForFitsTheLineWhole)
 {
     // The line shrinks nothing: a reason wider than the line would lose its end.
@@ -714,7 +746,7 @@ TEST (RecordingPopupControls, EveryReasonATakeEndedForFitsTheLineWhole)
         auto& line = e.tools.recordingPopup.refusalLine;
 
         for (const auto* reason : { RecordingManager::diskFullEnding, RecordingManager::writeFailedEnding,
-                                    RecordingManager::deviceChangedEnding })
+                                    RecordingManager::deviceChangedEnding, RecordingPopupControls::nothingRecorded })
         {
             e.tools.recordingPopup.showRefusal (reason);
             const auto room = line.getBorderSize().subtractedFrom (line.getLocalBounds()).getWidth();

@@ -34,7 +34,8 @@ namespace
         VanticTolveTooltipButton stop { "stop_recording", "REC" };
         RecordingFolderButton folder;
         VanticTooltipPopup tooltip { "recording tooltip" }, folderTooltip { "recording folder tooltip" };
-        RecorderControls controls { manager, start, stop, indicator, folder, tooltip, folderTooltip };
+        VanticRefusalLine refusalLine;
+        RecorderControls controls { manager, start, stop, indicator, folder, tooltip, folderTooltip, refusalLine };
 
         RecordingPopupWindow save;
         ConfirmDeleteRecordingPopupWindow confirmation;

@@ -4,6 +4,7 @@
 
 #include "framework/gui/standalone/StandaloneTools.h"
 
+#include <functional>
 #include <optional>
 
 using namespace toolstest;
@@ -210,10 +211,9 @@ TEST (RecorderControls, RWalksTheTableAndDoesNothingWhileSaving)
 
 TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
 {
-    // The device is prepared again (at another rate), or the disk fills up, or has no room
-    // even for the take's header: at the next tick of the editor's timer the take stops as if
-    // the user had stopped it, the save popup opens and the manager says why. The take holds
-    // what came before, whole, at its own rate; without room for its header there is none.
+    // The device is prepared again (at another rate), or the disk fills up: at the next tick
+    // of the editor's timer the take stops as if the user had stopped it, the save popup
+    // opens and the manager says why. The take holds what came before, whole, at its own rate.
     const auto header = standalonetest::wavHeaderBytes();
 
     struct Case
@@ -224,8 +224,7 @@ TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
     };
 
     for (const auto& c : { Case { "the device starts again at 96 kHz", "The device changed: the recording was stopped", 0 },
-                           Case { "the disk fills up", "The disk is full: the recording was stopped", header + 2 * 20 * blockSize + 1 },
-                           Case { "the disk is full from the start", "The disk is full: the recording was stopped", header / 2 } })
+                           Case { "the disk fills up", "The disk is full: the recording was stopped", header + 2 * 20 * blockSize + 1 } })
     {
         SCOPED_TRACE (c.name);
         ToolsEditor e;
@@ -260,23 +259,16 @@ TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
         EXPECT_EQ (e.savePopupOpenings, 1);
         EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), c.line);
 
-        if (c.diskRoom > 0 && c.diskRoom < header)
-        {
-            EXPECT_FALSE (take.exists());
-        }
-        else
-        {
-            const auto content = standalonetest::readWav (take);
-            ASSERT_EQ (content.numChannels, 1);
-            EXPECT_EQ (content.sampleRate, sampleRate);
-            const auto length = (juce::int64) content.samples.getNumSamples();
-            EXPECT_EQ (take.getSize(), header + 2 * length);
+        const auto content = standalonetest::readWav (take);
+        ASSERT_EQ (content.numChannels, 1);
+        EXPECT_EQ (content.sampleRate, sampleRate);
+        const auto length = (juce::int64) content.samples.getNumSamples();
+        EXPECT_EQ (take.getSize(), header + 2 * length);
 
-            if (c.diskRoom > 0)
-                EXPECT_TRUE (length > 0 && header + 2 * length < c.diskRoom) << length;
-            else
-                EXPECT_EQ (length, 30 * blockSize);
-        }
+        if (c.diskRoom > 0)
+            EXPECT_TRUE (length > 0 && header + 2 * length < c.diskRoom) << length;
+        else
+            EXPECT_EQ (length, 30 * blockSize);
 
         // A take the user stops has nothing to say.
         e.tools.recorderControls.savingFinished();
@@ -287,6 +279,88 @@ TEST (RecorderControls, ATakeThatEndsByItselfGoesToSavingAsIfStopped)
         EXPECT_TRUE (e.key (juce::KeyPress ('r')));
         EXPECT_TRUE (isInRow (e, saving));
         EXPECT_EQ (e.tools.recordingManager.getTakeEnding(), "");
+    }
+}
+
+TEST (RecorderControls, ARecordButtonThatStartsNoTakeStaysIdleAndTheLineSaysWhy)
+{
+    // No device runs (it stopped), or the disk has no room even for the take's header: R
+    // starts nothing, the dot stays off, no save popup opens, no file is left, and the line
+    // under the group says why. Once mended, R records and the line goes; the line that says
+    // there is no device goes as soon as one runs, at the editor's next timer tick.
+    std::optional<testsupport::FileSizeLimit> fullDisk;
+
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        std::function<void (ToolsEditor&)> breakIt, mendIt;
+        bool goesWhenMended;
+    };
+
+    const std::vector<Case> cases {
+        { "no audio device", RecordingManager::noAudioDeviceRefusal,
+          [] (ToolsEditor& e) { e.device.processor->releaseResources(); },
+          [] (ToolsEditor& e) { e.device.processor->prepareToPlay (sampleRate, blockSize); }, true },
+        { "no room for the header", RecordingManager::diskFullRefusal,
+          [&] (ToolsEditor&) { ASSERT_TRUE (fullDisk.emplace ((rlim_t) standalonetest::wavHeaderBytes() / 2).applied); },
+          [&] (ToolsEditor&) { fullDisk.reset(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ToolsEditor e;
+        auto& line = e.tools.recordingRefusalLine;
+        EXPECT_FALSE (line.isVisible());
+        ASSERT_NO_FATAL_FAILURE (c.breakIt (e));
+
+        for (int press = 0; press < 2; ++press)
+        {
+            EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+            e.device.runBlocks (3);
+            e.tools.recorderControls.takeEndedStep();
+
+            EXPECT_TRUE (isInRow (e, idle)) << press;
+            EXPECT_EQ (e.savePopupOpenings, 0);
+            EXPECT_TRUE (line.isVisible());
+            EXPECT_EQ (line.getText(), c.line);
+            EXPECT_FALSE (e.tools.recordingManager.temporaryFile.exists());
+            EXPECT_FALSE (e.tools.recordingManager.hasUnsavedTake());
+        }
+
+        ASSERT_NO_FATAL_FAILURE (c.mendIt (e));
+        e.tools.recorderControls.takeEndedStep();
+        EXPECT_EQ (line.isVisible(), ! c.goesWhenMended);
+
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        EXPECT_TRUE (isInRow (e, recording));
+        EXPECT_FALSE (line.isVisible());
+        e.device.runBlocks (4);
+        EXPECT_TRUE (e.key (juce::KeyPress ('r')));
+        EXPECT_EQ (standalonetest::readWav (e.tools.recordingManager.temporaryFile).samples.getNumSamples(), 4 * blockSize);
+    }
+}
+
+TEST (RecorderControls, EveryReasonRStartedNothingFitsTheLineWhole)
+{
+    // The line shrinks nothing: a reason wider than the line would lose its end. At the
+    // editor's smallest size and its first.
+    ToolsEditor e;
+    auto& line = e.tools.recordingRefusalLine;
+
+    for (const auto& [width, height] : { std::pair { 1000.0f, 565.0f }, std::pair { 1250.0f, 706.0f } })
+    {
+        e.tools.recorderControls.place (width, height);
+
+        for (const auto* reason : { RecordingManager::noAudioDeviceRefusal, RecordingManager::diskFullRefusal,
+                                    RecordingManager::notWrittenRefusal })
+        {
+            line.showRefusal (reason);
+            const auto room = line.getBorderSize().subtractedFrom (line.getLocalBounds()).getWidth();
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (line.getFont(), reason), (float) room)
+                << reason << " in a " << width << " x " << height << " editor";
+        }
     }
 }
 
