@@ -115,6 +115,7 @@ namespace lv2host
             if (lilv_port_is_a (plugin, port, audioClass.node))
             {
                 audio[i].assign (blockSize, 0.0f);
+                numAudioInputs += lilv_port_is_a (plugin, port, inputClass.node) ? 1 : 0;
                 lilv_instance_connect_port (instance, i, audio[i].data());
             }
             else if (lilv_port_is_a (plugin, port, controlClass.node))

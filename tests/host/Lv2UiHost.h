@@ -67,6 +67,9 @@ namespace lv2host
         std::string uri() const;
         std::string problem;
 
+        /** How many audio inputs the plug-in has. */
+        int audioInputs() const { return numAudioInputs; }
+
         /** Processes one block of silence, as a host's audio thread would between UI calls. */
         void run();
 
@@ -80,6 +83,7 @@ namespace lv2host
 
     private:
         static constexpr int blockSize = 512;
+        int numAudioInputs = 0;
         std::vector<std::vector<float>> audio;
         std::vector<float> controls;
         std::vector<std::vector<uint64_t>> atomBuffers;

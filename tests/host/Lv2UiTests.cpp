@@ -13,6 +13,7 @@
 #include "tests/support/XTestDisplay.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/vstspeaker.h"
 
 #include <lv2/atom/atom.h>
 #include <png.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -382,8 +384,12 @@ TEST_F (Lv2Editor, OpensAtTheStoredSizeAndFollowsTheHostsResize)
 
 TEST_F (Lv2Editor, LooksLikeTheVst3EditorAtTwoSizes)
 {
+    // The VST3 build on a track like the LV2's: the same number of inputs, playing.
     vst3host::PluginInstance vst3 (vst3Component());
     ASSERT_TRUE (vst3.isValid()) << vst3host::Bundle::get().loadError;
+    ASSERT_TRUE (vst3.setArrangement (plugin.audioInputs() == 1 ? Steinberg::Vst::SpeakerArr::kMono : Steinberg::Vst::SpeakerArr::kStereo,
+                                      Steinberg::Vst::SpeakerArr::kStereo));
+    ASSERT_TRUE (vst3.start (48000.0, 512));
 
     for (const auto size : { Size (1250, 706), Size (1600, 904) })
     {
@@ -409,7 +415,9 @@ TEST_F (Lv2Editor, LooksLikeTheVst3EditorAtTwoSizes)
         EXPECT_TRUE (vst3Picture.savePng (pictureFolder() / ("vst3_editor_" + name + ".png")));
         ASSERT_TRUE (lv2Picture.showsSomething());
         ASSERT_TRUE (vst3Picture.showsSomething());
-        EXPECT_LT (lv2Picture.differingShare (vst3Picture), 0.001) << "the LV2 UI and the VST3 editor differ";
+        const auto share = lv2Picture.differingShare (vst3Picture);
+        std::printf ("%s: %.5f %% of the pixels differ\n", name.c_str(), 100.0 * share);
+        EXPECT_EQ (share, 0.0) << "the LV2 UI and the VST3 editor differ (pictures in " << pictureFolder().string() << ")";
     }
 }
 
