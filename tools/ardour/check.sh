@@ -109,18 +109,20 @@ for kind in mono stereo-dual stereo; do
 done
 
 echo "== session: four knobs turned, saved, opened again in a fresh Ardour"
-fresh="$out/session/roundtrip" ardour_lua "$out/save.log" session.lua save "$out/session/roundtrip" "$out/session"
-ardour_lua "$out/reopen.log" session.lua reopen "$out/session/roundtrip" "$out/session" || failures=$((failures + 1))
+fresh="$out/session/roundtrip" ardour_lua "$out/save.log" session.lua save "$out/session/roundtrip"
+ardour_lua "$out/reopen.log" session.lua reopen "$out/session/roundtrip" || failures=$((failures + 1))
 for format in LV2 VST3; do
-    read -r saved_peak saved_rms < <(level "$out/session/$format saved.wav")
-    diff_db=$(difference "$out/session/$format saved.wav" "$out/session/$format reopened.wav")
-    if at_most "$diff_db" -100; then verdict="same"; else verdict="DIFFERENT"; failures=$((failures + 1)); fi
-    echo "$format: saved $saved_peak / $saved_rms dBFS; reopened minus saved: $diff_db dB ($verdict)"
+    ardour_lua "$out/session/$format.log" render.lua "$out/session/roundtrip" roundtrip "$format" "$out/session/$format reopened.wav"
 done
-# With the knobs at rest the mono track's level is the one in the table above.
-diff_db=$(difference "$out/session/LV2 saved.wav" "$out/session/VST3 saved.wav")
+# Ardour shows no value for an LV2 parameter it did not set itself (session.lua says more):
+# the LV2's knobs are back when it sounds as the VST3 does with the knobs Ardour read back,
+# and not as it does with its knobs at rest (the mono track above, the same signal).
+read -r peak rms < <(level "$out/session/LV2 reopened.wav")
+read -r rest_peak rest_rms < <(level "$out/levels/LV2 mono.wav")
+diff_db=$(difference "$out/session/LV2 reopened.wav" "$out/session/VST3 reopened.wav")
 if at_most "$diff_db" -100; then verdict="same"; else verdict="DIFFERENT"; failures=$((failures + 1)); fi
-echo "LV2 minus VST3 with the knobs turned: $diff_db dB ($verdict)"
+echo "LV2 reopened: $peak / $rms dBFS (knobs at rest: $rest_peak / $rest_rms); minus VST3 reopened: $diff_db dB ($verdict)"
+if same_level "$rms" "$rest_rms"; then echo "the LV2 sounds as with its knobs at rest"; failures=$((failures + 1)); fi
 
 if (( failures )); then
     echo "FAILED: $failures checks (sessions and renders in ${keep:-a temporary folder; keep them with --keep})"

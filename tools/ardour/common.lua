@@ -40,8 +40,9 @@ end
 
 -- Renders one track alone (the others muted) from first to last sample into file, as
 -- Ardour's export does (32-bit float WAV). Ardour 7.3's Lua session tool corrupts its heap now
--- and then when a session exports more than once, also with no plug-in of ours in it: the
--- levels render one track per process, and check.sh runs a script that crashed once more.
+-- and then when it exports, more often when a session exports more than once, also with no
+-- plug-in of ours in it: the scripts render one track per process, and check.sh runs a
+-- script that crashed once more.
 function render_track(track, file, first, last)
     for t in Session:get_tracks():iter() do
         t:mute_control():set_value(t:name() == track:name() and 0 or 1, PBD.GroupControlDisposition.NoGroup)

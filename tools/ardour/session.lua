@@ -1,10 +1,10 @@
 -- The session round trip: "save" makes a session with Morvalden LV2 and VST3 on a mono track
--- each, turns four knobs, renders both tracks ("<format> saved.wav") and saves the session;
--- "reopen" (in a fresh process) loads it, prints the knobs as Ardour reads them back, checks
--- them and renders both tracks again ("<format> reopened.wav"), for check.sh to compare.
--- Usage: ardour7-lua session.lua SCRIPT_FOLDER save|reopen SESSION_FOLDER RENDER_FOLDER
+-- each, turns four knobs and saves the session ("roundtrip"); "reopen" (in a fresh process)
+-- loads it, prints the knobs as Ardour reads them back and checks the VST3's. check.sh then
+-- renders both tracks (render.lua) to compare what they sound like.
+-- Usage: ardour7-lua session.lua SCRIPT_FOLDER save|reopen SESSION_FOLDER
 dofile(arg[1] .. "/common.lua")
-local mode, session_folder, render_folder = arg[2], arg[3], arg[4]
+local mode, session_folder = arg[2], arg[3]
 local name = "roundtrip"
 
 -- The knobs turned: the LV2 parameter, the VST3 parameter's name, the value in the LV2's
@@ -53,9 +53,6 @@ if mode == "save" then
         end
     end
     sleep(1)
-    for _, entry in ipairs(tracks) do
-        render_track(entry.track, render_folder .. "/" .. entry.format.name .. " saved.wav", RATE, 3 * RATE)
-    end
     Session:save_state("", false, false, false, false, false)
     close_session()
 elseif mode == "reopen" then
@@ -72,7 +69,7 @@ elseif mode == "reopen" then
                 -- Ardour 7.3 keeps an LV2 parameter's control at what Ardour itself last set
                 -- (0 in a session just opened): it neither stores it in the session nor takes
                 -- the value the plug-in reports. The plug-in's own state holds the knob;
-                -- check.sh compares what the track sounds like before and after.
+                -- check.sh compares what the track sounds like with the VST3's.
                 print(string.format("KNOB %s %-16s %8.4f (Ardour's control; turned to %g)", format.name,
                     knob.lv2, value, expected))
             else
@@ -82,7 +79,6 @@ elseif mode == "reopen" then
                     expected, ok and "ok" or "WRONG"))
             end
         end
-        render_track(track, render_folder .. "/" .. format.name .. " reopened.wav", RATE, 3 * RATE)
     end
     close_session()
     if wrong > 0 then fail(wrong .. " knobs did not come back") end
