@@ -65,7 +65,7 @@ ardour_lua() {
         status=0
         ardour7-lua "$here/$1" "$here" "${@:2}" > "$log" 2>&1 || status=$?
         (( status > 128 && attempt == 1 )) || break
-        echo "(ardour7-lua $1 crashed with signal $((status - 128)); once more)"
+        echo "(ardour7-lua $1 crashed with signal $((status - 128)); once more)" >&2
     done
     # Ardour 7.3's session tool also crashes now and then as it closes, after its work.
     (( status != 0 )) && grep -q '^DONE' "$log" && echo "(ardour7-lua $1 crashed as it closed, after its work was done)"
