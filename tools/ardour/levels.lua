@@ -33,11 +33,11 @@ Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 sleep(1)
 Session:disable_record(false, false)
 
-local function pins(map, count)
+local function pins(map, count, arrow)
     local wired = {}
     for pin = 0, count - 1 do
-        local channel, valid = map:get(audio, pin)
-        wired[#wired + 1] = string.format("pin %d <- %s", pin + 1,
+        local channel = map:get(audio, pin)
+        wired[#wired + 1] = string.format("pin %d %s %s", pin + 1, arrow,
             channel == 4294967295 and "nothing" or ("track channel " .. (channel + 1)))
     end
     return table.concat(wired, ", ")
@@ -53,8 +53,9 @@ for _, entry in ipairs(tracks) do
     local insert = plugin:to_insert()
     local lines = {}
     for instance = 0, insert:get_count() - 1 do
-        lines[#lines + 1] = string.format("instance %d: %s", instance + 1,
-            pins(insert:input_map(instance), insert:natural_input_streams():n_audio()))
+        lines[#lines + 1] = string.format("instance %d: %s; out %s", instance + 1,
+            pins(insert:input_map(instance), insert:natural_input_streams():n_audio(), "<-"),
+            pins(insert:output_map(instance), insert:natural_output_streams():n_audio(), "->"))
     end
     print(string.format("WIRING %s: track inputs %d (strict I/O %s), plug-in inputs %d, outputs %d, instances %d; %s",
         track:name(), track:n_inputs():n_audio(), tostring(track:strict_io()), insert:natural_input_streams():n_audio(),
