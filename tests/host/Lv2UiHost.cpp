@@ -133,6 +133,10 @@ namespace lv2host
                     sequence->atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
                     sequence->body = { 0, 0 };
                 }
+                else
+                {
+                    atomOutputs.push_back (i);
+                }
 
                 lilv_instance_connect_port (instance, i, sequence);
             }
@@ -159,16 +163,13 @@ namespace lv2host
 
     void Lv2Plugin::run()
     {
-        const Node inputClass (lilv_new_uri (world, LV2_CORE__InputPort));
-
-        for (uint32_t i = 0; i < atomBuffers.size(); ++i)
-            if (! atomBuffers[i].empty()
-                && ! lilv_port_is_a (plugin, lilv_plugin_get_port_by_index (plugin, i), inputClass.node))
-            {
-                auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atomBuffers[i].data());
-                sequence->atom = { (uint32_t) (atomBuffers[i].size() * sizeof (uint64_t) - sizeof (LV2_Atom)),
-                                   urids.map (LV2_ATOM__Chunk) };
-            }
+        // An output sequence offers its whole buffer to the plug-in before each run.
+        for (const auto i : atomOutputs)
+        {
+            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atomBuffers[i].data());
+            sequence->atom = { (uint32_t) (atomBuffers[i].size() * sizeof (uint64_t) - sizeof (LV2_Atom)),
+                               urids.map (LV2_ATOM__Chunk) };
+        }
 
         lilv_instance_run (instance, blockSize);
     }

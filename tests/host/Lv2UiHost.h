@@ -87,6 +87,7 @@ namespace lv2host
         std::vector<std::vector<float>> audio;
         std::vector<float> controls;
         std::vector<std::vector<uint64_t>> atomBuffers;
+        std::vector<uint32_t> atomOutputs;
         std::array<LV2_Feature, 3> featureStorage {};
         std::vector<const LV2_Feature*> features;
         std::vector<uint8_t> optionsStorage;

@@ -434,10 +434,11 @@ TEST_F (Lv2Editor, ClosesAndReopensWithoutAnXError)
         // are the test's from here on.
         errors.install();
         EXPECT_TRUE (pictureOf (*window).showsSomething());
-        ASSERT_TRUE (window->resizeFromHost (1400, 791));
-        window->idleUntil ([&] { return window->widgetSize() == Size (1400, 791); }, 5.0);
-        ASSERT_TRUE (window->resizeFromHost (1250, 706));
-        window->idleUntil ([&] { return window->widgetSize() == Size (1250, 706); }, 5.0);
+        for (const auto size : { Size (1400, 791), Size (1250, 706) })
+        {
+            ASSERT_TRUE (window->resizeFromHost (size.first, size.second));
+            EXPECT_TRUE (window->idleUntil ([&] { return window->widgetSize() == size; }, 5.0));
+        }
     }
 
     // What the UI's toolkit still had on its way to the server when it closed.
