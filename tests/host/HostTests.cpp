@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/host/StateText.h"
 #include "tests/host/Vst3Host.h"
 #include "tests/support/HiddenNesting.h"
 #include "tests/support/SignalMeasures.h"
@@ -22,7 +21,6 @@
 #include <chrono>
 #include <iterator>
 
-using namespace statetext;
 using namespace vst3host;
 using namespace Steinberg;
 
@@ -91,6 +89,74 @@ namespace
             for (size_t i = from; i < channel.size(); ++i)
                 m = std::max (m, std::abs (channel[i]));
         return m;
+    }
+
+    /** A saved component state: the plug-in's XML text and what the wrapper keeps behind it. */
+    struct SavedState
+    {
+        std::string text;
+        std::vector<char> trailer;
+    };
+
+    SavedState splitState (const std::vector<char>& state)
+    {
+        if (state.size() < 9)
+            return {};
+
+        uint32 length = 0;
+        std::memcpy (&length, state.data() + 4, 4);
+
+        if ((size_t) length + 9 > state.size())
+            return {};
+
+        return { std::string (state.data() + 8, length), std::vector<char> (state.begin() + 9 + (long) length, state.end()) };
+    }
+
+    std::vector<char> joinState (const std::string& text, const std::vector<char>& trailer)
+    {
+        std::vector<char> state { 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 };
+        const auto length = (uint32) text.size();
+        std::memcpy (state.data() + 4, &length, 4);
+        // GCC 12 at -O3 takes the move of the 8 header bytes into the grown vector for a read past them.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+        state.insert (state.end(), text.begin(), text.end());
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+        state.push_back (0);
+        state.insert (state.end(), trailer.begin(), trailer.end());
+        return state;
+    }
+
+    /** The text with the root attribute name="..." given another value, or removed when value is null. */
+    std::string withAttribute (std::string text, const std::string& name, const char* value)
+    {
+        const auto start = text.find (" " + name + "=\"");
+
+        if (start == std::string::npos)
+            return text;
+
+        const auto end = text.find ('"', start + name.size() + 3);
+        text.erase (start, end + 1 - start);
+
+        if (value != nullptr)
+            text.insert (start, " " + name + "=\"" + value + "\"");
+
+        return text;
+    }
+
+    std::string attribute (const std::string& text, const std::string& name)
+    {
+        const auto start = text.find (" " + name + "=\"");
+
+        if (start == std::string::npos)
+            return "(missing)";
+
+        const auto from = start + name.size() + 3;
+        return text.substr (from, text.find ('"', from) - from);
     }
 
     /** A state restored into an instance, and into a second, new instance, is saved back byte for byte. */
