@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-namespace lv2host
+namespace lv2ui
 {
     UridMap::UridMap()
     {

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace lv2host
+namespace lv2ui
 {
     using Size = std::pair<int, int>;
 

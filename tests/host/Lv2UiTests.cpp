@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/Lv2UiHost.h"
-#include "tests/host/StateText.h"
+#include "tests/host/PluginStateText.h"
 #include "tests/host/Vst3Host.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/XTestDisplay.h"
@@ -28,7 +28,7 @@
 #include <functional>
 #include <thread>
 
-using namespace lv2host;
+using namespace lv2ui;
 
 // The SDK's sources that ship with JUCE do not define the window frame's interface id.
 namespace Steinberg
@@ -120,8 +120,8 @@ namespace
         if (text == nullptr)
             return { -1, -1 };
 
-        const auto xml = statetext::splitState (fromJuceBase64 (text->value)).text;
-        return { std::atoi (statetext::attribute (xml, "lastUIWidth").c_str()), std::atoi (statetext::attribute (xml, "lastUIHeight").c_str()) };
+        const auto xml = pluginstate::splitState (fromJuceBase64 (text->value)).text;
+        return { std::atoi (pluginstate::attribute (xml, "lastUIWidth").c_str()), std::atoi (pluginstate::attribute (xml, "lastUIHeight").c_str()) };
     }
 
     /** Restores the plug-in's own state with another stored editor size, as a host restores
@@ -134,10 +134,10 @@ namespace
         if (text == nullptr)
             return false;
 
-        const auto parts = statetext::splitState (fromJuceBase64 (text->value));
-        auto xml = statetext::withAttribute (parts.text, "lastUIWidth", std::to_string (size.first).c_str());
-        xml = statetext::withAttribute (xml, "lastUIHeight", std::to_string (size.second).c_str());
-        text->value = toJuceBase64 (statetext::joinState (xml, parts.trailer)) + '\0';
+        const auto parts = pluginstate::splitState (fromJuceBase64 (text->value));
+        auto xml = pluginstate::withAttribute (parts.text, "lastUIWidth", std::to_string (size.first).c_str());
+        xml = pluginstate::withAttribute (xml, "lastUIHeight", std::to_string (size.second).c_str());
+        text->value = toJuceBase64 (pluginstate::joinState (xml, parts.trailer)) + '\0';
         return plugin.restoreState (state);
     }
 
@@ -302,7 +302,6 @@ namespace
         ::Window window = 0;
     };
 
-    VST3::UID vst3Component() { return *VST3::UID::fromString (std::string ("ABCDEF019182FAEB566E74634D72766C")); }
 
     //==============================================================================
     class Lv2Editor : public testing::Test
@@ -385,7 +384,7 @@ TEST_F (Lv2Editor, OpensAtTheStoredSizeAndFollowsTheHostsResize)
 TEST_F (Lv2Editor, LooksLikeTheVst3EditorAtTwoSizes)
 {
     // The VST3 build on a track like the LV2's: the same number of inputs, playing.
-    vst3host::PluginInstance vst3 (vst3Component());
+    vst3host::PluginInstance vst3 (vst3host::componentUid());
     ASSERT_TRUE (vst3.isValid()) << vst3host::Bundle::get().loadError;
     ASSERT_TRUE (vst3.setArrangement (plugin.audioInputs() == 1 ? Steinberg::Vst::SpeakerArr::kMono : Steinberg::Vst::SpeakerArr::kStereo,
                                       Steinberg::Vst::SpeakerArr::kStereo));
