@@ -77,7 +77,7 @@ ardour_lua() {
     grep -E '^(WIRING|KNOB)' "$log" || true
 }
 
-# Level in dBFS (peak and RMS of the left channel) of a render, after its first half second,
+# Level in dBFS (peak and RMS over all its channels) of a render, after its first half second,
 # where the amp still settles from what it played before the render began.
 level() { sox -V1 "$1" -n trim 0.5 stats 2>&1 | awk '/^Pk lev dB/ { peak = $4 } /^RMS lev dB/ { rms = $4 } END { print peak, rms }'; }
 # The loudest difference between two renders, in dB below full scale.
