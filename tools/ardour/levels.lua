@@ -1,0 +1,70 @@
+-- Records the Dummy backend's sines onto a mono and two stereo tracks per plug-in format,
+-- puts Morvalden (LV2 and VST3) on each, prints how Ardour wires the plug-in's pins and
+-- and renders one of the tracks alone, seconds 1 to 3, into a file (check.sh runs it once per
+-- track; see render_track).
+-- Usage: ardour7-lua levels.lua SCRIPT_FOLDER SESSION_FOLDER TRACK FILE.wav
+dofile(arg[1] .. "/common.lua")
+local session_folder, rendered_track, file = arg[2], arg[3], arg[4]
+
+start_engine()
+if not create_session(session_folder, "levels", RATE) then fail("no session") end
+
+local audio = ARDOUR.DataType("audio")
+local tracks = {}
+for _, format in ipairs(FORMATS) do
+    for _, kind in ipairs(TRACKS) do
+        local track = Session:new_audio_track(#kind.inputs, 2, nil, 1, track_name(format, kind),
+            ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false):front()
+        -- Tracks made here come without "Strict I/O"; MORVALDEN_STRICT_IO=1 switches it on.
+        track:set_strict_io(os.getenv("MORVALDEN_STRICT_IO") == "1")
+        for i, port in ipairs(kind.inputs) do
+            track:input():audio(i - 1):connect(port)
+        end
+        track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+        tracks[#tracks + 1] = { track = track, format = format, kind = kind }
+    end
+end
+
+-- Four seconds of the sines, recorded as regions.
+Session:maybe_enable_record(false)
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+sleep(4)
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+sleep(1)
+Session:disable_record(false, false)
+
+local function pins(map, count, arrow)
+    local wired = {}
+    for pin = 0, count - 1 do
+        local channel = map:get(audio, pin)
+        wired[#wired + 1] = string.format("pin %d %s %s", pin + 1, arrow,
+            channel == 4294967295 and "nothing" or ("track channel " .. (channel + 1)))
+    end
+    return table.concat(wired, ", ")
+end
+
+for _, entry in ipairs(tracks) do
+    local track = entry.track
+    track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+    if track:playlist():region_list():size() ~= 1 then fail("nothing recorded on " .. track:name()) end
+    local plugin = ARDOUR.LuaAPI.new_plugin(Session, entry.format.id, entry.format.type, "")
+    if plugin:isnil() then fail("Ardour did not find Morvalden " .. entry.format.name) end
+    if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then fail("could not insert into " .. track:name()) end
+    local insert = plugin:to_insert()
+    local lines = {}
+    for instance = 0, insert:get_count() - 1 do
+        lines[#lines + 1] = string.format("instance %d: %s; out %s", instance + 1,
+            pins(insert:input_map(instance), insert:natural_input_streams():n_audio(), "<-"),
+            pins(insert:output_map(instance), insert:natural_output_streams():n_audio(), "->"))
+    end
+    print(string.format("WIRING %s: track inputs %d (strict I/O %s), plug-in inputs %d, outputs %d, instances %d; %s",
+        track:name(), track:n_inputs():n_audio(), tostring(track:strict_io()), insert:natural_input_streams():n_audio(),
+        insert:natural_output_streams():n_audio(), insert:get_count(), table.concat(lines, "; ")))
+end
+
+sleep(1)
+local route = Session:route_by_name(rendered_track)
+if route:isnil() then fail("no track " .. rendered_track) end
+render_track(route:to_track(), file, RATE, 3 * RATE)
+close_session()
+print("DONE")
