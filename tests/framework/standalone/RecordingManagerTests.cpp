@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -810,9 +811,9 @@ TEST (RecordingManager, TheLinkLeavesFilesWhoseNamesAreNotUtf8Alone)
                                                inRecordings + namesInRecordings[0],
                                                inRecordings + namesInRecordings[1] };
     const auto bytesOf = [] (const std::string& path) {
-        juce::MemoryBlock bytes;
-        juce::FileInputStream (juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str())))).readIntoMemoryBlock (bytes);
-        return bytes;
+        std::ifstream in (path, std::ios::binary);
+        const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        return juce::MemoryBlock (bytes.data(), bytes.size());
     };
 
     for (const auto& path : strangers)
