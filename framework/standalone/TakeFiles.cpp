@@ -34,6 +34,22 @@ namespace
 
     constexpr const char* keptMark = "-kept-";
 
+    /** A file's name as the bytes of its path after the last separator. File::getFileName()
+        reads the path as text, where bytes that are not UTF-8 may read as a separator. */
+    juce::String nameOf (const juce::File& file)
+    {
+        const auto* path = file.getFullPathName().toRawUTF8();
+        const auto* separator = std::strrchr (path, '/');
+        return juce::String (juce::CharPointer_UTF8 (separator != nullptr ? separator + 1 : path));
+    }
+
+    /** True when every byte of the name is ASCII, as in every name given here. Bytes that are
+        not UTF-8 can read as any of them: 0xB1 reads as "1", 0xC1 0xA1 as "a". */
+    bool isAscii (const juce::String& name)
+    {
+        return juce::CharPointer_ASCII::isValidString (name.toRawUTF8(), std::numeric_limits<int>::max());
+    }
+
     /** What the name of a take file says: "TmpRec-<process id>-<start>.wav", exactly as
         temporaryTakeIn makes it, or the same with the mark of a keep, "-kept-<the copy's
         file number, hexadecimal>", before ".wav". */
@@ -47,7 +63,7 @@ namespace
     {
         const juce::String prefix = juce::String (takePrefix) + "-";
 
-        if (! name.startsWith (prefix) || ! name.endsWith (".wav"))
+        if (! isAscii (name) || ! name.startsWith (prefix) || ! name.endsWith (".wav"))
             return {};
 
         const auto middle = name.substring (prefix.length(), name.length() - 4);
@@ -81,7 +97,7 @@ namespace
     bool isCopyName (const juce::String& name)
     {
         const juce::String prefix (copyPrefix), suffix (copySuffix);
-        return name.startsWith (prefix) && name.endsWith (suffix)
+        return isAscii (name) && name.startsWith (prefix) && name.endsWith (suffix)
                && isLowerHex (name.substring (prefix.length(), name.length() - suffix.length()), copyNameDigits, copyNameDigits);
     }
 
@@ -307,7 +323,7 @@ namespace
     std::optional<juce::File> findByNumber (const juce::File& folder, ino_t number, struct stat& found)
     {
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-            if (! file.getFileName().startsWithChar ('.') && ::lstat (file.getFullPathName().toRawUTF8(), &found) == 0
+            if (! nameOf (file).startsWithChar ('.') && ::lstat (file.getFullPathName().toRawUTF8(), &found) == 0
                 && S_ISREG (found.st_mode) && found.st_ino == number)
                 return file;
 
@@ -601,7 +617,7 @@ std::vector<TakeFiles::Held> TakeFiles::holdLeftTakes (const juce::File& folder,
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String (takePrefix) + "-*.wav"))
     {
-        const auto name = readTakeName (file.getFileName());
+        const auto name = readTakeName (nameOf (file));
 
         if (file == ownTake || ! name.isTake)
             continue;
@@ -635,7 +651,7 @@ void TakeFiles::removeLeftCopies (const juce::File& folder)
     {
         struct stat named {}, opened {};
 
-        if (! isCopyName (file.getFileName()) || ::lstat (file.getFullPathName().toRawUTF8(), &named) != 0 || ! S_ISREG (named.st_mode))
+        if (! isCopyName (nameOf (file)) || ::lstat (file.getFullPathName().toRawUTF8(), &named) != 0 || ! S_ISREG (named.st_mode))
             continue;
 
         const auto descriptor = openWithoutFollowing (file, O_RDONLY);

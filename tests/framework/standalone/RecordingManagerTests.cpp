@@ -1,5 +1,6 @@
 #include "tests/framework/standalone/ToolsTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/GuardedArrays.h"
 #include "tests/support/OtherFileSystem.h"
 #include "tests/support/ReadOnlyFolder.h"
 
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -843,6 +845,66 @@ TEST (RecordingManager, ALeftTakeThatACutOffKeepPutInRecordingsIsRemovedAndNoOth
 
         takeFolder.getChildFile ("a take of mine.wav").deleteFile();
     }
+}
+
+TEST (RecordingManager, TheLinkLeavesFilesWhoseNamesAreNotUtf8Alone)
+{
+    // Whole takes under names another program gave them, in bytes that are not UTF-8. Read as
+    // text, some say a take's name ("TmpRec-\xb1\xb2-\xc1\xa1.wav" reads "TmpRec-12-a.wav")
+    // or a separator before one, and one in the recordings folder a keep's hidden copy; the long
+    // ones are what JUCE's walk of a folder turned into text by writing past its end. A marked
+    // take whose copy is nowhere has the link look through the recordings folder as well.
+    const auto takeFolder = Recorder::getTemporaryRecordingFolder();
+    ASSERT_TRUE (takeFolder.createDirectory());
+    const auto take = recordedTake (4);
+    const auto damagedBefore = GuardedArrays::damagedBlocks();
+
+    StandaloneDevice device;
+    RecordingManager manager;
+    clearRecordings (manager.recordingsFolder, manager.temporaryFile);
+
+    const auto inTakes = takeFolder.getFullPathName().toStdString() + "/";
+    const auto inRecordings = manager.recordingsFolder.getFullPathName().toStdString() + "/";
+    const std::vector<std::string> namesInRecordings { "a" + std::string (200, '\x80') + ".wav",
+                                                       ".keeping-" + std::string (16, '\xb0') + ".part" };
+    const std::vector<std::string> strangers { inTakes + "TmpRec-" + std::string (200, '\x80') + ".wav",
+                                               inTakes + "TmpRec-\xb1\xb2-\xc1\xa1.wav",
+                                               inTakes + "TmpRec-\xaf" "TmpRec-12-a.wav",
+                                               inRecordings + namesInRecordings[0],
+                                               inRecordings + namesInRecordings[1] };
+    const auto bytesOf = [] (const std::string& path) {
+        std::ifstream in (path, std::ios::binary);
+        const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        return juce::MemoryBlock (bytes.data(), bytes.size());
+    };
+
+    for (const auto& path : strangers)
+    {
+        const auto out = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE (out, 0) << path;
+        EXPECT_EQ (::write (out, take.getData(), take.getSize()), (ssize_t) take.getSize());
+        ::close (out);
+    }
+
+    const auto marked = takeFolder.getChildFile ("TmpRec-1-c1-kept-3039.wav");
+    ASSERT_TRUE (marked.replaceWithData (take.getData(), take.getSize()));
+    ASSERT_TRUE (marked.setLastModificationTime (juce::Time (2024, 2, 5, 14, 7)));
+
+    manager.setup (&device.processor->recorder);
+
+    EXPECT_EQ (GuardedArrays::damagedBlocks(), damagedBefore) << "a walk of a folder wrote past the end of a name";
+
+    for (const auto& path : strangers)
+        EXPECT_EQ (bytesOf (path), take) << "taken: " << path;
+
+    EXPECT_FALSE (marked.exists());
+    auto expectedInRecordings = namesInRecordings;
+    expectedInRecordings.push_back ("2024_03_05_02-07PM_recovered.wav");
+    std::sort (expectedInRecordings.begin(), expectedInRecordings.end());
+    EXPECT_EQ (fileNames (manager.recordingsFolder), expectedInRecordings);
+
+    for (const auto& path : strangers)
+        ::unlink (path.c_str());
 }
 
 TEST (RecordingManager, APipeNamedLikeATakeNeverStopsTheLink)

@@ -101,8 +101,8 @@ namespace statetest
     }
 
     /** Removes every file (not folders) of the presets folder through the bytes of its name.
-        JUCE's own walk of a folder cannot: it turns a name that is not UTF-8 into text that
-        names no file, and in doing so writes past the end of that text's buffer. */
+        JUCE's own walk of a folder reads names as text and passes over a name of bytes that
+        are not UTF-8 but read as dots (0xAE reads as "."), so it cannot empty every folder. */
     inline void removePresetFilesByTheirBytes()
     {
         const auto folder = presetFolder().getFullPathName().toStdString();
