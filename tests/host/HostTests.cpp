@@ -139,6 +139,165 @@ TEST_F (HostTest, BusesAcceptMonoAndStereoAndRefuseMore)
         EXPECT_EQ (plugin->setArrangement (in, out), accepted) << in << " -> " << out;
 }
 
+namespace
+{
+    /** A bus's channels as a host lays them out for one block: the channels it passes, each
+        followed by guard samples, and after them, in the same pointer array, guard channels it
+        does not pass. A plug-in that reads a guard hears it; one that writes a guard changes it. */
+    class HostChannels
+    {
+    public:
+        HostChannels (int passedIn, int lengthIn)
+            : passed (passedIn), length ((size_t) lengthIn),
+              storage ((size_t) (passedIn + guardChannels), std::vector<float> ((size_t) lengthIn + guardSamples))
+        {
+            for (auto& channel : storage)
+            {
+                for (size_t i = 0; i < channel.size(); ++i)
+                    channel[i] = guard (i);
+
+                pointers.push_back (channel.data());
+            }
+        }
+
+        float** data() { return pointers.data(); }
+        int count() const { return passed; }
+        std::vector<float>& storageOf (int channel) { return storage[(size_t) channel]; }
+
+        /** Guard samples that no longer hold their value: past the block on the passed channels,
+            anywhere on the others. */
+        int changedGuards() const
+        {
+            int changed = 0;
+
+            for (size_t c = 0; c < storage.size(); ++c)
+                for (size_t i = (int) c < passed ? length : 0; i < storage[c].size(); ++i)
+                    changed += storage[c][i] != guard (i) ? 1 : 0;
+
+            return changed;
+        }
+
+    private:
+        static constexpr int guardChannels = 2;
+        static constexpr size_t guardSamples = 16;
+
+        // Loud, and in tune with nothing played.
+        static float guard (size_t i) { return 0.7f * (float) std::sin (0.37 * (double) i); }
+
+        int passed;
+        size_t length;
+        std::vector<std::vector<float>> storage;
+        std::vector<float*> pointers;
+    };
+
+    /** Half a second at 48 kHz in blocks of 1024, as Ardour plays, through a fresh instance that
+        agreed `in` -> `out`: the host passes `ins` input and `outs` output channels, of which the
+        first `sounding` inputs carry a sine each (110, 220, 330 Hz...) and the others silence.
+        `inPlace` hands the first input's buffer as the first output too, as Ardour does.
+        Gives what each passed output held, and the guard samples the plug-in changed. */
+    void playThrough (Vst::SpeakerArrangement in, Vst::SpeakerArrangement out, int ins, int outs, int sounding, bool inPlace,
+                      std::vector<std::vector<float>>& played, int& changedGuards)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 1024, blocks = 24;
+
+        PluginInstance instance (componentUid());
+        ASSERT_TRUE (instance.isValid());
+        ASSERT_TRUE (instance.setArrangement (in, out));
+        std::srand (1); // the denoiser seeds its noise from rand() when it is prepared
+        ASSERT_TRUE (instance.start (rate, blockSize));
+
+        played.assign ((size_t) outs, {});
+        changedGuards = 0;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            HostChannels inputs (ins, blockSize), outputs (outs, blockSize);
+
+            for (int c = 0; c < ins; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    inputs.storageOf (c)[(size_t) i] = c < sounding ? (float) (0.1 * std::sin (2.0 * M_PI * 110.0 * (c + 1) * (block * blockSize + i) / rate))
+                                                                    : 0.0f;
+
+            if (inPlace)
+                outputs.data()[0] = inputs.data()[0];
+
+            ASSERT_EQ (instance.process (inputs.data(), inputs.count(), outputs.data(), outputs.count(), blockSize), kResultOk);
+
+            for (int c = 0; c < outs; ++c)
+                played[(size_t) c].insert (played[(size_t) c].end(), outputs.data()[c], outputs.data()[c] + blockSize);
+
+            changedGuards += inputs.changedGuards() + outputs.changedGuards();
+        }
+
+        instance.stop();
+    }
+
+    float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        float m = a.size() == b.size() ? 0.0f : std::numeric_limits<float>::infinity();
+        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+            m = std::max (m, std::abs (a[i] - b[i]));
+        return m;
+    }
+}
+
+TEST_F (HostTest, ChannelsOtherThanTheAgreedArrangementPlayWhatTheHostPassedAndStayInsideIt)
+{
+    // Hosts do not always pass the channels they agreed: Ardour with Strict I/O agrees mono in
+    // and mono out for a one-input track, then passes the bus's two input and two output
+    // channels, the first output in place of the first input. The plug-in must play the agreed
+    // channels it was given, as if the host had passed exactly the arrangement (an input it did
+    // not pass is silence), clear the outputs beyond it, and touch nothing past what was passed.
+    using namespace Vst::SpeakerArr;
+
+    struct Case
+    {
+        const char* what;
+        Vst::SpeakerArrangement in, out;
+        int ins, outs;
+        bool inPlace;
+    };
+
+    const Case cases[] = {
+        { "Ardour, Strict I/O, a one-input track", kMono, kMono, 2, 2, true },
+        { "mono agreed, two outputs passed", kMono, kMono, 1, 2, false },
+        { "mono to stereo agreed, three of each passed", kMono, kStereo, 3, 3, false },
+        { "stereo agreed, three of each passed", kStereo, kStereo, 3, 3, true },
+        { "stereo agreed, one input passed", kStereo, kStereo, 1, 2, false },
+        { "stereo agreed, one of each passed", kStereo, kStereo, 1, 1, false },
+        { "stereo agreed, no input passed", kStereo, kStereo, 0, 2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto agreedIns = getChannelCount (c.in), agreedOuts = getChannelCount (c.out);
+
+        std::vector<std::vector<float>> expected, played;
+        int changedGuards = 0;
+        playThrough (c.in, c.out, agreedIns, agreedOuts, std::min (c.ins, agreedIns), false, expected, changedGuards);
+        ASSERT_EQ (changedGuards, 0) << "with the agreed channels";
+        playThrough (c.in, c.out, c.ins, c.outs, c.ins, c.inPlace, played, changedGuards);
+
+        EXPECT_EQ (changedGuards, 0);
+
+        for (int channel = 0; channel < c.outs; ++channel)
+        {
+            SCOPED_TRACE (testing::Message() << "output " << channel + 1);
+            const auto& out = played[(size_t) channel];
+
+            if (channel < agreedOuts)
+                EXPECT_EQ (largestDifference (out, expected[(size_t) channel]), 0.0f);
+            else
+                EXPECT_EQ (peak ({ out }), 0.0f);
+        }
+
+        // The amp sounds, except where the host passed no input at all.
+        EXPECT_EQ (peak (played, played[0].size() / 2) > 0.01f, c.ins > 0) << peak (played, played[0].size() / 2);
+    }
+}
+
 TEST_F (HostTest, ParametersNamesRangesAndDefaults)
 {
     struct Expected

@@ -214,11 +214,18 @@ namespace vst3host
         for (auto& channel : outputs)
             outPointers.push_back (channel.data());
 
+        return process (inPointers.data(), (int) inPointers.size(), outPointers.data(), (int) outPointers.size(), numSamples,
+                        parameterChanges, inEvents, outEvents);
+    }
+
+    tresult PluginInstance::process (float** inputs, int numInputs, float** outputs, int numOutputs, int numSamples,
+                                     ParameterChanges* parameterChanges, EventList* inEvents, EventList* outEvents)
+    {
         Vst::AudioBusBuffers inBus {}, outBus {};
-        inBus.numChannels = (int32) inPointers.size();
-        inBus.channelBuffers32 = inPointers.data();
-        outBus.numChannels = (int32) outPointers.size();
-        outBus.channelBuffers32 = outPointers.data();
+        inBus.numChannels = (int32) numInputs;
+        inBus.channelBuffers32 = inputs;
+        outBus.numChannels = (int32) numOutputs;
+        outBus.channelBuffers32 = outputs;
 
         Vst::ProcessContext context {};
         context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;

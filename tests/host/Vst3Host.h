@@ -100,6 +100,11 @@ namespace vst3host
         tresult process (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
                          ParameterChanges* parameterChanges = nullptr, EventList* inEvents = nullptr, EventList* outEvents = nullptr);
 
+        /** Processes one block on buffers the caller lays out: the input and the output bus pass
+            numInputs and numOutputs channels, whatever arrangement was agreed. */
+        tresult process (float** inputs, int numInputs, float** outputs, int numOutputs, int numSamples,
+                         ParameterChanges* parameterChanges = nullptr, EventList* inEvents = nullptr, EventList* outEvents = nullptr);
+
         /** Heap allocations the plug-in made on the calling thread during the last process call. */
         std::size_t allocationsInLastProcess = 0;
 

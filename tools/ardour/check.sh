@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Morvalden in Ardour 7.3, headless: the level of the LV2 and the VST3 on a mono and on stereo
-# tracks, and a session saved with turned knobs and opened again. Ardour runs its Lua session
-# tool (ardour7-lua) on the Dummy backend, whose "Sine Wave 1K, 1/3 Oct" generator feeds the
-# tracks; sox measures what Ardour rendered. README.md beside this file says what it checks.
+# tracks, with Ardour's Strict I/O off and on, and a session saved with turned knobs and opened
+# again. Ardour runs its Lua session tool (ardour7-lua) on the Dummy backend, whose "Sine Wave
+# 1K, 1/3 Oct" generator feeds the tracks; sox measures what Ardour rendered. README.md beside
+# this file says what it checks.
 #
 # Usage: tools/ardour/check.sh [--lv2 BUNDLE] [--vst3 BUNDLE] [--keep FOLDER]
-#   (MORVALDEN_STRICT_IO=1 gives the level tracks Ardour's "Strict I/O")
 #   --lv2, --vst3  the bundles to load (default: the Release build in build/)
 #   --keep         keep the sessions and renders in FOLDER (default: a temporary folder)
 # Exits 77 (a skip for CTest) when Ardour or sox is not installed: tools/setup.sh --ardour.
@@ -43,7 +43,7 @@ cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 out="${keep:-$work/out}"
 rm -rf "$out"
-mkdir -p "$out/levels" "$out/session"
+mkdir -p "$out/levels/loose" "$out/levels/strict" "$out/session"
 export HOME="$work/home"
 mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$HOME/.config/ardour7/export" "$HOME/.config/Vantic DSP"
 cp "$here/float-wav.preset" "$HOME/.config/ardour7/export/"
@@ -74,7 +74,7 @@ ardour_lua() {
         echo "ardour7-lua $1 ${*:2} failed (log: $log)" >&2
         return 1
     fi
-    grep -E '^(WIRING|KNOB)' "$log" || true
+    grep -E '^(WIRING|KNOB|CONFIG)' "$log" || true
 }
 
 # Level in dBFS (peak and RMS over all its channels) of a render, after its first half second,
@@ -86,27 +86,67 @@ difference() { sox -V1 -m -v 1 "$1" -v -1 "$2" -n trim 0.5 stats 2>&1 | awk '/^P
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == "-inf" || a + 0 <= b + 0) }'; }
 
 failures=0
-# Same level: the renders' RMS levels within 0.1 dB.
-same_level() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d <= 0.1 && d >= -0.1) }'; }
+# Same level: the renders' RMS levels within 0.1 dB (a silent render has none).
+same_level() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(a != "-inf" && b != "-inf" && d <= 0.1 && d >= -0.1) }'; }
+# Ardour's mono panner sends a one-channel track to the stereo master 3 dB down on each side.
+pan_law=-3.01
 
-echo "== levels: the Dummy backend's sines (-18 dBFS) through Morvalden, seconds 1 to 3"
-printf "%-12s %-22s %s\n" "track" "LV2 peak / RMS dBFS" "VST3 peak / RMS dBFS"
-for kind in mono stereo-dual stereo; do
-    for format in LV2 VST3; do
-        fresh="$out/levels/session" ardour_lua "$out/levels/$format $kind.log" levels.lua "$out/levels/session" "$format $kind" "$out/levels/$format $kind.wav" \
-            | { [ "$kind$format" = monoLV2 ] && cat || cat > /dev/null; }
+# Renders every kind of track through both formats with Strict I/O off ("loose") or on
+# ("strict"); keeps how Ardour wired the plug-in on each track in wiring.txt.
+render_levels() {
+    local mode="$1" kind format
+    for kind in mono stereo-dual stereo; do
+        for format in LV2 VST3; do
+            fresh="$out/levels/$mode/session" ardour_lua "$out/levels/$mode/$format $kind.log" levels.lua \
+                "$out/levels/$mode/session" "$format $kind" "$out/levels/$mode/$format $kind.wav" "$mode" \
+                | { [ "$kind$format" = monoLV2 ] && cat > "$out/levels/$mode/wiring.txt" || cat > /dev/null; }
+        done
     done
-    read -r lv2_peak lv2_rms < <(level "$out/levels/LV2 $kind.wav")
-    read -r vst3_peak vst3_rms < <(level "$out/levels/VST3 $kind.wav")
-    verdict=""
-    # A guitar's one signal must be as loud through both builds: on a one-input track and on
-    # a stereo track that carries it on both sides. Two different signals on a stereo track
-    # are reported only: there the builds' input layouts decide (README.md beside this file).
-    if [ "$kind" != "stereo" ]; then
-        if same_level "$lv2_rms" "$vst3_rms"; then verdict="same level"; else verdict="DIFFERENT"; failures=$((failures + 1)); fi
-    fi
-    printf "%-12s %-22s %-22s %s\n" "$kind" "$lv2_peak / $lv2_rms" "$vst3_peak / $vst3_rms" "$verdict"
-done
+}
+
+# Prints a line of levels per kind of track; the checks name what they compare.
+level_rows() {
+    local mode="$1" kind format lv2_peak lv2_rms vst3_peak vst3_rms verdict strict_rms loose_rms wanted what
+    for kind in mono stereo-dual stereo; do
+        read -r lv2_peak lv2_rms < <(level "$out/levels/$mode/LV2 $kind.wav")
+        read -r vst3_peak vst3_rms < <(level "$out/levels/$mode/VST3 $kind.wav")
+        verdict=""
+        # A guitar's one signal must be as loud through both builds: on a one-input track and on
+        # a stereo track that carries it on both sides. Two different signals on a stereo track
+        # are reported only: there the builds' input layouts decide (README.md beside this file).
+        if [ "$kind" != "stereo" ]; then
+            if same_level "$lv2_rms" "$vst3_rms"; then verdict="same level"; else verdict="DIFFERENT"; failures=$((failures + 1)); fi
+        fi
+        # Strict I/O keeps a one-input track mono after the plug-in: the pan law takes 3 dB off
+        # what it plays without. Stereo tracks play as they do without.
+        if [ "$mode" = strict ]; then
+            for format in LV2 VST3; do
+                read -r _ strict_rms < <(level "$out/levels/strict/$format $kind.wav")
+                read -r _ loose_rms < <(level "$out/levels/loose/$format $kind.wav")
+                if [ "$kind" = mono ]; then
+                    wanted=$(awk -v a="$loose_rms" -v b="$pan_law" 'BEGIN { print a + b }') what="3 dB under off"
+                else
+                    wanted="$loose_rms" what="as off"
+                fi
+                if same_level "$strict_rms" "$wanted"; then verdict="$verdict, $format $what"
+                else verdict="$verdict, $format NOT $what ($loose_rms)"; failures=$((failures + 1)); fi
+            done
+        fi
+        printf "%-11s %-12s %-22s %-22s %s\n" "$([ "$mode" = strict ] && echo on || echo off)" "$kind" \
+            "$lv2_peak / $lv2_rms" "$vst3_peak / $vst3_rms" "${verdict#, }"
+    done
+}
+
+render_levels loose
+render_levels strict
+echo "== levels: the Dummy backend's sines (-18 dBFS) through Morvalden, seconds 1 to 3"
+echo "   (Strict I/O off as tracks made through Lua come, on as Ardour's add-track dialog makes them)"
+printf "%-11s %-12s %-22s %s\n" "Strict I/O" "track" "LV2 peak / RMS dBFS" "VST3 peak / RMS dBFS"
+level_rows loose
+level_rows strict
+echo "== how Ardour wires the plug-in's pins"
+grep -h '^WIRING' "$out/levels/loose/wiring.txt" "$out/levels/strict/wiring.txt"
+grep -m1 '^CONFIG' "$out/levels/loose/wiring.txt"
 
 echo "== session: four knobs turned, saved, opened again in a fresh Ardour"
 fresh="$out/session/roundtrip" ardour_lua "$out/save.log" session.lua save "$out/session/roundtrip"
@@ -118,7 +158,7 @@ done
 # the LV2's knobs are back when it sounds as the VST3 does with the knobs Ardour read back,
 # and not as it does with its knobs at rest (the mono track above, the same signal).
 read -r peak rms < <(level "$out/session/LV2 reopened.wav")
-read -r rest_peak rest_rms < <(level "$out/levels/LV2 mono.wav")
+read -r rest_peak rest_rms < <(level "$out/levels/loose/LV2 mono.wav")
 diff_db=$(difference "$out/session/LV2 reopened.wav" "$out/session/VST3 reopened.wav")
 if at_most "$diff_db" -100; then verdict="same"; else verdict="DIFFERENT"; failures=$((failures + 1)); fi
 echo "LV2 reopened: $peak / $rms dBFS (knobs at rest: $rest_peak / $rest_rms); minus VST3 reopened: $diff_db dB ($verdict)"

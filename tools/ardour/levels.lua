@@ -1,12 +1,17 @@
 -- Records the Dummy backend's sines onto a mono and two stereo tracks per plug-in format,
 -- puts Morvalden (LV2 and VST3) on each, prints how Ardour wires the plug-in's pins and
--- and renders one of the tracks alone, seconds 1 to 3, into a file (check.sh runs it once per
--- track; see render_track).
--- Usage: ardour7-lua levels.lua SCRIPT_FOLDER SESSION_FOLDER TRACK FILE.wav
+-- renders one of the tracks alone, seconds 1 to 3, into a file (check.sh runs it once per
+-- track; see render_track). "strict" gives the tracks Ardour's Strict I/O, as its add-track
+-- dialog does by default; "loose" leaves it off, as tracks made through Lua come.
+-- Usage: ardour7-lua levels.lua SCRIPT_FOLDER SESSION_FOLDER TRACK FILE.wav strict|loose
 dofile(arg[1] .. "/common.lua")
-local session_folder, rendered_track, file = arg[2], arg[3], arg[4]
+local session_folder, rendered_track, file, io_mode = arg[2], arg[3], arg[4], arg[5]
+if io_mode ~= "strict" and io_mode ~= "loose" then fail("say strict or loose, not " .. tostring(io_mode)) end
 
 start_engine()
+-- The setting behind Ardour's preference "Use 'Strict-I/O' for new tracks or busses", which its
+-- add-track dialog starts from (the private home holds Ardour's defaults).
+print("CONFIG Strict I/O for new tracks made in Ardour's window: " .. tostring(ARDOUR.config():get_strict_io()))
 if not create_session(session_folder, "levels", RATE) then fail("no session") end
 
 local audio = ARDOUR.DataType("audio")
@@ -15,8 +20,7 @@ for _, format in ipairs(FORMATS) do
     for _, kind in ipairs(TRACKS) do
         local track = Session:new_audio_track(#kind.inputs, 2, nil, 1, track_name(format, kind),
             ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false):front()
-        -- Tracks made here come without "Strict I/O"; MORVALDEN_STRICT_IO=1 switches it on.
-        track:set_strict_io(os.getenv("MORVALDEN_STRICT_IO") == "1")
+        track:set_strict_io(io_mode == "strict")
         for i, port in ipairs(kind.inputs) do
             track:input():audio(i - 1):connect(port)
         end
