@@ -5,6 +5,8 @@
 #include "framework/state/StateFiles.h"
 #include "framework/state/XmlAttributes.h"
 
+#include <juce_audio_processors/utilities/juce_PluginDescriptionScope.h>
+
 #include <set>
 
 namespace
@@ -46,6 +48,14 @@ MidiTarget MidiTarget::fromId (const juce::String& targetId)
 MidiMapManager::MidiMapManager()
     : midiMapFolder (StateFiles::getProductDocumentsFolder())
 {
+    // A processor that only describes the plug-in (made at build time) leaves the user's
+    // folder alone: its map stays empty and is never written.
+    if (juce::PluginDescriptionScope::isActive())
+    {
+        xmlError = true;
+        return;
+    }
+
     createFileIfDoesntExist();
     getSavedMap();
 }

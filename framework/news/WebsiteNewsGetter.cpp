@@ -3,6 +3,8 @@
 #include "framework/state/GlobalSettingsManager.h"
 #include "framework/state/SettingsManager.h"
 
+#include <juce_audio_processors/utilities/juce_PluginDescriptionScope.h>
+
 namespace WebsiteNewsSettings
 {
     namespace
@@ -57,8 +59,14 @@ namespace WebsiteNewsSettings
 
 //==============================================================================
 WebsiteNewsGetter::WebsiteNewsGetter()
-    : feedSource (WebsiteNews::FeedSource::fromBaseAddress (WebsiteNewsSettings::getFeedBaseAddress()))
 {
+    // A processor that only describes the plug-in (made at build time, on the builder's
+    // machine) reads no settings and fetches nothing: it has no feed.
+    if (juce::PluginDescriptionScope::isActive())
+        return;
+
+    feedSource = WebsiteNews::FeedSource::fromBaseAddress (WebsiteNewsSettings::getFeedBaseAddress());
+
     if (feedSource.has_value())
         feedUrl = feedSource->getFeedUrl();
 }

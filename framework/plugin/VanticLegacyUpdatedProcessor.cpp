@@ -21,8 +21,14 @@ const juce::String VanticLegacyUpdatedProcessor::getName() const
 
 juce::AudioProcessor::BusesProperties VanticLegacyUpdatedProcessor::makeDefaultBusLayout()
 {
+    // An LV2 plug-in's ports are fixed when it is built, with no layout to agree with the
+    // host. The guitar comes on one channel: LV2 hosts feed a one-input track to the first
+    // input alone and silence to a second one, which the mono-input rule would average with
+    // the guitar (6 dB quieter than the VST3 on the same track).
+    const auto isLV2 = juce::PluginHostType::jucePlugInClientCurrentWrapperType == juce::AudioProcessor::wrapperType_LV2;
+
     return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Input", isLV2 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(), true)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 

@@ -52,7 +52,8 @@ public:
     virtual BusesProperties createBusLayout();
     virtual void updateStandaloneTempo() {}
 
-    /** One stereo input bus "Input" and one stereo output bus "Output". */
+    /** One input bus "Input" and one stereo output bus "Output"; the input is stereo, except
+        in the LV2 plug-in, whose fixed ports take one input channel. */
     static BusesProperties makeDefaultBusLayout();
 
     int getMaxChannels() const;

@@ -4,6 +4,8 @@
 #include "framework/state/PresetBarInterface.h"
 #include "framework/state/StateFiles.h"
 
+#include <juce_audio_processors/utilities/juce_PluginDescriptionScope.h>
+
 #include <cerrno>
 #include <charconv>
 #include <iostream>
@@ -226,7 +228,9 @@ StateAndPresetManager::StateAndPresetManager (juce::AudioProcessor& processor,
       barDispatcher (std::make_unique<BarDispatcher> (*this)),
       historyReset (std::make_unique<HistoryReset> (*this))
 {
-    initDirectories();
+    // A processor that only describes the plug-in (made at build time) creates no folder.
+    if (! juce::PluginDescriptionScope::isActive())
+        initDirectories();
 
     // An id listed twice (the cabinet switch is in two of the product's lists) is watched once.
     juce::StringArray watched;
