@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/host/PluginStateText.h"
 #include "tests/host/Vst3Host.h"
 #include "tests/support/HiddenNesting.h"
 #include "tests/support/SignalMeasures.h"
@@ -21,66 +22,17 @@
 #include <chrono>
 #include <iterator>
 
+using namespace pluginstate;
 using namespace vst3host;
 using namespace Steinberg;
 
 namespace
 {
     // Class ids the plug-in's codes give: a fixed prefix per class, then "Vntc" and "Mrvl".
-    const char* componentCid = "ABCDEF019182FAEB566E74634D72766C";
     const char* controllerCid = "ABCDEF011234ABCD566E74634D72766C";
     const char* compatibilityCid = "ABCDEF01C0DEF00D566E74634D72766C";
 
-    VST3::UID componentUid() { return *VST3::UID::fromString (std::string (componentCid)); }
-
     std::string uidString (const VST3::UID& uid) { return uid.toString (false); }
-
-    struct HostParameter
-    {
-        Vst::ParamID id;
-        std::string title;
-        int32 flags;
-        double defaultNormalised;
-        int32 stepCount;
-    };
-
-    std::vector<HostParameter> listParameters (Vst::IEditController& controller)
-    {
-        std::vector<HostParameter> result;
-
-        for (int32 i = 0; i < controller.getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-            if (controller.getParameterInfo (i, info) == kResultOk)
-                result.push_back ({ info.id, toUtf8 (info.title), info.flags, info.defaultNormalizedValue, info.stepCount });
-        }
-
-        return result;
-    }
-
-    double plainValue (Vst::IEditController& controller, Vst::ParamID id, double normalised)
-    {
-        Vst::String128 text {};
-        if (controller.getParamStringByValue (id, normalised, text) != kResultOk)
-            return std::nan ("");
-
-        const auto s = toUtf8 (text);
-        if (s == "On")
-            return 1.0;
-        if (s == "Off")
-            return 0.0;
-        return std::strtod (s.c_str(), nullptr);
-    }
-
-    bool allNormalOrZero (const std::vector<std::vector<float>>& channels)
-    {
-        for (const auto& channel : channels)
-            for (auto x : channel)
-                if (! std::isfinite (x) || std::fpclassify (x) == FP_SUBNORMAL)
-                    return false;
-
-        return true;
-    }
 
     float peak (const std::vector<std::vector<float>>& channels, size_t from = 0)
     {
@@ -89,74 +41,6 @@ namespace
             for (size_t i = from; i < channel.size(); ++i)
                 m = std::max (m, std::abs (channel[i]));
         return m;
-    }
-
-    /** A saved component state: the plug-in's XML text and what the wrapper keeps behind it. */
-    struct SavedState
-    {
-        std::string text;
-        std::vector<char> trailer;
-    };
-
-    SavedState splitState (const std::vector<char>& state)
-    {
-        if (state.size() < 9)
-            return {};
-
-        uint32 length = 0;
-        std::memcpy (&length, state.data() + 4, 4);
-
-        if ((size_t) length + 9 > state.size())
-            return {};
-
-        return { std::string (state.data() + 8, length), std::vector<char> (state.begin() + 9 + (long) length, state.end()) };
-    }
-
-    std::vector<char> joinState (const std::string& text, const std::vector<char>& trailer)
-    {
-        std::vector<char> state { 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0 };
-        const auto length = (uint32) text.size();
-        std::memcpy (state.data() + 4, &length, 4);
-        // GCC 12 at -O3 takes the move of the 8 header bytes into the grown vector for a read past them.
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
-        state.insert (state.end(), text.begin(), text.end());
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-        state.push_back (0);
-        state.insert (state.end(), trailer.begin(), trailer.end());
-        return state;
-    }
-
-    /** The text with the root attribute name="..." given another value, or removed when value is null. */
-    std::string withAttribute (std::string text, const std::string& name, const char* value)
-    {
-        const auto start = text.find (" " + name + "=\"");
-
-        if (start == std::string::npos)
-            return text;
-
-        const auto end = text.find ('"', start + name.size() + 3);
-        text.erase (start, end + 1 - start);
-
-        if (value != nullptr)
-            text.insert (start, " " + name + "=\"" + value + "\"");
-
-        return text;
-    }
-
-    std::string attribute (const std::string& text, const std::string& name)
-    {
-        const auto start = text.find (" " + name + "=\"");
-
-        if (start == std::string::npos)
-            return "(missing)";
-
-        const auto from = start + name.size() + 3;
-        return text.substr (from, text.find ('"', from) - from);
     }
 
     /** A state restored into an instance, and into a second, new instance, is saved back byte for byte. */
@@ -413,7 +297,7 @@ namespace
                     }
 
                     ASSERT_EQ (plugin.process (in, out, n), kResultOk);
-                    ASSERT_TRUE (allNormalOrZero (out)) << "at sample " << done;
+                    ASSERT_TRUE (signalmeasures::allNormalOrZero (out)) << "at sample " << done;
 
                     played.lastBlockStart = (size_t) done;
                     for (size_t channel = 0; channel < 2; ++channel)
@@ -987,39 +871,6 @@ TEST_F (HostTest, EditorViewOpensAtTheStoredWidthAndKeepsItsProportions)
     EXPECT_EQ (editor.close(), Size (1600, 904));
 }
 
-namespace
-{
-    /** The folder the plug-in keeps the user's presets in, inside the private home. */
-    std::filesystem::path presetFolder()
-    {
-        const char* home = std::getenv ("HOME");
-        return std::filesystem::path (home != nullptr ? home : "") / "Documents" / "Vantic DSP" / "Morvalden" / "Presets";
-    }
-
-    /** The stored plain value of a parameter in a state's text; NaN when it is missing. */
-    double parameterValue (const std::string& text, const std::string& id)
-    {
-        const auto key = "id=\"" + id + "\" value=\"";
-        const auto start = text.find (key);
-        return start == std::string::npos ? std::nan ("") : std::strtod (text.c_str() + start + key.size(), nullptr);
-    }
-
-    /** The text with the stored value of a parameter replaced. */
-    std::string withParameterValue (std::string text, const std::string& id, const std::string& value)
-    {
-        const auto key = "id=\"" + id + "\" value=\"";
-        const auto start = text.find (key);
-
-        if (start != std::string::npos)
-        {
-            const auto from = start + key.size();
-            text.replace (from, text.find ('"', from) - from, value);
-        }
-
-        return text;
-    }
-}
-
 TEST_F (HostTest, OpeningAndClosingTheEditorNeverChangesTheSound)
 {
     // Preset B on disk with the amp's gain at 2, listed by every instance made from here on.
@@ -1098,11 +949,6 @@ TEST_F (HostTest, OpeningAndClosingTheEditorNeverChangesTheSound)
 
 namespace
 {
-    std::filesystem::path midiMapFile()
-    {
-        return presetFolder().parent_path() / "MidiMap.xml";
-    }
-
     /** A MIDI map of count distinct three-character ids before one real binding, padded with
         blanks to bytes. */
     std::string midiMapOf (int count, size_t bytes)
@@ -1295,7 +1141,7 @@ TEST_F (HostTest, ANonFiniteOutputGainNeverSilencesTheOutput)
             play (nullptr);
 
         EXPECT_GT (peak (out), 0.01f) << value;
-        EXPECT_TRUE (allNormalOrZero (out)) << value;
+        EXPECT_TRUE (signalmeasures::allNormalOrZero (out)) << value;
     }
 
     plugin->stop();

@@ -5,6 +5,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -270,5 +271,44 @@ namespace vst3host
     std::string toUtf8 (const Vst::TChar* text)
     {
         return Steinberg::Vst::StringConvert::convert (text);
+    }
+
+    VST3::UID componentUid() { return *VST3::UID::fromString (std::string (componentCid)); }
+
+    std::vector<HostParameter> listParameters (Vst::IEditController& controller)
+    {
+        std::vector<HostParameter> result;
+
+        for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            if (controller.getParameterInfo (i, info) == kResultOk)
+                result.push_back ({ info.id, toUtf8 (info.title), info.flags, info.defaultNormalizedValue, info.stepCount,
+                                    toUtf8 (info.units) });
+        }
+
+        return result;
+    }
+
+    std::string valueText (Vst::IEditController& controller, Vst::ParamID id, double normalised)
+    {
+        Vst::String128 text {};
+        if (controller.getParamStringByValue (id, normalised, text) != kResultOk)
+            return {};
+
+        return toUtf8 (text);
+    }
+
+    double plainValue (Vst::IEditController& controller, Vst::ParamID id, double normalised)
+    {
+        const auto s = valueText (controller, id, normalised);
+
+        if (s.empty())
+            return std::nan ("");
+        if (s == "On")
+            return 1.0;
+        if (s == "Off")
+            return 0.0;
+        return std::strtod (s.c_str(), nullptr);
     }
 }

@@ -119,4 +119,28 @@ namespace vst3host
     };
 
     std::string toUtf8 (const Vst::TChar* text);
+
+    /** The plug-in's audio component class: a fixed prefix, then its codes "Vntc" and "Mrvl". */
+    constexpr const char* componentCid = "ABCDEF019182FAEB566E74634D72766C";
+    VST3::UID componentUid();
+
+    /** A parameter as the controller describes it. */
+    struct HostParameter
+    {
+        Vst::ParamID id;
+        std::string title;
+        int32 flags;
+        double defaultNormalised;
+        int32 stepCount;
+        std::string units;
+    };
+
+    std::vector<HostParameter> listParameters (Vst::IEditController& controller);
+
+    /** The plain value the controller shows for a normalised one (its text read as a number;
+        "On" and "Off" as 1 and 0); NaN when it gives no text. */
+    double plainValue (Vst::IEditController& controller, Vst::ParamID id, double normalised);
+
+    /** The text the controller shows for a normalised value. */
+    std::string valueText (Vst::IEditController& controller, Vst::ParamID id, double normalised);
 }

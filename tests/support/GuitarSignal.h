@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <cmath>
 
+// Without JUCE, so that the hosts' tests, which load the plug-in like a DAW, use it too.
 namespace testhelpers
 {
     /** A guitar-like test signal at DI level: plucked notes (E2, A2, D3, G3 in turn, 1.5 s each)
@@ -20,7 +19,7 @@ namespace testhelpers
         double value = 0.0;
 
         for (int harmonic = 1; harmonic <= 8; ++harmonic)
-            value += std::sin (juce::MathConstants<double>::twoPi * f * harmonic * local)
+            value += std::sin (2.0 * M_PI * f * harmonic * local)
                      * std::exp (-local * (1.5 + harmonic)) / harmonic;
 
         return (float) (0.3 * value);

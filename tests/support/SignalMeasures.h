@@ -30,6 +30,18 @@ namespace signalmeasures
         return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
     }
 
+    /** True when every sample of every channel is a normal number or zero: no NaN, no
+        infinity, no subnormal. */
+    inline bool allNormalOrZero (const std::vector<std::vector<float>>& channels)
+    {
+        for (const auto& channel : channels)
+            for (auto x : channel)
+                if (! std::isfinite (x) || std::fpclassify (x) == FP_SUBNORMAL)
+                    return false;
+
+        return true;
+    }
+
     /** Root mean square over [from, to). */
     template <typename From, typename To>
     double rms (const std::vector<float>& x, From from, To to)
