@@ -2,6 +2,7 @@
 // through the state interface, with what a host's session file might hand it.
 
 #include "tests/host/Lv2TestSupport.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/HiddenNesting.h"
 #include "tests/support/SmallStackThread.h"
 
@@ -35,11 +36,16 @@ namespace
 
     /** Hands the state to the plug-in's retrieve on a thread with the small stack some hosts
         give that work, and waits for it: the test program ends when that takes longer than
-        five seconds. */
-    void retrieveOnASmallStack (PluginInstance& instance, const State& state)
+        five seconds. Gives the allocations the retrieve made. */
+    size_t retrieveOnASmallStack (PluginInstance& instance, const State& state)
     {
-        EXPECT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] { instance.retrieve (state); },
-                                                        std::chrono::seconds (5)));
+        size_t allocations = 0;
+        EXPECT_TRUE (testhelpers::runOnThreadWithStack (testhelpers::smallHostStackBytes, [&] {
+            const AllocationCounter counter;
+            instance.retrieve (state);
+            allocations = counter.count();
+        }, std::chrono::seconds (5)));
+        return allocations;
     }
 }
 
@@ -164,48 +170,60 @@ TEST_F (Lv2State, CraftedOrOversizedStatesAreRefusedInBoundedTimeAndLeaveTheStat
         escaped += "&lt;";
     escaped += "\"";
 
+    // What becomes of each: read, refused once read, or refused by its form or size before
+    // anything is decoded, at no cost (no allocation).
+    enum Outcome
+    {
+        read,
+        refused,
+        refusedUnread
+    };
+
     struct Case
     {
         std::string what;
         State state;
-        bool read;
+        Outcome outcome;
     };
 
     std::vector<Case> cases {
         // A real state holds about 1 KB: one of 60 KB is far larger, and still read.
-        { "an attribute of 60 KB", stateOfBytes (withRootAttributes (" pad=\"" + std::string (60000, 'x') + "\"")), true },
-        { "a state over 64 KB", stateOfBytes (withRootAttributes (" pad=\"" + std::string (66000, 'x') + "\"")), false },
-        { "2 million escaped '<' in one attribute (8 MB)", stateOfBytes (withRootAttributes (escaped)), false },
-        { "a state string of 50 MB", stateOfString ("37500000." + std::string (50000000, 'A')), false },
-        { "a size of 4 GB before a few characters", stateOfString ("4294967296.ABCDEFGH"), false },
-        { "a negative size", stateOfString ("-1.ABCDEFGH"), false },
-        { "a size past 64 bits", stateOfString ("99999999999999999999999.ABCDEFGH"), false },
-        { "a size the characters do not hold", stateOfString ("65536.ABCDEFGH"), false },
-        { "no size", stateOfString (goodString.substr (goodString.find ('.') + 1)), false },
-        { "an empty string", stateOfString (""), false },
-        { "characters outside the form", stateOfString (std::string (goodString).replace (goodString.size() / 2, 3, "!?*")), false },
-        { "the state cut short", stateOfString (goodString.substr (0, goodString.size() / 2)), false },
-        { "the state's bytes cut short", stateOfBytes (std::vector<char> (bytesOf (good).begin(), bytesOf (good).begin() + 100)), false },
-        { "40 KB of noise", stateOfBytes (noise), false },
-        { "the state string as an integer", asType (good, Bundle::get().ids.atomInt), false },
-        { "a program past the plug-in's one", program (1000), false },
-        { "a negative program", program (-1), false },
+        { "an attribute of 60 KB", stateOfBytes (withRootAttributes (" pad=\"" + std::string (60000, 'x') + "\"")), read },
+        { "a state over 64 KB", stateOfBytes (withRootAttributes (" pad=\"" + std::string (66000, 'x') + "\"")), refusedUnread },
+        { "2 million escaped '<' in one attribute (8 MB)", stateOfBytes (withRootAttributes (escaped)), refusedUnread },
+        { "a state string of 50 MB", stateOfString ("37500000." + std::string (50000000, 'A')), refusedUnread },
+        { "a size of 4 GB before a few characters", stateOfString ("4294967296.ABCDEFGH"), refusedUnread },
+        { "a negative size", stateOfString ("-1.ABCDEFGH"), refusedUnread },
+        { "a size past 64 bits", stateOfString ("99999999999999999999999.ABCDEFGH"), refusedUnread },
+        { "a size the characters do not hold", stateOfString ("65536.ABCDEFGH"), refusedUnread },
+        { "no size", stateOfString (goodString.substr (goodString.find ('.') + 1)), refusedUnread },
+        { "an empty string", stateOfString (""), refusedUnread },
+        { "the state string cut short", stateOfString (goodString.substr (0, goodString.size() / 2)), refusedUnread },
+        { "characters outside the form", stateOfString (std::string (goodString).replace (goodString.size() / 2, 3, "!?*")), refused },
+        { "the state's bytes cut short", stateOfBytes (std::vector<char> (bytesOf (good).begin(), bytesOf (good).begin() + 100)), refused },
+        { "40 KB of noise", stateOfBytes (noise), refused },
+        { "the state string as an integer", asType (good, Bundle::get().ids.atomInt), refusedUnread },
+        { "a program past the plug-in's one", program (1000), refused },
+        { "a negative program", program (-1), refused },
     };
 
     // About 60 KB each, within the size a state may have: a parser that followed the nesting
     // would overflow the small stack of the host's thread and end the test program.
     for (const auto& [hidingPlace, text] : hiddennesting::documents (hiddennesting::levelsPastAnyStack))
-        cases.push_back ({ std::string ("deep nesting behind ") + hidingPlace, stateOfBytes (joinState (text)), false });
+        cases.push_back ({ std::string ("deep nesting behind ") + hidingPlace, stateOfBytes (joinState (text)), refused });
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         ASSERT_EQ (plugin->retrieve (good), LV2_STATE_SUCCESS);
-        retrieveOnASmallStack (*plugin, c.state);
+        const auto allocations = retrieveOnASmallStack (*plugin, c.state);
 
-        if (c.read)
+        if (c.outcome == read)
             EXPECT_NEAR (parameterValue (stateText (*plugin), "output-gain"), 6.0, 1e-4);
         else
             EXPECT_EQ (plugin->store(), good);
+
+        if (c.outcome == refusedUnread)
+            EXPECT_EQ (allocations, 0u);
     }
 }
