@@ -164,7 +164,8 @@ TEST_F (Lv2State, CraftedOrOversizedStatesAreRefusedInBoundedTimeAndLeaveTheStat
     for (auto& byte : noise)
         byte = (char) random();
 
-    auto goodString = std::string (good.begin()->second.value.data());
+    const auto goodString = std::string (good.begin()->second.value.data());
+    const auto goodBytes = bytesOf (good);
     std::string escaped = " big=\"";
     for (int i = 0; i < 2000000; ++i)
         escaped += "&lt;";
@@ -200,7 +201,7 @@ TEST_F (Lv2State, CraftedOrOversizedStatesAreRefusedInBoundedTimeAndLeaveTheStat
         { "an empty string", stateOfString (""), refusedUnread },
         { "the state string cut short", stateOfString (goodString.substr (0, goodString.size() / 2)), refusedUnread },
         { "characters outside the form", stateOfString (std::string (goodString).replace (goodString.size() / 2, 3, "!?*")), refused },
-        { "the state's bytes cut short", stateOfBytes (std::vector<char> (bytesOf (good).begin(), bytesOf (good).begin() + 100)), refused },
+        { "the state's bytes cut short", stateOfBytes (std::vector<char> (goodBytes.begin(), goodBytes.begin() + 100)), refused },
         { "40 KB of noise", stateOfBytes (noise), refused },
         { "the state string as an integer", asType (good, Bundle::get().ids.atomInt), refusedUnread },
         { "a program past the plug-in's one", program (1000), refused },
@@ -225,5 +226,24 @@ TEST_F (Lv2State, CraftedOrOversizedStatesAreRefusedInBoundedTimeAndLeaveTheStat
 
         if (c.outcome == refusedUnread)
             EXPECT_EQ (allocations, 0u);
+    }
+}
+
+TEST_F (Lv2State, AnInstanceDeletedRightAfterARestoreLeavesNothingRunningOnIt)
+{
+    // A host opening and closing sessions: an instance made, given a state on the host's
+    // thread and deleted at once, a thousand times. What the restore leaves for the plug-in's
+    // own message thread (a fresh undo history) must be done or dropped before the instance
+    // goes; if it ran on a deleted instance, the test program would end here.
+    const auto first = newLv2 (rate, block);
+    ASSERT_TRUE (first->isValid());
+    turn (*first, { { 0, "Output Gain", 5.0f } });
+    const auto state = first->store();
+
+    for (int round = 0; round < 1000; ++round)
+    {
+        PluginInstance instance (rate, block);
+        ASSERT_TRUE (instance.isValid());
+        ASSERT_EQ (instance.retrieve (state), LV2_STATE_SUCCESS);
     }
 }
