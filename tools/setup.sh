@@ -30,7 +30,7 @@ build_packages=(
     libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libxrender-dev libxtst-dev zlib1g-dev libpng-dev libjpeg-dev
-    libgtest-dev xvfb xauth
+    libgtest-dev xvfb xauth strace
     debian-archive-keyring dpkg-dev xz-utils
     nlohmann-json3-dev libeigen3-dev librubberband-dev libfftw3-dev
     liblilv-dev lv2-dev
