@@ -474,6 +474,7 @@ namespace lv2host
             lilv_instance_run (instance, (uint32_t) numSamples);
             allocationsInLastRun = allocations.count();
             locksInLastRun = locks.count();
+            locksTakenInLastRun = locks.locks();
         }
 
         latency = latencyValue;

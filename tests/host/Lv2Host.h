@@ -160,8 +160,10 @@ namespace lv2host
         void run (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
                   EventSequence* events = nullptr);
 
-        /** Heap allocations and blocking locks on the calling thread during the last run. */
+        /** Heap allocations and blocking locks on the calling thread during the last run, and
+            the locks taken (by address). */
         std::size_t allocationsInLastRun = 0, locksInLastRun = 0;
+        std::vector<const void*> locksTakenInLastRun;
         /** What the plug-in wrote to its atom output in the last run. */
         std::vector<OutputEvent> outputEvents;
         /** The latency port after the last run. */

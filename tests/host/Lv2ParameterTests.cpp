@@ -140,14 +140,10 @@ TEST_F (Lv2Instance, ReportsTheVst3sLatencyAtEveryRate)
         renderLv2 (lv2, input, { 512 }, { .changes = changes, .afterBlock = [&] (PluginInstance& p, size_t) { lv2Latencies.push_back (p.latency); } });
 
         std::vector<float> vst3Latencies;
-        renderVst3 (vst3, rate, 512, input, { 512 }, { .changes = changes, .beforeBlock = [&] (vst3host::ParameterChanges&, size_t) {
-            vst3Latencies.push_back ((float) vst3.processor->getLatencySamples());
+        renderVst3 (vst3, rate, 512, input, { 512 }, { .changes = changes, .afterBlock = [&] (vst3host::PluginInstance& p, size_t) {
+            vst3Latencies.push_back ((float) p.processor->getLatencySamples());
         } });
-        vst3Latencies.push_back ((float) vst3.processor->getLatencySamples());
 
-        // The LV2's port after each block, the VST3's figure before each block but the first
-        // and after the last.
-        vst3Latencies.erase (vst3Latencies.begin());
         EXPECT_EQ (lv2Latencies, vst3Latencies);
     }
 }

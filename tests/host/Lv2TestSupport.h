@@ -208,13 +208,14 @@ namespace lv2test
 
     /** What a VST3 render does beside playing its input: parameter changes, each applied at
         the start of a block (the render splits its blocks there, as hosts do for sample
-        accuracy), whatever the test does once the plug-in is prepared and what it adds to a
-        block's parameter changes. */
+        accuracy), whatever the test does once the plug-in is prepared, what it adds to a
+        block's parameter changes and what it does after each block. */
     struct Vst3Script
     {
         std::vector<Change> changes {};
         std::function<void (vst3host::PluginInstance&)> afterStart {};
         std::function<void (vst3host::ParameterChanges&, size_t blockStart)> beforeBlock {};
+        std::function<void (vst3host::PluginInstance&, size_t blockStart)> afterBlock {};
     };
 
     /** Renders `input` through the VST3 (a mono or stereo input bus as `input` has channels,
@@ -271,6 +272,9 @@ namespace lv2test
                 script.beforeBlock (parameterChanges, done);
 
             EXPECT_EQ (plugin.process (in, out, (int) n, &parameterChanges), Steinberg::kResultOk);
+
+            if (script.afterBlock)
+                script.afterBlock (plugin, done);
 
             for (size_t c = 0; c < output.size(); ++c)
                 std::copy (out[c].begin(), out[c].end(), output[c].begin() + (long) done);

@@ -4,16 +4,20 @@
 
 namespace
 {
+    constexpr std::size_t maxNoted = 256;
+
     thread_local bool counting = false;
-    thread_local std::size_t locks = 0;
+    thread_local std::size_t taken = 0;
+    thread_local const void* noted[maxNoted];
 
     [[gnu::noinline]] void countedLock() noexcept { asm volatile(""); }
 
-    inline void note() noexcept
+    inline void note (const void* lock) noexcept
     {
         if (counting)
         {
-            ++locks;
+            noted[taken % maxNoted] = lock;
+            ++taken;
             countedLock(); // a place for a debugger to stop
         }
     }
@@ -36,27 +40,37 @@ extern "C"
 {
     int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     {
-        note();
+        note (mutex);
         return glibcMutexLock (mutex);
     }
 
     int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
     {
-        note();
+        note (lock);
         return glibcReadLock (lock);
     }
 
     int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
     {
-        note();
+        note (lock);
         return glibcWriteLock (lock);
     }
 }
 
-LockCounter::LockCounter() : start (locks), wasCounting (counting)
+LockCounter::LockCounter() : start (taken), wasCounting (counting)
 {
     counting = true;
 }
 
 LockCounter::~LockCounter() { counting = wasCounting; }
-std::size_t LockCounter::count() const { return locks - start; }
+std::size_t LockCounter::count() const { return taken - start; }
+
+std::vector<const void*> LockCounter::locks() const
+{
+    std::vector<const void*> result;
+
+    for (auto i = start; i < taken && i < start + maxNoted; ++i)
+        result.push_back (noted[i % maxNoted]);
+
+    return result;
+}
