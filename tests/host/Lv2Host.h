@@ -151,6 +151,10 @@ namespace lv2host
         PluginInstance& operator= (const PluginInstance&) = delete;
 
         bool isValid() const { return instance != nullptr; }
+
+        /** lilv's instance and the features it was made with, for what hosts beside it (a UI). */
+        LilvInstance* lilvInstance() const { return instance; }
+        const LV2_Feature* const* featureList() const { return features.data(); }
         int numInputs() const { return (int) Bundle::get().audioInputs.size(); }
         int numOutputs() const { return (int) Bundle::get().audioOutputs.size(); }
 
