@@ -3,8 +3,6 @@
 
 #include "tests/host/Lv2TestSupport.h"
 
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 using namespace lv2host;
@@ -167,21 +165,6 @@ TEST_F (Lv2Control, ANonFiniteValueByPatchSetGivesTheParametersDefault)
             EXPECT_EQ (stateText (*plugin), atDefault) << value;
         }
     }
-}
-
-namespace
-{
-    /** A MIDI map in the plug-in's folder while it lives: the instances made meanwhile read it. */
-    struct MidiMapFile
-    {
-        explicit MidiMapFile (const std::string& bindings)
-        {
-            std::filesystem::create_directories (midiMapFile().parent_path());
-            std::ofstream (midiMapFile(), std::ios::binary) << "<Morvalden_MidiMap " << bindings << "/>";
-        }
-
-        ~MidiMapFile() { std::filesystem::remove (midiMapFile()); }
-    };
 }
 
 TEST_F (Lv2Control, MidiThroughTheAtomPortDrivesTheMidiMapAndPassesOnAsInTheVst3)

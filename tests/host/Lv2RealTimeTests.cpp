@@ -3,8 +3,6 @@
 
 #include "tests/host/Lv2TestSupport.h"
 
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -57,8 +55,7 @@ TEST_F (Lv2RealTime, RunAllocatesNothingAfterTheFirstCallsTakesNoLockButItsParam
 {
     // A MIDI map with a controller bound to the output gain, so that MIDI too sets a
     // parameter inside run.
-    std::filesystem::create_directories (pluginstate::midiMapFile().parent_path());
-    std::ofstream (pluginstate::midiMapFile(), std::ios::binary) << "<Morvalden_MidiMap output-gain=\"C20\"/>";
+    const MidiMapFile map ("output-gain=\"C20\"");
 
     // The transposer stays at rest: its shifter is built off the audio thread when first
     // wanted (its first blocks are silent until then), which the VST3 shares.
@@ -205,7 +202,6 @@ TEST_F (Lv2RealTime, RunAllocatesNothingAfterTheFirstCallsTakesNoLockButItsParam
                                                  c.set (cc20, found->second / 127.0);
                                          } });
 
-    std::filesystem::remove (pluginstate::midiMapFile());
     EXPECT_EQ (difference (output, vst3Output), "the same");
 }
 

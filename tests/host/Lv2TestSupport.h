@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <functional>
 #include <string>
@@ -49,6 +51,22 @@ namespace lv2test
         seedDither();
         return std::make_unique<lv2host::PluginInstance> (rate, maxBlockLength);
     }
+
+    /** A MIDI map in the plug-in's folder while it lives: the instances made meanwhile read it
+        (the first instance of a loaded plug-in reads it for all). */
+    struct MidiMapFile
+    {
+        explicit MidiMapFile (const std::string& bindings)
+        {
+            std::filesystem::create_directories (pluginstate::midiMapFile().parent_path());
+            std::ofstream (pluginstate::midiMapFile(), std::ios::binary) << "<Morvalden_MidiMap " << bindings << "/>";
+        }
+
+        ~MidiMapFile() { std::filesystem::remove (pluginstate::midiMapFile()); }
+
+        MidiMapFile (const MidiMapFile&) = delete;
+        MidiMapFile& operator= (const MidiMapFile&) = delete;
+    };
 
     /** The plug-in's key of its state string: the one property it stores. */
     inline LV2_URID stateKey()
