@@ -429,16 +429,25 @@ namespace lv2host
             lilv_instance_connect_port (instance, (uint32_t) b.freeWheelingInput, &freeWheeling);
         if (b.atomOutput >= 0)
             lilv_instance_connect_port (instance, (uint32_t) b.atomOutput, outputSequence.data());
-
-        lilv_instance_activate (instance);
     }
 
     PluginInstance::~PluginInstance()
     {
-        if (instance != nullptr)
-        {
+        if (instance == nullptr)
+            return;
+
+        if (active)
             lilv_instance_deactivate (instance);
-            lilv_instance_free (instance);
+
+        lilv_instance_free (instance);
+    }
+
+    void PluginInstance::activate()
+    {
+        if (instance != nullptr && ! active)
+        {
+            lilv_instance_activate (instance);
+            active = true;
         }
     }
 
@@ -446,6 +455,7 @@ namespace lv2host
                               EventSequence* events)
     {
         auto& b = Bundle::get();
+        activate();
 
         // Ports the caller has no channel for hear silence and write into scratch space, as
         // in a host whose track has fewer channels than the plug-in has ports.

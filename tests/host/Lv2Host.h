@@ -140,7 +140,8 @@ namespace lv2host
 
     using State = std::map<LV2_URID, StoredProperty>;
 
-    /** One instance of the plug-in, instantiated, connected and activated as a host does it. */
+    /** One instance of the plug-in, instantiated and connected as a host does it, and activated
+        when the host starts it: by activate(), or at the first run. */
     class PluginInstance
     {
     public:
@@ -151,6 +152,11 @@ namespace lv2host
         PluginInstance& operator= (const PluginInstance&) = delete;
 
         bool isValid() const { return instance != nullptr; }
+
+        /** Starts the plug-in, as a host does before its first run (a host restores a saved
+            state before this). */
+        void activate();
+        bool isActive() const { return active; }
 
         /** lilv's instance and the features it was made with, for what hosts beside it (a UI). */
         LilvInstance* lilvInstance() const { return instance; }
@@ -188,6 +194,7 @@ namespace lv2host
     private:
         LilvInstance* instance = nullptr;
         const LV2_State_Interface* stateInterface = nullptr;
+        bool active = false;
 
         int32_t blockLength = 0, sequenceBytes = 0;
         float rate = 44100.0f;

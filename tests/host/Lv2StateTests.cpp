@@ -88,19 +88,34 @@ TEST_F (Lv2State, RoundTripsByteForByteThroughASessionWithItsSoundPresetNameMark
     EXPECT_EQ (attribute (restored, "lastUIWidth"), "1600");
     EXPECT_EQ (attribute (restored, "lastUIHeight"), "906");
 
-    // It sounds as the VST3 given the same plug-in state, sample for sample. An LV2 instance
-    // is prepared when it is made, before the host restores its state; the VST3 here gets
-    // its state once prepared too.
+    // It sounds as the VST3 given the same plug-in state, sample for sample: restored before
+    // the host starts the plug-in, as hosts open a session, and once it is started.
     const Channels input { guitar (rate, (size_t) rate / 2) };
-    const auto lv2Output = renderLv2 (*reopened, input, { block });
+    Channels lv2Output;
 
-    vst3host::PluginInstance vst3 (vst3host::componentUid());
-    ASSERT_TRUE (vst3.isValid());
-    const auto vst3Project = joinState (text, splitState (vst3.getState()).trailer);
-    const auto vst3Output = renderVst3 (vst3, rate, block, input, { block }, { .afterStart = [&] (vst3host::PluginInstance& p) {
-                                            ASSERT_EQ (p.setState (vst3Project), Steinberg::kResultOk);
-                                        } });
-    EXPECT_EQ (difference (lv2Output, vst3Output), "the same");
+    for (const bool startedFirst : { false, true })
+    {
+        SCOPED_TRACE (startedFirst ? "restored once started" : "restored before the start");
+        const auto lv2 = newLv2 (rate, block);
+
+        if (startedFirst)
+            lv2->activate();
+
+        ASSERT_TRUE (lv2->restoreSession (session));
+        lv2Output = renderLv2 (*lv2, input, { block });
+
+        vst3host::PluginInstance vst3 (vst3host::componentUid());
+        ASSERT_TRUE (vst3.isValid());
+        const auto vst3Project = joinState (text, splitState (vst3.getState()).trailer);
+        auto restore = [&] (vst3host::PluginInstance& p) { ASSERT_EQ (p.setState (vst3Project), Steinberg::kResultOk); };
+
+        if (! startedFirst)
+            restore (vst3);
+
+        const auto vst3Output = renderVst3 (vst3, rate, block, input, { block },
+                                            { .afterStart = startedFirst ? std::function<void (vst3host::PluginInstance&)> (restore) : nullptr });
+        EXPECT_EQ (difference (lv2Output, vst3Output), "the same");
+    }
 
     // And not as the defaults.
     const auto fresh = newLv2 (rate, block);
@@ -220,12 +235,18 @@ TEST_F (Lv2State, CraftedOrOversizedStatesAreRefusedInBoundedTimeAndLeaveTheStat
         const auto allocations = retrieveOnASmallStack (*plugin, c.state);
 
         if (c.outcome == read)
+        {
             EXPECT_NEAR (parameterValue (stateText (*plugin), "output-gain"), 6.0, 1e-4);
+        }
         else
+        {
             EXPECT_EQ (plugin->store(), good);
+        }
 
         if (c.outcome == refusedUnread)
+        {
             EXPECT_EQ (allocations, 0u);
+        }
     }
 }
 

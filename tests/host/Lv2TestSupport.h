@@ -45,7 +45,9 @@ namespace lv2test
         the other. */
     inline void seedDither() { std::srand (1); }
 
-    /** A new LV2 instance, prepared (at instantiation) with the dither seeded. */
+    /** A new LV2 instance, prepared (at instantiation) with the dither seeded. renderLv2 starts
+        it (activate) with the dither seeded again, for a plug-in that prepares once more when
+        a state was restored before its start. */
     inline std::unique_ptr<lv2host::PluginInstance> newLv2 (double rate, int maxBlockLength)
     {
         seedDither();
@@ -145,6 +147,12 @@ namespace lv2test
         const auto length = input.empty() ? 0 : input[0].size();
         Channels output ((size_t) plugin.numOutputs(), std::vector<float> (length));
         size_t done = 0, block = 0, nextChange = 0, nextMidi = 0;
+
+        if (! plugin.isActive())
+        {
+            seedDither();
+            plugin.activate();
+        }
 
         while (done < length)
         {
