@@ -89,7 +89,9 @@ TEST_F (Lv2State, RoundTripsByteForByteThroughASessionWithItsSoundPresetNameMark
     EXPECT_EQ (attribute (restored, "lastUIHeight"), "906");
 
     // It sounds as the VST3 given the same plug-in state, sample for sample: restored before
-    // the host starts the plug-in, as hosts open a session, and once it is started.
+    // the host starts the plug-in, as hosts open a session (an LV2 instance is prepared when
+    // it is made and again when started after a restore; the VST3 is set up and stopped, then
+    // restored and started), and once it is started.
     const Channels input { guitar (rate, (size_t) rate / 2) };
     Channels lv2Output;
 
@@ -110,7 +112,12 @@ TEST_F (Lv2State, RoundTripsByteForByteThroughASessionWithItsSoundPresetNameMark
         auto restore = [&] (vst3host::PluginInstance& p) { ASSERT_EQ (p.setState (vst3Project), Steinberg::kResultOk); };
 
         if (! startedFirst)
+        {
+            ASSERT_TRUE (vst3.setArrangement (Steinberg::Vst::SpeakerArr::kMono, Steinberg::Vst::SpeakerArr::kStereo));
+            ASSERT_TRUE (vst3.start (rate, block));
+            vst3.stop();
             restore (vst3);
+        }
 
         const auto vst3Output = renderVst3 (vst3, rate, block, input, { block },
                                             { .afterStart = startedFirst ? std::function<void (vst3host::PluginInstance&)> (restore) : nullptr });
