@@ -36,7 +36,7 @@ build_packages=(
     libgtest-dev xvfb xauth strace
     debian-archive-keyring dpkg-dev xz-utils
     nlohmann-json3-dev libeigen3-dev librubberband-dev libfftw3-dev
-    libsuil-dev
+    libsuil-dev liblilv-dev lv2-dev
 )
 asset_packages=(python3 python3-numpy python3-scipy python3-cairo python3-pil fonts-lato fonts-roboto-unhinted fontconfig)
 train_packages=(python3 python3-torch python3-numpy python3-scipy)

@@ -4,6 +4,7 @@
 
 #include "tests/support/BuildPaths.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LockCounter.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -253,8 +254,10 @@ namespace vst3host
 
         // Only the plug-in's own allocations count: the host's queues and lists above pause it.
         const AllocationCounter allocations;
+        const LockCounter locks;
         const auto result = processor->process (data);
         allocationsInLastProcess = allocations.count();
+        locksInLastProcess = locks.count();
         return result;
     }
 

@@ -105,8 +105,9 @@ namespace vst3host
         tresult process (float** inputs, int numInputs, float** outputs, int numOutputs, int numSamples,
                          ParameterChanges* parameterChanges = nullptr, EventList* inEvents = nullptr, EventList* outEvents = nullptr);
 
-        /** Heap allocations the plug-in made on the calling thread during the last process call. */
-        std::size_t allocationsInLastProcess = 0;
+        /** Heap allocations and blocking locks the plug-in made on the calling thread during
+            the last process call. */
+        std::size_t allocationsInLastProcess = 0, locksInLastProcess = 0;
 
         std::vector<char> getState();
         tresult setState (const std::vector<char>& data);

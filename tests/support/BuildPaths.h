@@ -14,6 +14,9 @@ namespace buildpaths
     extern const char* const lv2UiPictures;
     /** The built VST3 plug-in's binary inside its bundle. */
     extern const char* const vst3Binary;
+    /** The built LV2 plug-in's binary inside its bundle, and the plug-in's URI. */
+    extern const char* const lv2Binary;
+    extern const char* const lv2Uri;
     /** The neural tests' fixtures folder. */
     extern const char* const neuralFixtures;
 }

@@ -1,0 +1,255 @@
+// The host's control of the LV2 build: patch:Set messages inside a run, values that are no
+// numbers, and MIDI through the atom port.
+
+#include "tests/host/Lv2TestSupport.h"
+
+#include <limits>
+
+using namespace lv2host;
+using namespace lv2test;
+using namespace pluginstate;
+
+namespace
+{
+    class Lv2ControlTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (Bundle::get().plugin, nullptr) << Bundle::get().loadError;
+            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
+        }
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    /** The block lengths of a host that splits blocks of `block` at each change. */
+    std::vector<int> splitAt (const std::vector<Change>& changes, size_t length)
+    {
+        std::vector<size_t> cuts;
+
+        for (size_t start = block; start < length; start += block)
+            cuts.push_back (start);
+
+        for (const auto& c : changes)
+            if (c.frame > 0)
+                cuts.push_back (c.frame);
+
+        std::sort (cuts.begin(), cuts.end());
+        cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+
+        std::vector<int> lengths;
+        size_t from = 0;
+
+        for (const auto cut : cuts)
+        {
+            lengths.push_back ((int) (cut - from));
+            from = cut;
+        }
+
+        lengths.push_back ((int) (length - from));
+        return lengths;
+    }
+
+    /** The patch:Set values the plug-in sent on its output in the last run, by property. */
+    std::map<LV2_URID, float> echoedValues (const PluginInstance& instance)
+    {
+        std::map<LV2_URID, float> values;
+
+        for (const auto& event : instance.outputEvents)
+        {
+            LV2_URID property = 0;
+            float value = 0.0f;
+
+            if (event.patchSet (property, value))
+                values[property] = value;
+        }
+
+        return values;
+    }
+}
+
+using Lv2Control = Lv2ControlTest;
+
+TEST_F (Lv2Control, APatchSetInsideARunSoundsExactlyAsAHostSplitAtItsFrame)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Change> changes;
+    };
+
+    const Case cases[] = {
+        { "the output gain at frame 17", { { 17, "Output Gain", 6.0f } } },
+        { "the amp's gain and the cabinet's switch in one block",
+          { { 100, "Morvalden: Gain", 8.5f }, { 300, "Cab: On", 0.0f } } },
+        { "at the block's second and last frames", { { 1, "Input Gain", -6.0f }, { 511, "Morvalden: Boost", 1.0f } } },
+        { "the gate twice in one block", { { 0, "Gate Threshold", -50.0f }, { 255, "Gate Threshold", -100.0f } } },
+        { "two at one frame, and one in a later block",
+          { { 200, "Morvalden: Low", 2.0f }, { 200, "Morvalden: High", 8.0f }, { 700, "Power Amp: Presence", 7.0f } } },
+    };
+
+    const Channels input { guitar (rate, 4 * block) };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Inside the runs of whole blocks, and at the start of the runs of a host that splits.
+        const auto inside = newLv2 (rate, block);
+        const auto insideOutput = renderLv2 (*inside, input, { block }, { .changes = c.changes });
+
+        const auto split = newLv2 (rate, block);
+        const auto splitOutput = renderLv2 (*split, input, splitAt (c.changes, input[0].size()), { .changes = c.changes });
+
+        EXPECT_EQ (difference (insideOutput, splitOutput), "the same");
+
+        // And as the VST3 plays it, its blocks split at the changes.
+        vst3host::PluginInstance vst3 (vst3host::componentUid());
+        ASSERT_TRUE (vst3.isValid());
+        EXPECT_EQ (difference (insideOutput, renderVst3 (vst3, rate, block, input, { block }, { .changes = c.changes })), "the same");
+    }
+}
+
+TEST_F (Lv2Control, MidiInARunWithAPatchSetKeepsItsFrame)
+{
+    // A change at frame 17 splits the run; the MIDI on both sides of it comes out at the
+    // frames it went in at.
+    const auto plugin = newLv2 (rate, block);
+    ASSERT_TRUE (plugin->isValid());
+
+    const std::vector<Midi> midi { { 5, { 0x92, 60, 100 } }, { 17, { 0xb0, 7, 90 } }, { 400, { 0x82, 60, 0 } } };
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> out;
+
+    renderLv2 (*plugin, { std::vector<float> (block) }, { block },
+               { .changes = { { 17, "Output Gain", 3.0f } }, .midi = midi, .afterBlock = [&] (PluginInstance& p, size_t) {
+                    for (const auto& e : p.outputEvents)
+                        if (e.isMidi())
+                            out.emplace_back (e.frame, e.body);
+                } });
+
+    ASSERT_EQ (out.size(), midi.size());
+
+    for (size_t i = 0; i < midi.size(); ++i)
+    {
+        EXPECT_EQ (out[i].first, (int64_t) midi[i].frame);
+        EXPECT_EQ (out[i].second, midi[i].bytes);
+    }
+}
+
+TEST_F (Lv2Control, ANonFiniteValueByPatchSetGivesTheParametersDefault)
+{
+    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+
+    // For every parameter: the state afterwards is the one its default gives.
+    for (const auto& parameter : Bundle::get().parameters)
+    {
+        SCOPED_TRACE (parameter.label);
+        const auto away = parameter.defaultValue > (parameter.minimum + parameter.maximum) / 2 ? parameter.minimum : parameter.maximum;
+
+        const auto plugin = newLv2 (rate, block);
+        ASSERT_TRUE (plugin->isValid());
+        const Channels silence { std::vector<float> (block) };
+        auto set = [&] (float value) { renderLv2 (*plugin, silence, { block }, { .changes = { { 0, parameter.label, value } } }); };
+
+        set (away);
+        set (parameter.defaultValue);
+        const auto atDefault = stateText (*plugin);
+
+        for (const auto value : nonFinite)
+        {
+            set (away);
+            set (value);
+            EXPECT_EQ (stateText (*plugin), atDefault) << value;
+        }
+    }
+}
+
+TEST_F (Lv2Control, MidiThroughTheAtomPortDrivesTheMidiMapAndPassesOnAsInTheVst3)
+{
+    // Bindings a user learned: the output gain on controller 20, the cabinet's switch on
+    // program 5, the amp's gain set to 2 by controller 22 at 127.
+    const MidiMapFile map ("output-gain=\"C20\" cab-on=\"P5\" morvalden-gain_value_2=\"C22_127\"");
+
+    const std::vector<Midi> midi { { 5, { 0x92, 60, 64 } }, { 10, { 0xb0, 20, 64 } }, { 20, { 0xc0, 5 } }, { 30, { 0xb0, 22, 127 } } };
+
+    const auto lv2 = newLv2 (rate, 256);
+    ASSERT_TRUE (lv2->isValid());
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> passedOn;
+    std::map<LV2_URID, float> echoed;
+
+    renderLv2 (*lv2, { std::vector<float> (256) }, { 256 }, { .midi = midi, .afterBlock = [&] (PluginInstance& p, size_t) {
+                                                                   for (const auto& e : p.outputEvents)
+                                                                       if (e.isMidi())
+                                                                           passedOn.emplace_back (e.frame, e.body);
+                                                                   echoed = echoedValues (p);
+                                                               } });
+
+    // Every message comes out at its frame.
+    ASSERT_EQ (passedOn.size(), midi.size());
+
+    for (size_t i = 0; i < midi.size(); ++i)
+    {
+        EXPECT_EQ (passedOn[i].first, (int64_t) midi[i].frame);
+        EXPECT_EQ (passedOn[i].second, midi[i].bytes);
+    }
+
+    // The mapped actions ran, and the host hears of the values they set.
+    const auto lv2State = stateText (*lv2);
+    const auto& b = Bundle::get();
+    const std::tuple<const char*, const char*, double> expected[] = {
+        { "output-gain", "Output Gain", 0.1 }, // 64 of 127 across -12 to 12 dB, in steps of 0.1
+        { "cab-on", "Cab: On", 0.0 },
+        { "morvalden-gain", "Morvalden: Gain", 2.0 },
+    };
+
+    for (const auto& [id, label, value] : expected)
+    {
+        EXPECT_NEAR (parameterValue (lv2State, id), value, 1e-6) << id;
+        ASSERT_EQ (echoed.count (b.uridOf (label)), 1u) << label;
+        EXPECT_NEAR (echoed.at (b.uridOf (label)), value, 1e-6) << label;
+    }
+
+    // The VST3 given the same messages as a host sends them: the controllers through its MIDI
+    // mapping's parameters, the program change and the note as events.
+    vst3host::PluginInstance vst3 (vst3host::componentUid());
+    ASSERT_TRUE (vst3.isValid());
+    auto mapping = Steinberg::U::cast<Steinberg::Vst::IMidiMapping> (vst3.controller);
+    ASSERT_NE (mapping, nullptr);
+    Steinberg::Vst::ParamID cc20 = 0, cc22 = 0;
+    ASSERT_EQ (mapping->getMidiControllerAssignment (0, 0, 20, cc20), Steinberg::kResultTrue);
+    ASSERT_EQ (mapping->getMidiControllerAssignment (0, 0, 22, cc22), Steinberg::kResultTrue);
+
+    ASSERT_TRUE (vst3.setArrangement (Steinberg::Vst::SpeakerArr::kMono, Steinberg::Vst::SpeakerArr::kStereo));
+    ASSERT_TRUE (vst3.start (rate, 256));
+    Channels in (1, std::vector<float> (256)), out (2, std::vector<float> (256));
+    vst3host::ParameterChanges changes;
+    changes.set (cc20, 64.0 / 127.0, 10);
+    changes.set (cc22, 1.0, 30);
+
+    vst3host::EventList events, outEvents;
+    Steinberg::Vst::Event note {};
+    note.type = Steinberg::Vst::Event::kNoteOnEvent;
+    note.sampleOffset = 5;
+    note.noteOn.channel = 2;
+    note.noteOn.pitch = 60;
+    note.noteOn.velocity = 64.0f / 127.0f;
+    events.addEvent (note);
+
+    Steinberg::Vst::Event program {};
+    program.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+    program.sampleOffset = 20;
+    program.midiCCOut.controlNumber = Steinberg::Vst::kCtrlProgramChange;
+    program.midiCCOut.value = 5;
+    events.addEvent (program);
+
+    ASSERT_EQ (vst3.process (in, out, 256, &changes, &events, &outEvents), Steinberg::kResultOk);
+    vst3.stop();
+
+    const auto vst3State = splitState (vst3.getState()).text;
+
+    for (const auto& [id, label, value] : expected)
+        EXPECT_EQ (parameterValue (lv2State, id), parameterValue (vst3State, id)) << id;
+}
