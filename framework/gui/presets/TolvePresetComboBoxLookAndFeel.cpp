@@ -84,7 +84,7 @@ void TolvePresetComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g,
 }
 
 void TolvePresetComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool,
-                                                        bool, bool isHighlighted, bool isTicked, bool,
+                                                        bool, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                                         const juce::String& text, const juce::String&,
                                                         const juce::Drawable*, const juce::Colour*)
 {
@@ -102,7 +102,9 @@ void TolvePresetComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const
 
     auto shown = text;
 
-    if (text.contains ("category"))
+    // A category is a submenu named "<name>_category"; a preset whose own name holds the word
+    // is an item like any other and shows whole.
+    if (hasSubMenu && text.contains ("category"))
     {
         shown = text.upToFirstOccurrenceOf ("_", false, false);
 

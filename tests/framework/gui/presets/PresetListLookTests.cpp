@@ -21,12 +21,12 @@ namespace
 
     /** An item as the menu draws it, on black. */
     juce::Image drawItem (TolvePresetComboBoxLookAndFeel& look, const juce::String& text, bool highlighted, bool ticked,
-                          int w = 300, int h = 46)
+                          int w = 300, int h = 46, bool hasSubMenu = false)
     {
         juce::Image image (juce::Image::ARGB, w, h, true);
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        look.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, highlighted, ticked, false, text, {}, nullptr, nullptr);
+        look.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, highlighted, ticked, hasSubMenu, text, {}, nullptr, nullptr);
         return image;
     }
 
@@ -216,17 +216,22 @@ TEST (TolvePresetComboBoxLookAndFeel, ItemsShowCategoriesWithAChevronAndLightThe
     const auto hasChevron = [&] (const juce::Image& item) { return ! isBlack (item, chevronArea); };
 
     // A category submenu, "User_category", is a header: "User" with the chevron at its right.
-    const auto category = drawItem (look, "User_category", false, false);
+    const auto category = drawItem (look, "User_category", false, false, 300, 46, true);
     const auto plainUser = drawItem (look, "User", false, false);
     EXPECT_TRUE (hasChevron (category));
     EXPECT_TRUE (sameColumns (category, plainUser, 0, chevronArea.getX()));
 
-    // Plain items have none: the submenu titled "User" (no presets yet) and a preset whose name
-    // holds "_", which shows whole.
+    // Plain items have none: the submenu titled "User" (no presets yet), a preset whose name
+    // holds "_", and presets named like a category, which all show whole.
     const auto underscored = drawItem (look, "Take_2", false, false);
-    EXPECT_FALSE (hasChevron (plainUser));
+    EXPECT_FALSE (hasChevron (drawItem (look, "User", false, false, 300, 46, true)));
     EXPECT_FALSE (hasChevron (underscored));
     EXPECT_GT (inkWidth (underscored), inkWidth (drawItem (look, "Take", false, false)));
+
+    const auto namedLikeACategory = drawItem (look, "Lead_category", false, false);
+    EXPECT_FALSE (hasChevron (namedLikeACategory));
+    EXPECT_FALSE (hasChevron (drawItem (look, "category", false, false)));
+    EXPECT_GT (inkWidth (namedLikeACategory), inkWidth (drawItem (look, "Lead", false, false)));
 
     // Fills: the current preset slot 112, a highlighted item 113, the others none; text
     // white on the current preset, light grey on the others.
