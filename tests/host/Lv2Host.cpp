@@ -75,20 +75,6 @@ namespace lv2host
     //==============================================================================
     namespace
     {
-        /** A node lilv hands over, freed when it goes. */
-        struct Node
-        {
-            explicit Node (LilvNode* n = nullptr) : node (n) {}
-            ~Node() { lilv_node_free (node); }
-            Node (const Node&) = delete;
-            Node& operator= (const Node&) = delete;
-
-            operator const LilvNode*() const { return node; }
-            explicit operator bool() const { return node != nullptr; }
-
-            LilvNode* node;
-        };
-
         /** The objects of the plug-in's patch:writable statements in the order its data files
             write them: RDF keeps no order, so lilv cannot tell it, but the files do. */
         std::vector<std::string> writablePropertiesInFileOrder (const LilvPlugin* plugin, const std::string& pluginUri)

@@ -44,6 +44,20 @@ namespace lv2host
         std::deque<std::string> uris; // the URI of id n at n - 1; a deque keeps them in place
     };
 
+    /** A node lilv hands over, freed when it goes. */
+    struct Node
+    {
+        explicit Node (LilvNode* n = nullptr) : node (n) {}
+        ~Node() { lilv_node_free (node); }
+        Node (const Node&) = delete;
+        Node& operator= (const Node&) = delete;
+
+        operator const LilvNode*() const { return node; }
+        explicit operator bool() const { return node != nullptr; }
+
+        LilvNode* node;
+    };
+
     /** A parameter as the plug-in's description declares it (patch:writable). */
     struct Parameter
     {

@@ -1,42 +1,18 @@
 #include "tests/host/Lv2UiHost.h"
 
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/instance-access/instance-access.h>
-#include <lv2/options/options.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
 namespace lv2ui
 {
-    UridMap::UridMap()
-    {
-        feature.handle = this;
-        feature.map = [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*> (handle)->map (uri); };
-    }
-
-    LV2_URID UridMap::map (const char* uri)
-    {
-        const auto [where, added] = ids.try_emplace (uri, (LV2_URID) ids.size() + 1);
-        return where->second;
-    }
+    using lv2host::Node;
 
     namespace
     {
-        /** A lilv node released when it goes. */
-        struct Node
-        {
-            explicit Node (LilvNode* n) : node (n) {}
-            ~Node() { lilv_node_free (node); }
-            Node (const Node&) = delete;
-            Node& operator= (const Node&) = delete;
-            LilvNode* node;
-        };
-
         std::string pathOf (const LilvNode* fileUri)
         {
             char* path = lilv_file_uri_parse (lilv_node_as_uri (fileUri), nullptr);
@@ -44,193 +20,30 @@ namespace lv2ui
             lilv_free (path);
             return result;
         }
+    }
 
-        const LV2_State_Interface* stateInterface (LilvInstance* instance)
-        {
-            return static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
-        }
+    void playSilence (lv2host::PluginInstance& plugin)
+    {
+        std::vector<std::vector<float>> inputs ((size_t) plugin.numInputs(), std::vector<float> (silenceBlock)),
+            outputs ((size_t) plugin.numOutputs(), std::vector<float> (silenceBlock));
+        plugin.run (inputs, outputs, silenceBlock);
     }
 
     //==============================================================================
-    Lv2Plugin::Lv2Plugin (const std::string& bundleFolder)
-    {
-        world = lilv_world_new();
-        const Node bundle (lilv_new_file_uri (world, nullptr, (bundleFolder + "/").c_str()));
-        lilv_world_load_bundle (world, bundle.node);
-
-        const auto* plugins = lilv_world_get_all_plugins (world);
-
-        if (lilv_plugins_size (plugins) != 1)
-        {
-            problem = "the bundle " + bundleFolder + " does not hold exactly one plug-in";
-            return;
-        }
-
-        plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
-
-        // The host's block bound, given as JUCE's LV2 client needs it: an option, with the
-        // bounded-block-length feature.
-        const auto intType = urids.map (LV2_ATOM__Int);
-        static const int32_t maxBlock = blockSize;
-        const LV2_Options_Option options[] {
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maxBlock },
-            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-        };
-        optionsStorage.assign (reinterpret_cast<const uint8_t*> (options), reinterpret_cast<const uint8_t*> (options) + sizeof (options));
-
-        featureStorage = { LV2_Feature { LV2_URID__map, &urids.feature },
-                           LV2_Feature { LV2_OPTIONS__options, optionsStorage.data() },
-                           LV2_Feature { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
-
-        for (auto& f : featureStorage)
-            features.push_back (&f);
-
-        features.push_back (nullptr);
-
-        instance = lilv_plugin_instantiate (plugin, 48000.0, features.data());
-
-        if (instance == nullptr)
-        {
-            problem = "the plug-in did not instantiate";
-            return;
-        }
-
-        const Node audioClass (lilv_new_uri (world, LV2_CORE__AudioPort));
-        const Node controlClass (lilv_new_uri (world, LV2_CORE__ControlPort));
-        const Node atomClass (lilv_new_uri (world, LV2_ATOM__AtomPort));
-        const Node inputClass (lilv_new_uri (world, LV2_CORE__InputPort));
-
-        const auto numPorts = lilv_plugin_get_num_ports (plugin);
-        std::vector<float> defaults (numPorts, 0.0f);
-        lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
-        audio.resize (numPorts);
-        controls.assign (numPorts, 0.0f);
-        atomBuffers.resize (numPorts);
-
-        for (uint32_t i = 0; i < numPorts; ++i)
-        {
-            const auto* port = lilv_plugin_get_port_by_index (plugin, i);
-
-            if (lilv_port_is_a (plugin, port, audioClass.node))
-            {
-                audio[i].assign (blockSize, 0.0f);
-                numAudioInputs += lilv_port_is_a (plugin, port, inputClass.node) ? 1 : 0;
-                lilv_instance_connect_port (instance, i, audio[i].data());
-            }
-            else if (lilv_port_is_a (plugin, port, controlClass.node))
-            {
-                controls[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
-                lilv_instance_connect_port (instance, i, &controls[i]);
-            }
-            else if (lilv_port_is_a (plugin, port, atomClass.node))
-            {
-                atomBuffers[i].assign (8192, 0);
-                auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atomBuffers[i].data());
-
-                if (lilv_port_is_a (plugin, port, inputClass.node))
-                {
-                    sequence->atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
-                    sequence->body = { 0, 0 };
-                }
-                else
-                {
-                    atomOutputs.push_back (i);
-                }
-
-                lilv_instance_connect_port (instance, i, sequence);
-            }
-        }
-
-        lilv_instance_activate (instance);
-    }
-
-    Lv2Plugin::~Lv2Plugin()
-    {
-        if (instance != nullptr)
-        {
-            lilv_instance_deactivate (instance);
-            lilv_instance_free (instance);
-        }
-
-        lilv_world_free (world);
-    }
-
-    std::string Lv2Plugin::uri() const
-    {
-        return plugin != nullptr ? lilv_node_as_uri (lilv_plugin_get_uri (plugin)) : "";
-    }
-
-    void Lv2Plugin::run()
-    {
-        // An output sequence offers its whole buffer to the plug-in before each run.
-        for (const auto i : atomOutputs)
-        {
-            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atomBuffers[i].data());
-            sequence->atom = { (uint32_t) (atomBuffers[i].size() * sizeof (uint64_t) - sizeof (LV2_Atom)),
-                               urids.map (LV2_ATOM__Chunk) };
-        }
-
-        lilv_instance_run (instance, blockSize);
-    }
-
-    SavedState Lv2Plugin::saveState()
-    {
-        SavedState state;
-        const auto* iface = stateInterface (instance);
-
-        if (iface == nullptr)
-            return state;
-
-        iface->save (lilv_instance_get_handle (instance),
-                     [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags)
-                     {
-                         static_cast<SavedState*> (handle)->properties[key] = { std::string (static_cast<const char*> (value), size), type, flags };
-                         return LV2_STATE_SUCCESS;
-                     },
-                     &state, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
-        return state;
-    }
-
-    bool Lv2Plugin::restoreState (const SavedState& state)
-    {
-        const auto* iface = stateInterface (instance);
-
-        if (iface == nullptr)
-            return false;
-
-        return iface->restore (lilv_instance_get_handle (instance),
-                               [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
-                               {
-                                   const auto& properties = static_cast<const SavedState*> (handle)->properties;
-                                   const auto found = properties.find (key);
-
-                                   if (found == properties.end())
-                                       return nullptr;
-
-                                   *size = found->second.value.size();
-                                   *type = found->second.type;
-                                   *flags = found->second.flags;
-                                   return found->second.value.data();
-                               },
-                               const_cast<SavedState*> (&state), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data())
-            == LV2_STATE_SUCCESS;
-    }
-
-    //==============================================================================
-    Lv2UiWindow::Lv2UiWindow (::Display* displayIn, Lv2Plugin& pluginIn)
+    Lv2UiWindow::Lv2UiWindow (::Display* displayIn, lv2host::PluginInstance& pluginIn)
         : display (displayIn), plugin (pluginIn)
     {
-        auto* uis = lilv_plugin_get_uis (plugin.plugin);
+        auto& bundle = lv2host::Bundle::get();
+        auto* uis = lilv_plugin_get_uis (bundle.plugin);
         const LilvUI* found = nullptr;
         const LilvNode* uiType = nullptr;
-        const Node x11 (lilv_new_uri (plugin.world, LV2_UI__X11UI));
+        const Node x11 (lilv_new_uri (bundle.world, LV2_UI__X11UI));
 
         LILV_FOREACH (uis, i, uis)
         {
             const auto* candidate = lilv_uis_get (uis, i);
 
-            if (lilv_ui_is_supported (candidate, suil_ui_supported, x11.node, &uiType) != 0)
+            if (lilv_ui_is_supported (candidate, suil_ui_supported, x11, &uiType) != 0)
             {
                 found = candidate;
                 break;
@@ -255,10 +68,10 @@ namespace lv2ui
 
         hostResize.handle = this;
         hostResize.ui_resize = requestSize;
-        featureStorage = { LV2_Feature { LV2_URID__map, &plugin.urids.feature },
+        featureStorage = { LV2_Feature { LV2_URID__map, &bundle.urids.mapFeature },
                            LV2_Feature { LV2_UI__parent, reinterpret_cast<void*> (hostWindow) },
                            LV2_Feature { LV2_UI__resize, &hostResize },
-                           LV2_Feature { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (plugin.instance) },
+                           LV2_Feature { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (plugin.lilvInstance()) },
                            LV2_Feature { LV2_UI__idleInterface, nullptr } };
 
         for (auto& f : featureStorage)
@@ -267,7 +80,7 @@ namespace lv2ui
         features.push_back (nullptr);
 
         host = suil_host_new ([] (SuilController, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, nullptr, nullptr);
-        ui = suil_instance_new (host, this, LV2_UI__X11UI, plugin.uri().c_str(), lilv_node_as_uri (lilv_ui_get_uri (found)),
+        ui = suil_instance_new (host, this, LV2_UI__X11UI, bundle.uri.c_str(), lilv_node_as_uri (lilv_ui_get_uri (found)),
                                 lilv_node_as_uri (uiType), pathOf (lilv_ui_get_bundle_uri (found)).c_str(),
                                 pathOf (lilv_ui_get_binary_uri (found)).c_str(), features.data());
         lilv_uis_free (uis);
@@ -327,7 +140,7 @@ namespace lv2ui
                 return false;
 
             idle();
-            plugin.run();
+            playSilence (plugin);
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
 

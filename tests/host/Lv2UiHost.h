@@ -1,24 +1,20 @@
 #pragma once
 
-// A small LV2 host for the plug-in's editor, made as Linux hosts make theirs: lilv
-// instantiates the plug-in from the built bundle, and suil loads its X11 UI into a window of
-// the host's own, gives it the host's features (the parent window, resize, instance access)
-// and calls its idle interface.
+// The UI half of the LV2 host, made as Linux hosts make theirs: the plug-in is an instance of
+// the LV2 host beside it (tests/host/Lv2Host.h, on lilv), and suil loads its X11 UI into a
+// window of the host's own, gives it the host's features (the parent window, resize, instance
+// access) and calls its idle interface.
 
-#include <lilv/lilv.h>
+#include "tests/host/Lv2Host.h"
+
 #include <lv2/core/lv2.h>
-#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
-#include <lv2/urid/urid.h>
 #include <suil/suil.h>
 
 #include <X11/Xlib.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,79 +23,22 @@ namespace lv2ui
 {
     using Size = std::pair<int, int>;
 
-    /** The host's URID map, one id per URI for the life of the host. */
-    class UridMap
-    {
-    public:
-        UridMap();
+    /** The length of the blocks playSilence plays: the instance's maximum block length must be
+        at least this. */
+    constexpr int silenceBlock = 512;
 
-        LV2_URID map (const char* uri);
-
-        LV2_URID_Map feature {};
-
-    private:
-        std::map<std::string, LV2_URID> ids;
-    };
-
-    /** The state the plug-in saves through its state interface: its properties by key. */
-    struct SavedState
-    {
-        struct Property
-        {
-            std::string value;
-            uint32_t type = 0;
-            uint32_t flags = 0;
-        };
-
-        std::map<uint32_t, Property> properties;
-    };
-
-    /** The plug-in from the bundle, instantiated at 48 kHz with its ports connected and
-        activated, as a host's track holds it. */
-    class Lv2Plugin
-    {
-    public:
-        /** bundleFolder is the built bundle (the folder holding manifest.ttl). */
-        explicit Lv2Plugin (const std::string& bundleFolder);
-        ~Lv2Plugin();
-
-        bool isValid() const { return instance != nullptr; }
-        std::string uri() const;
-        std::string problem;
-
-        /** How many audio inputs the plug-in has. */
-        int audioInputs() const { return numAudioInputs; }
-
-        /** Processes one block of silence, as a host's audio thread would between UI calls. */
-        void run();
-
-        SavedState saveState();
-        bool restoreState (const SavedState& state);
-
-        UridMap urids;
-        LilvWorld* world = nullptr;
-        const LilvPlugin* plugin = nullptr;
-        LilvInstance* instance = nullptr;
-
-    private:
-        static constexpr int blockSize = 512;
-        int numAudioInputs = 0;
-        std::vector<std::vector<float>> audio;
-        std::vector<float> controls;
-        std::vector<std::vector<uint64_t>> atomBuffers;
-        std::vector<uint32_t> atomOutputs;
-        std::array<LV2_Feature, 3> featureStorage {};
-        std::vector<const LV2_Feature*> features;
-        std::vector<uint8_t> optionsStorage;
-    };
+    /** Plays one block of silence through the plug-in, as a host's audio thread does between
+        the UI's calls (the plug-in's editor hears from it then). */
+    void playSilence (lv2host::PluginInstance& plugin);
 
     /** The plug-in's X11 UI in a top-level window of the host's own on the display: suil
         loads it from the bundle, the host's window is its parent. The host takes every size
-        the UI asks for (ui:resize) and tells the UI when it changes its window's size. */
+        the UI asks for (ui:resize) and tells the UI when it changes its window's size. While
+        it waits for the UI, it plays the plug-in blocks of silence (playSilence). */
     class Lv2UiWindow
     {
     public:
-        Lv2UiWindow (::Display* display, Lv2Plugin& plugin);
+        Lv2UiWindow (::Display* display, lv2host::PluginInstance& plugin);
         /** Frees the UI, then destroys the host's window, in the order hosts close a UI. */
         ~Lv2UiWindow();
 
@@ -131,7 +70,7 @@ namespace lv2ui
         static int requestSize (LV2UI_Feature_Handle handle, int width, int height);
 
         ::Display* display;
-        Lv2Plugin& plugin;
+        lv2host::PluginInstance& plugin;
         SuilHost* host = nullptr;
         SuilInstance* ui = nullptr;
         const LV2UI_Idle_Interface* idleInterface = nullptr;

@@ -6,25 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/Lv2TestSupport.h"
 #include "tests/host/Lv2UiHost.h"
-#include "tests/host/PluginStateText.h"
-#include "tests/host/Vst3Host.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/XTestDisplay.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
-#include <lv2/atom/atom.h>
 #include <png.h>
-
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -38,107 +34,38 @@ namespace Steinberg
 
 namespace
 {
-    /** Keeps the editors' news check off the network: the maker's settings in the private
-        home name a closed port of this machine as the feed. */
-    struct NewsFeedOnAClosedPort : testing::Environment
-    {
-        void SetUp() override
-        {
-            const auto folder = std::filesystem::path (std::getenv ("HOME")) / ".config" / "Vantic DSP";
-            std::filesystem::create_directories (folder);
-            std::ofstream (folder / "Settings.xml") << "<Data news_feed_address=\"http://127.0.0.1:9\"/>\n";
-        }
-    };
-
-    const auto* const newsEnvironment = testing::AddGlobalTestEnvironment (new NewsFeedOnAClosedPort);
     // The atoms a desktop's window manager makes, which the UI's toolkit names in its windows'
     // properties; Xvfb alone has none.
     const auto* const atomsEnvironment = testing::AddGlobalTestEnvironment (new shelltest::WindowManagerAtoms);
 
-    // JUCE's own base64 form of a block, which its LV2 client stores the plug-in's state in:
-    // the byte count, a dot, then six bits a character, least significant bits first.
-    const std::string juceBase64Alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-
-    std::vector<char> fromJuceBase64 (const std::string& text)
-    {
-        const auto dot = text.find ('.');
-        const auto size = (size_t) std::strtoul (text.c_str(), nullptr, 10);
-        std::vector<char> bytes;
-        uint32_t bits = 0, count = 0;
-
-        for (auto i = dot + 1; i < text.size() && text[i] != 0 && bytes.size() < size; ++i)
-        {
-            bits |= (uint32_t) juceBase64Alphabet.find (text[i]) << count;
-
-            if ((count += 6) >= 8)
-            {
-                bytes.push_back ((char) (bits & 0xff));
-                bits >>= 8;
-                count -= 8;
-            }
-        }
-
-        return bytes;
-    }
-
-    std::string toJuceBase64 (const std::vector<char>& bytes)
-    {
-        auto text = std::to_string (bytes.size()) + ".";
-        uint32_t bits = 0, count = 0;
-
-        for (auto byte : bytes)
-        {
-            bits |= (uint32_t) (uint8_t) byte << count;
-
-            for (count += 8; count >= 6; count -= 6, bits >>= 6)
-                text += juceBase64Alphabet[bits & 63];
-        }
-
-        if (count > 0)
-            text += juceBase64Alphabet[bits & 63];
-
-        return text;
-    }
-
-    /** The plug-in's state text (its XML) in an LV2 state: the one string property. */
-    SavedState::Property* stateString (SavedState& state, Lv2Plugin& plugin)
-    {
-        for (auto& [key, property] : state.properties)
-            if (property.type == plugin.urids.map (LV2_ATOM__String))
-                return &property;
-
-        return nullptr;
-    }
-
     /** The editor's size as the plug-in's state holds it (it writes its size there after
         every resize). */
-    Size storedEditorSize (Lv2Plugin& plugin)
+    Size storedEditorSize (lv2host::PluginInstance& plugin)
     {
-        auto state = plugin.saveState();
-        const auto* text = stateString (state, plugin);
+        const auto bytes = lv2test::bytesOf (plugin.store());
 
-        if (text == nullptr)
+        if (bytes.empty())
             return { -1, -1 };
 
-        const auto xml = pluginstate::splitState (fromJuceBase64 (text->value)).text;
+        const auto xml = pluginstate::splitState (bytes).text;
         return { std::atoi (pluginstate::attribute (xml, "lastUIWidth").c_str()), std::atoi (pluginstate::attribute (xml, "lastUIHeight").c_str()) };
     }
 
     /** Restores the plug-in's own state with another stored editor size, as a host restores
         a session saved with the editor at that size. */
-    bool restoreWithEditorSize (Lv2Plugin& plugin, Size size)
+    bool restoreWithEditorSize (lv2host::PluginInstance& plugin, Size size)
     {
-        auto state = plugin.saveState();
-        auto* text = stateString (state, plugin);
+        auto state = plugin.store();
+        const auto bytes = lv2test::bytesOf (state);
 
-        if (text == nullptr)
+        if (bytes.empty())
             return false;
 
-        const auto parts = pluginstate::splitState (fromJuceBase64 (text->value));
+        const auto parts = pluginstate::splitState (bytes);
         auto xml = pluginstate::withAttribute (parts.text, "lastUIWidth", std::to_string (size.first).c_str());
         xml = pluginstate::withAttribute (xml, "lastUIHeight", std::to_string (size.second).c_str());
-        text->value = toJuceBase64 (pluginstate::joinState (xml, parts.trailer)) + '\0';
-        return plugin.restoreState (state);
+        state[lv2test::stateKey()] = lv2test::stateOfBytes (pluginstate::joinState (xml, parts.trailer)).at (lv2test::stateKey());
+        return plugin.retrieve (state) == LV2_STATE_SUCCESS;
     }
 
     //==============================================================================
@@ -310,7 +237,9 @@ namespace
         void SetUp() override
         {
             ASSERT_NE (display, nullptr) << "no X display";
-            ASSERT_TRUE (plugin.isValid()) << plugin.problem;
+            ASSERT_TRUE (plugin.isValid()) << lv2host::Bundle::get().loadError;
+            // Started, as a host's track holds it.
+            plugin.activate();
         }
 
         void TearDown() override
@@ -335,11 +264,11 @@ namespace
 
         Picture pictureOf (Lv2UiWindow& window)
         {
-            return settledPicture (display, window.screenPosition(), window.widgetSize(), [&] { window.idle(); plugin.run(); });
+            return settledPicture (display, window.screenPosition(), window.widgetSize(), [&] { window.idle(); playSilence (plugin); });
         }
 
         ::Display* display = ::XOpenDisplay (nullptr);
-        Lv2Plugin plugin { buildpaths::lv2Bundle };
+        lv2host::PluginInstance plugin { 48000.0, silenceBlock };
     };
 }
 
@@ -386,7 +315,7 @@ TEST_F (Lv2Editor, LooksLikeTheVst3EditorAtTwoSizes)
     // The VST3 build on a track like the LV2's: the same number of inputs, playing.
     vst3host::PluginInstance vst3 (vst3host::componentUid());
     ASSERT_TRUE (vst3.isValid()) << vst3host::Bundle::get().loadError;
-    ASSERT_TRUE (vst3.setArrangement (plugin.audioInputs() == 1 ? Steinberg::Vst::SpeakerArr::kMono : Steinberg::Vst::SpeakerArr::kStereo,
+    ASSERT_TRUE (vst3.setArrangement (plugin.numInputs() == 1 ? Steinberg::Vst::SpeakerArr::kMono : Steinberg::Vst::SpeakerArr::kStereo,
                                       Steinberg::Vst::SpeakerArr::kStereo));
     ASSERT_TRUE (vst3.start (48000.0, 512));
 
@@ -443,7 +372,7 @@ TEST_F (Lv2Editor, ClosesAndReopensWithoutAnXError)
     // What the UI's toolkit still had on its way to the server when it closed.
     for (int i = 0; i < 20; ++i)
     {
-        plugin.run();
+        playSilence (plugin);
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 

@@ -8,8 +8,6 @@ namespace buildpaths
 {
     /** The built stand-alone app. */
     extern const char* const standaloneApp;
-    /** The built LV2 bundle (the folder holding its manifest). */
-    extern const char* const lv2Bundle;
     /** Where the LV2 editor tests write their pictures. */
     extern const char* const lv2UiPictures;
     /** The built VST3 plug-in's binary inside its bundle. */
