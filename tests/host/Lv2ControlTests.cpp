@@ -11,16 +11,6 @@ using namespace pluginstate;
 
 namespace
 {
-    class Lv2ControlTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_NE (Bundle::get().plugin, nullptr) << Bundle::get().loadError;
-            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
-        }
-    };
-
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -70,7 +60,7 @@ namespace
     }
 }
 
-using Lv2Control = Lv2ControlTest;
+using Lv2Control = BothBuildsLoaded;
 
 TEST_F (Lv2Control, APatchSetInsideARunSoundsExactlyAsAHostSplitAtItsFrame)
 {

@@ -11,16 +11,6 @@ using namespace lv2test;
 
 namespace
 {
-    class Lv2BundleTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_NE (Bundle::get().plugin, nullptr) << Bundle::get().loadError;
-            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
-        }
-    };
-
     /** The LV2 unit a VST3 unit text stands for; units the product does not use are left out. */
     std::string lv2UnitFor (const std::string& vst3Units)
     {
@@ -38,7 +28,7 @@ namespace
     }
 }
 
-using Lv2Bundle = Lv2BundleTest;
+using Lv2Bundle = BothBuildsLoaded;
 
 TEST_F (Lv2Bundle, HasOneAudioInputTwoOutputsAndTheControlPortsHostsDrive)
 {
@@ -113,14 +103,7 @@ TEST_F (Lv2Bundle, ParametersAreTheVst3sEighteenWithTheirNamesRangesDefaultsUnit
         EXPECT_EQ (p.uri.find ("studioEnv"), std::string::npos) << p.uri;
 }
 
-namespace
-{
-    class Lv2InstanceTest : public Lv2BundleTest
-    {
-    };
-}
-
-using Lv2Instance = Lv2InstanceTest;
+using Lv2Instance = BothBuildsLoaded;
 
 TEST_F (Lv2Instance, ReportsTheVst3sLatencyAtEveryRate)
 {

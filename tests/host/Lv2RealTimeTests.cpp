@@ -13,16 +13,6 @@ using namespace lv2test;
 
 namespace
 {
-    class Lv2RealTimeTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_NE (Bundle::get().plugin, nullptr) << Bundle::get().loadError;
-            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
-        }
-    };
-
     constexpr double rate = 48000.0;
     constexpr int maxBlock = 512;
 
@@ -49,7 +39,7 @@ namespace
     }
 }
 
-using Lv2RealTime = Lv2RealTimeTest;
+using Lv2RealTime = BothBuildsLoaded;
 
 TEST_F (Lv2RealTime, RunAllocatesNothingAfterTheFirstCallsTakesNoLockButItsParametersOwnAndPlaysEveryBlockLength)
 {

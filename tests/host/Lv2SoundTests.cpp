@@ -7,16 +7,6 @@ using namespace lv2test;
 
 namespace
 {
-    class Lv2SoundTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_NE (Bundle::get().plugin, nullptr) << Bundle::get().loadError;
-            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
-        }
-    };
-
     /** A sound away from the defaults, set before the first sample: more gain, the boost,
         a brighter tone, the gate in use and the cabinet's blend moved. */
     const std::vector<Change> aSound {
@@ -26,7 +16,7 @@ namespace
     };
 }
 
-using Lv2Sound = Lv2SoundTest;
+using Lv2Sound = BothBuildsLoaded;
 
 TEST_F (Lv2Sound, AGuitarRendersAsThroughTheVst3AtEveryRateAndBlockLength)
 {

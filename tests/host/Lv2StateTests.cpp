@@ -15,16 +15,6 @@ using namespace pluginstate;
 
 namespace
 {
-    class Lv2StateTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_NE (Bundle::get().plugin, nullptr) << Bundle::get().loadError;
-            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
-        }
-    };
-
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -49,7 +39,7 @@ namespace
     }
 }
 
-using Lv2State = Lv2StateTest;
+using Lv2State = BothBuildsLoaded;
 
 TEST_F (Lv2State, RoundTripsByteForByteThroughASessionWithItsSoundPresetNameMarkAndEditorSize)
 {

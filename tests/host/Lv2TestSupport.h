@@ -28,6 +28,18 @@ namespace lv2test
 {
     using Channels = std::vector<std::vector<float>>;
 
+    /** The tests' fixture: the LV2 bundle and the VST3 beside it loaded, or the test fails
+        saying why. */
+    class BothBuildsLoaded : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (lv2host::Bundle::get().plugin, nullptr) << lv2host::Bundle::get().loadError;
+            ASSERT_NE (vst3host::Bundle::get().module, nullptr) << vst3host::Bundle::get().loadError;
+        }
+    };
+
     /** A mono source of `length` samples of the guitar-like signal. */
     inline std::vector<float> guitar (double rate, size_t length)
     {
