@@ -10,17 +10,20 @@ namespace
     }
 
     const juce::String fffd = juce::String::charToString (PresetNames::replacementCharacter);
+
+    /** A row of a table of names: what it shows, the name given and the text expected. */
+    template <typename Name>
+    struct NameCase
+    {
+        const char* what;
+        Name given;
+        juce::String expected;
+    };
 }
 
 TEST (PresetNames, FileNameBytesBecomeTextWithOneReplacementPerBrokenStretch)
 {
-    struct Case
-    {
-        const char* what;
-        std::string bytes;
-        juce::String expected;
-    };
-    const Case cases[] = {
+    const NameCase<std::string> cases[] = {
         { "ASCII", "Lead 2", "Lead 2" },
         { "two-byte characters", "Z\xc3\xbcrich", text ("Z\xc3\xbcrich") },
         { "a four-byte character", "Riff \xf0\x9f\x8e\xb8", text ("Riff \xf0\x9f\x8e\xb8") },
@@ -40,7 +43,7 @@ TEST (PresetNames, FileNameBytesBecomeTextWithOneReplacementPerBrokenStretch)
 
     for (const auto& c : cases)
     {
-        const auto name = PresetNames::fromFileNameBytes (c.bytes.data(), c.bytes.size());
+        const auto name = PresetNames::fromFileNameBytes (c.given.data(), c.given.size());
         EXPECT_EQ (name, c.expected) << c.what;
         EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), (int) name.getNumBytesAsUTF8())) << c.what;
     }
@@ -48,13 +51,7 @@ TEST (PresetNames, FileNameBytesBecomeTextWithOneReplacementPerBrokenStretch)
 
 TEST (PresetNames, ControlDirectionAndReplacementCharactersAreShownAsPlaceholders)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String name;
-        juce::String shown;
-    };
-    const Case cases[] = {
+    const NameCase<juce::String> cases[] = {
         { "a right-to-left override", text ("rtl\xe2\x80\xaelmx.exe"), "rtl<U+202E>lmx.exe" },
         { "an escape sequence", "esc\x1b[31mred", "esc<U+001B>[31mred" },
         { "a newline and a carriage return", "two\nlines\r", "two<U+000A>lines<U+000D>" },
@@ -70,7 +67,7 @@ TEST (PresetNames, ControlDirectionAndReplacementCharactersAreShownAsPlaceholder
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (PresetNames::shownAs (c.name), c.shown) << c.what;
-        EXPECT_EQ (PresetNames::needsPlaceholders (c.name), c.shown != c.name) << c.what;
+        EXPECT_EQ (PresetNames::shownAs (c.given), c.expected) << c.what;
+        EXPECT_EQ (PresetNames::needsPlaceholders (c.given), c.expected != c.given) << c.what;
     }
 }
