@@ -34,6 +34,38 @@ function start_engine()
     if AudioEngine:start(false) ~= 0 then fail("the engine did not start") end
 end
 
+-- A track of 2 outputs with an input per port named, each fed by that port, armed to record.
+-- strict (true or false) sets its Strict I/O; without it the track keeps what Ardour gives a
+-- track made through Lua (off).
+function new_recording_track(name, inputs, strict)
+    local track = Session:new_audio_track(#inputs, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
+        ARDOUR.TrackMode.Normal, false):front()
+    if strict ~= nil then track:set_strict_io(strict) end
+    for i, port in ipairs(inputs) do
+        track:input():audio(i - 1):connect(port)
+    end
+    track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+    return track
+end
+
+-- Records the armed tracks for a number of seconds (a region each), then stops.
+function record_for(seconds)
+    Session:maybe_enable_record(false)
+    Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+    sleep(seconds)
+    Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    sleep(1)
+    Session:disable_record(false, false)
+end
+
+-- Puts Morvalden in the format first on the track; returns the plug-in.
+function insert_morvalden(track, format)
+    local plugin = ARDOUR.LuaAPI.new_plugin(Session, format.id, format.type, "")
+    if plugin:isnil() then fail("Ardour did not find Morvalden " .. format.name) end
+    if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then fail("could not insert into " .. track:name()) end
+    return plugin
+end
+
 function track_name(format, kind)
     return format.name .. " " .. kind.name
 end

@@ -18,24 +18,13 @@ local audio = ARDOUR.DataType("audio")
 local tracks = {}
 for _, format in ipairs(FORMATS) do
     for _, kind in ipairs(TRACKS) do
-        local track = Session:new_audio_track(#kind.inputs, 2, nil, 1, track_name(format, kind),
-            ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false):front()
-        track:set_strict_io(io_mode == "strict")
-        for i, port in ipairs(kind.inputs) do
-            track:input():audio(i - 1):connect(port)
-        end
-        track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+        local track = new_recording_track(track_name(format, kind), kind.inputs, io_mode == "strict")
         tracks[#tracks + 1] = { track = track, format = format, kind = kind }
     end
 end
 
 -- Four seconds of the sines, recorded as regions.
-Session:maybe_enable_record(false)
-Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-sleep(4)
-Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-sleep(1)
-Session:disable_record(false, false)
+record_for(4)
 
 local function pins(map, count, arrow)
     local wired = {}
@@ -51,10 +40,7 @@ for _, entry in ipairs(tracks) do
     local track = entry.track
     track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
     if track:playlist():region_list():size() ~= 1 then fail("nothing recorded on " .. track:name()) end
-    local plugin = ARDOUR.LuaAPI.new_plugin(Session, entry.format.id, entry.format.type, "")
-    if plugin:isnil() then fail("Ardour did not find Morvalden " .. entry.format.name) end
-    if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then fail("could not insert into " .. track:name()) end
-    local insert = plugin:to_insert()
+    local insert = insert_morvalden(track, entry.format):to_insert()
     local lines = {}
     for instance = 0, insert:get_count() - 1 do
         lines[#lines + 1] = string.format("instance %d: %s; out %s", instance + 1,

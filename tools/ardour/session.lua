@@ -30,23 +30,13 @@ if mode == "save" then
     if not create_session(session_folder, name, RATE) then fail("no session") end
     local tracks = {}
     for _, format in ipairs(FORMATS) do
-        local track = Session:new_audio_track(1, 2, nil, 1, format.name, ARDOUR.PresentationInfo.max_order,
-            ARDOUR.TrackMode.Normal, false):front()
-        track:input():audio(0):connect("system:capture_1")
-        track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+        local track = new_recording_track(format.name, { "system:capture_1" })
         tracks[#tracks + 1] = { track = track, format = format }
     end
-    Session:maybe_enable_record(false)
-    Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-    sleep(4)
-    Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-    sleep(1)
-    Session:disable_record(false, false)
+    record_for(4)
     for _, entry in ipairs(tracks) do
         entry.track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
-        local plugin = ARDOUR.LuaAPI.new_plugin(Session, entry.format.id, entry.format.type, "")
-        if plugin:isnil() then fail("Ardour did not find Morvalden " .. entry.format.name) end
-        entry.track:add_processor_by_index(plugin, 0, nil, true)
+        local plugin = insert_morvalden(entry.track, entry.format)
         for _, knob in ipairs(KNOBS) do
             local control, value = knob_control(entry.format, plugin:to_insert(), knob)
             control:set_value(value, PBD.GroupControlDisposition.NoGroup)
