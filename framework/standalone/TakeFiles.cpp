@@ -34,8 +34,7 @@ namespace
 
     constexpr const char* keptMark = "-kept-";
 
-    /** A file's name as the bytes of its path after the last separator. File::getFileName()
-        reads the path as text, where bytes that are not UTF-8 may read as a separator. */
+    /** A file's name as the bytes of its path after the last separator. */
     juce::String nameOf (const juce::File& file)
     {
         const auto* path = file.getFullPathName().toRawUTF8();
@@ -43,8 +42,8 @@ namespace
         return juce::String (juce::CharPointer_UTF8 (separator != nullptr ? separator + 1 : path));
     }
 
-    /** True when every byte of the name is ASCII, as in every name given here. Bytes that are
-        not UTF-8 can read as any of them: 0xB1 reads as "1", 0xC1 0xA1 as "a". */
+    /** True when every byte of the name is ASCII, as in every name given here: a name in other
+        bytes was not given here, whatever it may read as. */
     bool isAscii (const juce::String& name)
     {
         return juce::CharPointer_ASCII::isValidString (name.toRawUTF8(), std::numeric_limits<int>::max());

@@ -849,11 +849,12 @@ TEST (RecordingManager, ALeftTakeThatACutOffKeepPutInRecordingsIsRemovedAndNoOth
 
 TEST (RecordingManager, TheLinkLeavesFilesWhoseNamesAreNotUtf8Alone)
 {
-    // Whole takes under names another program gave them, in bytes that are not UTF-8. Read as
-    // text, some say a take's name ("TmpRec-\xb1\xb2-\xc1\xa1.wav" reads "TmpRec-12-a.wav")
-    // or a separator before one, and one in the recordings folder a keep's hidden copy; the long
-    // ones are what JUCE's walk of a folder turned into text by writing past its end. A marked
-    // take whose copy is nowhere has the link look through the recordings folder as well.
+    // Whole takes under names another program gave them, in bytes that are not UTF-8. Read
+    // leniently (each stray byte as its low seven bits), some say a take's name
+    // ("TmpRec-\xb1\xb2-\xc1\xa1.wav" reads "TmpRec-12-a.wav") or a separator before one, and
+    // one in the recordings folder a keep's hidden copy; the long ones show a copy of a name that
+    // runs past its text. A marked take whose copy is nowhere has the link look through the
+    // recordings folder as well.
     const auto takeFolder = Recorder::getTemporaryRecordingFolder();
     ASSERT_TRUE (takeFolder.createDirectory());
     const auto take = recordedTake (4);

@@ -100,9 +100,8 @@ namespace statetest
         return ::access (presetFolderPath (fileName).c_str(), F_OK) == 0;
     }
 
-    /** Removes every file (not folders) of the presets folder through the bytes of its name.
-        JUCE's own walk of a folder reads names as text and passes over a name of bytes that
-        are not UTF-8 but read as dots (0xAE reads as "."), so it cannot empty every folder. */
+    /** Removes every file (not folders) of the presets folder through the bytes of its name,
+        whatever those bytes are. */
     inline void removePresetFilesByTheirBytes()
     {
         const auto folder = presetFolder().getFullPathName().toStdString();
