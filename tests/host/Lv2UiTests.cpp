@@ -15,6 +15,7 @@
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <png.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,10 +27,11 @@
 
 using namespace lv2ui;
 
-// The SDK's sources that ship with JUCE do not define the window frame's interface id.
+// The SDK's sources that ship with JUCE do not define the window frame's interface ids.
 namespace Steinberg
 {
     DEF_CLASS_IID (IPlugFrame)
+    DEF_CLASS_IID (Linux::IRunLoop)
 }
 
 namespace
@@ -167,9 +169,13 @@ namespace
     std::filesystem::path pictureFolder() { return buildpaths::lv2UiPictures; }
 
     //==============================================================================
-    /** The VST3 build's editor in a host window of its own at (40, 40), as a VST3 host shows
-        it: the view attached to an X11 window, every size the view asks for taken. */
-    class Vst3EditorWindow final : public Steinberg::U::Implements<Steinberg::U::Directly<Steinberg::IPlugFrame>>
+    /** The VST3 build's editor in a host window of its own at (40, 40), as a Linux VST3 host
+        shows it: the view attached to an X11 window, every size the view asks for taken, and
+        the host's run loop offered with the frame. The plug-in then does its editor's work on
+        the thread that turns that loop (this one, in idle()), as in a DAW; without a run loop
+        it would run its own message thread beside the calls made here, and a resize from here
+        could cross the editor's own one-time resize. */
+    class Vst3EditorWindow final : public Steinberg::U::Implements<Steinberg::U::Directly<Steinberg::IPlugFrame, Steinberg::Linux::IRunLoop>>
     {
     public:
         Vst3EditorWindow (::Display* displayIn, Steinberg::Vst::IEditController& controller) : display (displayIn)
@@ -215,6 +221,38 @@ namespace
             view->onSize (&rect);
         }
 
+        /** Whether the plug-in has taken the host's loop for its editor's work. */
+        bool runsOnTheHostsLoop() const { return ! handlers.empty(); }
+
+        /** One turn of the host's loop: the handlers of the descriptors that can be read,
+            then the timers that are due. A handler may register or unregister others. */
+        void idle()
+        {
+            auto ready = handlers;
+            std::vector<pollfd> fds;
+
+            for (const auto& h : ready)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+
+            if (! fds.empty() && ::poll (fds.data(), fds.size(), 0) > 0)
+                for (size_t i = 0; i < fds.size(); ++i)
+                    if ((fds[i].revents & POLLIN) != 0 && isRegistered (ready[i]))
+                        ready[i].handler->onFDIsSet (ready[i].fd);
+
+            const auto now = std::chrono::steady_clock::now();
+            auto due = timers;
+
+            for (auto& t : due)
+                if (t.next <= now && isRegistered (t.handler))
+                {
+                    for (auto& registered : timers)
+                        if (registered.handler == t.handler)
+                            registered.next = now + t.interval;
+
+                    t.handler->onTimer();
+                }
+        }
+
         Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* v, Steinberg::ViewRect* size) override
         {
             ::XResizeWindow (display, window, (unsigned) size->getWidth(), (unsigned) size->getHeight());
@@ -222,11 +260,67 @@ namespace
             return v->onSize (size);
         }
 
+        Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override
+        {
+            if (handler == nullptr)
+                return Steinberg::kInvalidArgument;
+
+            handlers.push_back ({ handler, fd });
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override
+        {
+            std::erase_if (handlers, [handler] (const auto& h) { return h.handler == handler; });
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler* handler, Steinberg::Linux::TimerInterval milliseconds) override
+        {
+            if (handler == nullptr)
+                return Steinberg::kInvalidArgument;
+
+            const auto interval = std::chrono::milliseconds (std::max<Steinberg::Linux::TimerInterval> (milliseconds, 1));
+            timers.push_back ({ handler, interval, std::chrono::steady_clock::now() + interval });
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler* handler) override
+        {
+            std::erase_if (timers, [handler] (const auto& t) { return t.handler == handler; });
+            return Steinberg::kResultTrue;
+        }
+
         Steinberg::IPlugView* view = nullptr;
 
     private:
+        struct Handler
+        {
+            Steinberg::Linux::IEventHandler* handler;
+            Steinberg::Linux::FileDescriptor fd;
+        };
+
+        struct Timer
+        {
+            Steinberg::Linux::ITimerHandler* handler;
+            std::chrono::milliseconds interval;
+            std::chrono::steady_clock::time_point next;
+        };
+
+        bool isRegistered (const Handler& h) const
+        {
+            return std::any_of (handlers.begin(), handlers.end(), [&] (const auto& r) { return r.handler == h.handler && r.fd == h.fd; });
+        }
+
+        bool isRegistered (Steinberg::Linux::ITimerHandler* handler) const
+        {
+            return std::any_of (timers.begin(), timers.end(), [handler] (const auto& t) { return t.handler == handler; });
+        }
+
         ::Display* display;
         ::Window window = 0;
+        std::vector<Handler> handlers;
+        std::vector<Timer> timers;
     };
 
 
@@ -335,8 +429,9 @@ TEST_F (Lv2Editor, LooksLikeTheVst3EditorAtTwoSizes)
         {
             Vst3EditorWindow window (display, *vst3.controller);
             ASSERT_NE (window.view, nullptr);
+            ASSERT_TRUE (window.runsOnTheHostsLoop());
             window.resize (size.first, size.second);
-            vst3Picture = settledPicture (display, { 40, 40 }, size, [] {});
+            vst3Picture = settledPicture (display, { 40, 40 }, size, [&] { window.idle(); });
         }
 
         EXPECT_TRUE (lv2Picture.savePng (pictureFolder() / ("lv2_editor_" + name + ".png")));
