@@ -6,10 +6,11 @@
 #     own apt configuration is left alone
 #   - applies our small patches to the unpacked JUCE tree
 #
-# Usage: tools/setup.sh [--assets] [--train] [--ardour]
+# Usage: tools/setup.sh [--assets] [--train] [--ardour] [--jalv]
 #   --assets  also install what the asset generators under resources/ need
 #   --train   also install what the neural-model training under tools/train/ needs
 #   --ardour  also install Debian's Ardour, for the by-hand checks in tools/ardour/
+#   --jalv    also install Debian's jalv and JACK, to open the LV2 editor by hand (tools/jalv/)
 # Safe to run again: every step is skipped when already done.
 set -euo pipefail
 
@@ -19,11 +20,13 @@ deps="$here/deps"
 want_assets=0
 want_train=0
 want_ardour=0
+want_jalv=0
 for arg in "$@"; do
     case "$arg" in
         --assets) want_assets=1 ;;
         --train)  want_train=1 ;;
         --ardour) want_ardour=1 ;;
+        --jalv)   want_jalv=1 ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac
 done
@@ -42,11 +45,13 @@ asset_packages=(python3 python3-numpy python3-scipy python3-cairo python3-pil fo
 train_packages=(python3 python3-torch python3-numpy python3-scipy)
 # Ardour is large (about 100 MB installed with its libraries); only the checks by hand use it.
 ardour_packages=(ardour sox)
+jalv_packages=(jalv jackd2)
 
 packages=("${build_packages[@]}")
 (( want_assets )) && packages+=("${asset_packages[@]}")
 (( want_train )) && packages+=("${train_packages[@]}")
 (( want_ardour )) && packages+=("${ardour_packages[@]}")
+(( want_jalv )) && packages+=("${jalv_packages[@]}")
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"
