@@ -142,6 +142,7 @@ TEST_F (Lv2RealTime, RunAllocatesNothingAfterTheFirstCallsTakesNoLockButItsParam
                                                                         return;
 
                                                                     EXPECT_EQ (p.allocationsInLastRun, 0u) << "block at " << start;
+                                                                    ASSERT_EQ (p.locksTakenInLastRun.size(), p.locksInLastRun) << "block at " << start << ": locks beyond those noted";
                                                                     const std::set<const void*> taken (p.locksTakenInLastRun.begin(), p.locksTakenInLastRun.end());
 
                                                                     if (blocks <= firstBlockOfAll)

@@ -8,6 +8,7 @@ namespace
 
     thread_local bool counting = false;
     thread_local std::size_t taken = 0;
+    thread_local std::size_t notedFrom = 0; // the count when the outermost open counter started
     thread_local const void* noted[maxNoted];
 
     [[gnu::noinline]] void countedLock() noexcept { asm volatile(""); }
@@ -16,7 +17,11 @@ namespace
     {
         if (counting)
         {
-            noted[taken % maxNoted] = lock;
+            // The first ones since the outermost counter started are kept; later ones are only
+            // counted.
+            if (taken - notedFrom < maxNoted)
+                noted[taken - notedFrom] = lock;
+
             ++taken;
             countedLock(); // a place for a debugger to stop
         }
@@ -59,6 +64,10 @@ extern "C"
 
 LockCounter::LockCounter() : start (taken), wasCounting (counting)
 {
+    if (! counting)
+        notedFrom = taken;
+
+    from = notedFrom;
     counting = true;
 }
 
@@ -69,8 +78,8 @@ std::vector<const void*> LockCounter::locks() const
 {
     std::vector<const void*> result;
 
-    for (auto i = start; i < taken && i < start + maxNoted; ++i)
-        result.push_back (noted[i % maxNoted]);
+    for (auto i = start; i < taken && i - from < maxNoted; ++i)
+        result.push_back (noted[i - from]);
 
     return result;
 }

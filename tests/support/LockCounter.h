@@ -21,10 +21,12 @@ public:
 
     std::size_t count() const;
 
-    /** The locks taken, by address, in the order they were taken: the first 256 of them. */
+    /** The locks taken, by address, in the order they were taken: those among the first 256
+        since the outermost open counter started; a test that wants them all checks that
+        count() is their number. */
     std::vector<const void*> locks() const;
 
 private:
-    std::size_t start;
+    std::size_t start, from;
     bool wasCounting;
 };
