@@ -147,7 +147,7 @@ namespace PresetNames
 
     bool needsPlaceholder (juce::juce_wchar c)
     {
-        return c < 0x20 || c == 0x7f || c == replacementCharacter || StateFiles::isInvisibleOrFormatCharacter (c);
+        return c == replacementCharacter || StateFiles::isControlOrInvisible (c);
     }
 
     bool needsPlaceholders (const juce::String& name)

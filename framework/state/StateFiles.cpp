@@ -238,6 +238,11 @@ namespace StateFiles
         return false;
     }
 
+    bool isControlOrInvisible (juce::juce_wchar c)
+    {
+        return c < 0x20 || c == 0x7f || isInvisibleOrFormatCharacter (c);
+    }
+
     bool isSafeFileStem (const juce::String& name)
     {
         if (name.isEmpty() || name.getNumBytesAsUTF8() > 200)
@@ -250,7 +255,7 @@ namespace StateFiles
         {
             const auto c = p.getAndAdvance();
 
-            if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || isInvisibleOrFormatCharacter (c))
+            if (isControlOrInvisible (c) || c == '/' || c == '\\' || c == ':' || c == '*')
                 return false;
         }
 

@@ -26,6 +26,9 @@ namespace StateFiles
         override, for one, shows "x" U+202E "lmx.exe" as "xexe.xml". */
     bool isInvisibleOrFormatCharacter (juce::juce_wchar c);
 
+    /** A control character (C0 or DEL) or one of the above: nothing a name can show as it is. */
+    bool isControlOrInvisible (juce::juce_wchar c);
+
     /** True when name can be used as a file name inside a folder without leaving it or
         clashing with how files are listed and marked: not empty, at most 200 bytes of UTF-8,
         no path separators, no control characters, no invisible characters that change how

@@ -174,7 +174,7 @@ void PresetManagerComponent::setPresetMenuText (const juce::String& name)
     // A listed preset is chosen (and loaded through the list's change handler); the current
     // preset's own name is shown as it is. Any other name names no preset to load, and is
     // never shown as if it had been loaded.
-    const auto listed = manager->getUserPresetList().contains (name);
+    const auto listed = manager->hasUserPreset (name);
 
     if (listed || name == manager->getCurrentPresetName())
         presetList.setText (name, listed ? juce::sendNotificationAsync : juce::dontSendNotification);

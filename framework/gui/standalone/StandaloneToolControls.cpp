@@ -123,7 +123,7 @@ void RecorderControls::takeEndedStep()
     if (getState() == State::recording && manager.getTakeEnding().isNotEmpty())
         stopRecording();
 
-    if (refusalLine.isVisible() && refusalLine.getText() == RecordingManager::noAudioDeviceRefusal && manager.hasAudio())
+    if (refusalLine.isVisible() && manager.getStartFailure() == RecordingManager::noAudioDeviceRefusal && manager.hasAudio())
         refusalLine.clearRefusal();
 }
 
