@@ -34,24 +34,10 @@ namespace
 
     constexpr const char* keptMark = "-kept-";
 
-    /** A file's name as the bytes of its path after the last separator. */
-    juce::String nameOf (const juce::File& file)
-    {
-        const auto* path = file.getFullPathName().toRawUTF8();
-        const auto* separator = std::strrchr (path, '/');
-        return juce::String (juce::CharPointer_UTF8 (separator != nullptr ? separator + 1 : path));
-    }
-
-    /** True when every byte of the name is ASCII, as in every name given here: a name in other
-        bytes was not given here, whatever it may read as. */
-    bool isAscii (const juce::String& name)
-    {
-        return juce::CharPointer_ASCII::isValidString (name.toRawUTF8(), std::numeric_limits<int>::max());
-    }
-
     /** What the name of a take file says: "TmpRec-<process id>-<start>.wav", exactly as
         temporaryTakeIn makes it, or the same with the mark of a keep, "-kept-<the copy's
-        file number, hexadecimal>", before ".wav". */
+        file number, hexadecimal>", before ".wav". Every part of the form is ASCII, so a name
+        in bytes that are not UTF-8 (read as U+FFFD where they stand) is never a take's. */
     struct TakeName
     {
         bool isTake = false;
@@ -62,7 +48,7 @@ namespace
     {
         const juce::String prefix = juce::String (takePrefix) + "-";
 
-        if (! isAscii (name) || ! name.startsWith (prefix) || ! name.endsWith (".wav"))
+        if (! name.startsWith (prefix) || ! name.endsWith (".wav"))
             return {};
 
         const auto middle = name.substring (prefix.length(), name.length() - 4);
@@ -96,7 +82,7 @@ namespace
     bool isCopyName (const juce::String& name)
     {
         const juce::String prefix (copyPrefix), suffix (copySuffix);
-        return isAscii (name) && name.startsWith (prefix) && name.endsWith (suffix)
+        return name.startsWith (prefix) && name.endsWith (suffix)
                && isLowerHex (name.substring (prefix.length(), name.length() - suffix.length()), copyNameDigits, copyNameDigits);
     }
 
@@ -322,7 +308,7 @@ namespace
     std::optional<juce::File> findByNumber (const juce::File& folder, ino_t number, struct stat& found)
     {
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-            if (! nameOf (file).startsWithChar ('.') && ::lstat (file.getFullPathName().toRawUTF8(), &found) == 0
+            if (! file.getFileName().startsWithChar ('.') && ::lstat (file.getFullPathName().toRawUTF8(), &found) == 0
                 && S_ISREG (found.st_mode) && found.st_ino == number)
                 return file;
 
@@ -616,7 +602,7 @@ std::vector<TakeFiles::Held> TakeFiles::holdLeftTakes (const juce::File& folder,
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String (takePrefix) + "-*.wav"))
     {
-        const auto name = readTakeName (nameOf (file));
+        const auto name = readTakeName (file.getFileName());
 
         if (file == ownTake || ! name.isTake)
             continue;
@@ -650,7 +636,7 @@ void TakeFiles::removeLeftCopies (const juce::File& folder)
     {
         struct stat named {}, opened {};
 
-        if (! isCopyName (nameOf (file)) || ::lstat (file.getFullPathName().toRawUTF8(), &named) != 0 || ! S_ISREG (named.st_mode))
+        if (! isCopyName (file.getFileName()) || ::lstat (file.getFullPathName().toRawUTF8(), &named) != 0 || ! S_ISREG (named.st_mode))
             continue;
 
         const auto descriptor = openWithoutFollowing (file, O_RDONLY);

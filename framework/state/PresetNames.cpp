@@ -41,70 +41,22 @@ namespace PresetNames
             return unicode != (locale_t) nullptr ? (juce::juce_wchar) ::towlower_l ((wint_t) c, unicode) : c;
 #endif
         }
-
-        /** The number of bytes a character that starts with lead takes, and the range its
-            second byte must lie in (UTF-8 without overlong forms, surrogates or code points
-            above U+10FFFF); 0 for a byte that starts no character. */
-        struct Lead
-        {
-            int length;
-            juce::uint8 secondLow, secondHigh;
-        };
-
-        Lead leadOf (juce::uint8 b)
-        {
-            if (b >= 0xc2 && b <= 0xdf) return { 2, 0x80, 0xbf };
-            if (b == 0xe0) return { 3, 0xa0, 0xbf };
-            if (b == 0xed) return { 3, 0x80, 0x9f };
-            if (b >= 0xe1 && b <= 0xef) return { 3, 0x80, 0xbf };
-            if (b == 0xf0) return { 4, 0x90, 0xbf };
-            if (b >= 0xf1 && b <= 0xf3) return { 4, 0x80, 0xbf };
-            if (b == 0xf4) return { 4, 0x80, 0x8f };
-            return { 0, 0, 0 };
-        }
     }
 
     juce::String fromFileNameBytes (const char* bytes, size_t size)
     {
-        // U+FFFD in UTF-8.
-        static constexpr char replacement[] = "\xef\xbf\xbd";
+        // JUCE's UTF-8 (with our patch, tools/juce-patches/0014) reads every stretch that is
+        // not UTF-8 as one U+FFFD, as the header says, and stops at the first zero byte. The
+        // copy ends in a null, where a character cut short by the end stops as before any
+        // other byte that cannot go on with it.
+        const std::string terminated (bytes, size);
+        std::basic_string<juce::juce_wchar> text;
+        text.reserve (terminated.size());
 
-        std::string text;
-        text.reserve (size);
+        for (juce::CharPointer_UTF8 p (terminated.c_str()); ! p.isEmpty();)
+            text += p.getAndAdvance();
 
-        for (size_t i = 0; i < size && bytes[i] != 0;)
-        {
-            const auto b = (juce::uint8) bytes[i];
-
-            if (b < 0x80)
-            {
-                text += (char) b;
-                ++i;
-                continue;
-            }
-
-            const auto lead = leadOf (b);
-            size_t taken = 1;
-
-            for (; lead.length > 0 && taken < (size_t) lead.length && i + taken < size; ++taken)
-            {
-                const auto next = (juce::uint8) bytes[i + taken];
-                const auto low = taken == 1 ? lead.secondLow : (juce::uint8) 0x80;
-                const auto high = taken == 1 ? lead.secondHigh : (juce::uint8) 0xbf;
-
-                if (next < low || next > high)
-                    break;
-            }
-
-            if (lead.length > 0 && taken == (size_t) lead.length)
-                text.append (bytes + i, taken);
-            else
-                text += replacement;
-
-            i += taken;
-        }
-
-        return juce::String::fromUTF8 (text.data(), (int) text.size());
+        return juce::String (juce::CharPointer_UTF32 (text.c_str()));
     }
 
     std::u32string orderKey (const juce::String& name)
