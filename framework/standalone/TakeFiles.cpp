@@ -303,6 +303,33 @@ namespace
         return true;
     }
 
+    /** A take's name without the mark of a keep: "TmpRec-<process id>-<start>". */
+    juce::String unmarkedStem (const juce::File& take)
+    {
+        return take.getFileNameWithoutExtension().upToFirstOccurrenceOf (keptMark, false, false);
+    }
+
+    /** Removes the other names that the file in state has in folder under a take's name of
+        the same take, marked or not, and returns how many went. Only a mark given where a
+        rename is a link and an unlink, cut off between the two, leaves a take so: its copy
+        never got its name then, and one name is the take. */
+    int removeOtherNamesOfTheSameTake (const juce::File& folder, const juce::File& take, const struct stat& state)
+    {
+        int removed = 0;
+
+        for (const auto& other : folder.findChildFiles (juce::File::findFiles, false, unmarkedStem (take) + "*.wav"))
+        {
+            struct stat found {};
+
+            if (other != take && readTakeName (nameOf (other)).isTake && unmarkedStem (other) == unmarkedStem (take)
+                && ::lstat (other.getFullPathName().toRawUTF8(), &found) == 0 && isSameFile (found, state)
+                && ::unlink (other.getFullPathName().toRawUTF8()) == 0)
+                ++removed;
+        }
+
+        return removed;
+    }
+
     /** The regular file of folder, under a name of its own (not a hidden one, as a keep's
         copy has while it is made), whose file number is number; its state in found. */
     std::optional<juce::File> findByNumber (const juce::File& folder, ino_t number, struct stat& found)
@@ -612,6 +639,15 @@ std::vector<TakeFiles::Held> TakeFiles::holdLeftTakes (const juce::File& folder,
 
         if (! take.isHeld() || ::fstat (take.getDescriptor(), &state) != 0)
             continue;
+
+        // A mark cut off halfway: the take under its name and its marked name.
+        if (state.st_nlink > 1 && removeOtherNamesOfTheSameTake (folder, file, state) > 0)
+        {
+            flushFolder (folder);
+
+            if (::fstat (take.getDescriptor(), &state) != 0)
+                continue;
+        }
 
         // A keep cut off before the take's name went: the take lives on in keptFolder.
         if (isAlreadyIn (keptFolder, take.getDescriptor(), state, name.keptAs))

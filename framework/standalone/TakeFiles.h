@@ -107,7 +107,9 @@ public:
         loses its temporary name instead, as the take lives on there: one with a second name
         in keptFolder (the same file), or one marked as kept whose copy is in keptFolder under
         a name of its own, byte for byte. A marked take without such a copy is recovered like
-        any other. A file with a second name anywhere else is not the recorder's own take and
+        any other. A take under both its name and its marked name (a mark given by a link and
+        an unlink where the file system cannot rename without replacing, cut off between the
+        two) first loses the other name, and is then one take like any other. A file with a second name anywhere else is not the recorder's own take and
         is left alone. */
     static std::vector<Held> holdLeftTakes (const juce::File& folder, const juce::File& keptFolder);
 

@@ -117,11 +117,13 @@ void PresetFileList::remove (const Entry& entry)
 
 const PresetFileList::Entry* PresetFileList::find (const juce::String& name) const
 {
-    for (const auto& listed : entries)
-        if (listed.entry.name == name)
-            return &listed.entry;
+    // The entries are in the order of comesBefore, one per name: by key, then by name.
+    const auto key = PresetNames::orderKey (name);
+    const auto found = std::lower_bound (entries.begin(), entries.end(), key, [&name] (const Listed& listed, const std::u32string& k) {
+        return listed.key != k ? listed.key < k : listed.entry.name.compare (name) < 0;
+    });
 
-    return nullptr;
+    return found != entries.end() && found->entry.name == name ? &found->entry : nullptr;
 }
 
 juce::StringArray PresetFileList::getNames() const

@@ -10,7 +10,9 @@ SettingsStore::SettingsStore (juce::File file, const juce::String& rootName)
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    if (! settingsFile.exists())
+    // A link that leads nowhere (or in a loop) is something in the file's place too: writing
+    // the first file would remove it, so it is set aside below like anything else unreadable.
+    if (! settingsFile.exists() && ! settingsFile.isSymbolicLink())
         juce::XmlElement (rootName).writeTo (settingsFile);
 
     // The root element's name is not checked: only its attributes are settings.

@@ -7,11 +7,11 @@
 
     A file that cannot be read as settings when the store is created (unparseable, cut
     short, too large, declaring a document type), or anything in its place that is no regular
-    file (a named pipe, a folder), is kept beside it under a name ending in ".bad"
-    (StateFiles::setAsideWhateverIsAt), and the store starts from its defaults, written into a
-    fresh file. Only when it cannot be moved away (the folder refuses the change) does the
-    store go into its error state: reads give their defaults and changes are not written, so
-    what is there is left exactly as it is.
+    file (a named pipe, a folder, a link that leads nowhere), is kept beside it under a name
+    ending in ".bad" (StateFiles::setAsideWhateverIsAt), and the store starts from its
+    defaults, written into a fresh file. Only when it cannot be moved away (the folder refuses
+    the change) does the store go into its error state: reads give their defaults and changes
+    are not written, so what is there is left exactly as it is.
 
     Used on the message thread only. */
 class SettingsStore

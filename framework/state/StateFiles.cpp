@@ -280,10 +280,10 @@ namespace StateFiles
     bool readFileCapped (const char* path, juce::MemoryBlock& dest, size_t maxBytes)
     {
 #if ! JUCE_WINDOWS
-        // Opened without waiting (a named pipe would block the open until a writer comes), then
-        // checked on the open descriptor, so a file swapped for something else after a check by
-        // name is still refused.
-        const auto fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Opened without waiting (a named pipe would block the open until a writer comes) and
+        // without ever becoming the process's terminal, then checked on the open descriptor, so
+        // a file swapped for something else after a check by name is still refused.
+        const auto fd = ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
         if (fd < 0)
             return false;

@@ -51,6 +51,17 @@ int PresetListComboBox::indexOfItemText (const juce::String& text) const
     return -1;
 }
 
+juce::StringArray PresetListComboBox::getItemTexts() const
+{
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator items (*getRootMenu(), true); items.next();)
+        if (const auto& item = items.getItem(); item.itemID != 0)
+            texts.add (item.text);
+
+    return texts;
+}
+
 void PresetListComboBox::addItemListForCategory (juce::String category, juce::StringArray names, int firstId)
 {
     juce::PopupMenu menu;

@@ -26,6 +26,9 @@ public:
         pass over the menu, where asking getItemText for each index would take a pass each. */
     int indexOfItemText (const juce::String& text) const;
 
+    /** The texts of all items, in the order getItemText counts them: one pass over the menu. */
+    juce::StringArray getItemTexts() const;
+
     std::function<void()> onRightClick = [] {};
     juce::PopupMenu userPresetsMenu;
 };

@@ -208,13 +208,18 @@ void PresetManagerComponent::switchPreset (bool next)
 
     // A listed preset whose file is gone or cannot be read is passed over, and the line
     // under the bar says so; the end of the load that succeeds enables the buttons again.
+    // The texts are taken in one pass: the box finds an item by its index through the whole
+    // menu, which for each of many presets passed over would freeze the window.
+    const auto texts = presetList.getItemTexts();
+
     for (int attempt = 0; attempt < count; ++attempt)
     {
         position = next ? (position >= count ? 1 : position + 1) : (position <= 1 ? count : position - 1);
-        presetList.setSelectedItemIndex (position - 1, juce::dontSendNotification);
 
-        if (manager->loadPreset (presetList.getText()))
+        if (manager->loadPreset (texts[position - 1]))
         {
+            presetList.setSelectedItemIndex (position - 1, juce::dontSendNotification);
+
             if (attempt > 0)
                 showLoadRefusal (describePassedOver (attempt));
 

@@ -703,6 +703,7 @@ TEST (RecordingManager, ALeftTakeThatACutOffKeepPutInRecordingsIsRemovedAndNoOth
     {
         juce::File file;
         std::vector<juce::File> alsoThere; ///< files made in the recordings folder
+        std::vector<juce::File> alsoNamed; ///< the file's other names in the take folder
     };
 
     struct Case
@@ -771,6 +772,14 @@ TEST (RecordingManager, ALeftTakeThatACutOffKeepPutInRecordingsIsRemovedAndNoOth
               write (left.file, take);
           },
           Outcome::recovered },
+        { "under its name and its marked name (a mark cut off between its link and its unlink, on a disk that cannot rename without replacing)",
+          [&] (const juce::File& takeFolder, const juce::File&, const juce::MemoryBlock& take, Left& left) {
+              left.alsoNamed = { takeFolder.getChildFile ("TmpRec-1-c0.wav") };
+              write (left.alsoNamed[0], take);
+              left.file = markedAs (takeFolder, 12345);
+              link (left.alsoNamed[0], left.file);
+          },
+          Outcome::recovered },
         { "marked, the file of that number in Recordings other audio",
           [&] (const juce::File& takeFolder, const juce::File& recordings, const juce::MemoryBlock& take, Left& left) {
               auto other = take;
@@ -831,6 +840,9 @@ TEST (RecordingManager, ALeftTakeThatACutOffKeepPutInRecordingsIsRemovedAndNoOth
         else
         {
             EXPECT_FALSE (left.file.exists());
+
+            for (const auto& name : left.alsoNamed)
+                EXPECT_FALSE (name.exists()) << name.getFileName();
         }
 
         if (c.expected == Outcome::recovered)

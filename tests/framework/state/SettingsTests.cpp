@@ -4,7 +4,9 @@
 #include "tests/support/ReadOnlyFolder.h"
 
 #include <functional>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace statetest;
 
@@ -19,6 +21,14 @@ namespace
         juce::MemoryBlock block;
         file.loadFileAsData (block);
         return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
+    }
+
+    /** True when place is a symbolic link to target, as written. */
+    bool linksTo (const juce::File& place, const std::string& target)
+    {
+        char buffer[PATH_MAX] = {};
+        const auto length = ::readlink (place.getFullPathName().toRawUTF8(), buffer, sizeof (buffer));
+        return length >= 0 && std::string (buffer, (size_t) length) == target;
     }
 
     /** Both stores forgotten and their files removed, as on a first run. */
@@ -240,8 +250,8 @@ TEST_F (Settings, AFileKeptFromAnEarlierMishapIsNeverReplaced)
 
 TEST_F (Settings, APipeOrAFolderInTheFilesPlaceIsKeptBesideAFileWrittenInItsPlace)
 {
-    // What a mistake or another program may leave where a settings file belongs. Neither is
-    // read (JUCE's open of a pipe would wait for a writer forever); both are kept as they are.
+    // What a mistake or another program may leave where a settings file belongs. None is
+    // read (JUCE's open of a pipe would wait for a writer forever); each is kept as it is.
     struct Thing
     {
         const char* what;
@@ -258,6 +268,21 @@ TEST_F (Settings, APipeOrAFolderInTheFilesPlaceIsKeptBesideAFileWrittenInItsPlac
         { "a folder with a file in it",
           [] (const juce::File& place) { return place.createDirectory() && place.getChildFile ("inside").replaceWithText ("kept"); },
           [] (const juce::File& place) { return place.getChildFile ("inside").loadFileAsString() == "kept"; } },
+
+        // A link is kept as the link it was, wherever it leads: to a pipe, nowhere (a folder
+        // not mounted yet), or round in a loop.
+        { "a link to a named pipe",
+          [] (const juce::File& place) {
+              const auto pipe = place.getSiblingFile ("pipe");
+              return ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600) == 0 && ::symlink ("pipe", place.getFullPathName().toRawUTF8()) == 0;
+          },
+          [] (const juce::File& place) { return linksTo (place, "pipe"); } },
+        { "a link that leads nowhere",
+          [] (const juce::File& place) { return ::symlink ("/nowhere/Settings.xml", place.getFullPathName().toRawUTF8()) == 0; },
+          [] (const juce::File& place) { return linksTo (place, "/nowhere/Settings.xml"); } },
+        { "a link to itself",
+          [] (const juce::File& place) { return ::symlink (place.getFileName().toRawUTF8(), place.getFullPathName().toRawUTF8()) == 0; },
+          [] (const juce::File& place) { return linksTo (place, "Settings.xml"); } },
     };
 
     for (const auto& [file, root] : { std::pair (productSettingsFile(), "Morvalden"), std::pair (makerSettingsFile(), "Data") })

@@ -5,7 +5,12 @@
 #include "tests/support/SmallStackThread.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,6 +29,43 @@ namespace
     {
         return "<PARAMETERS>" + juce::String::repeatedString ("<PARAM/>", children) + "</PARAMETERS>";
     }
+}
+
+TEST (StateFiles, AReadOfATerminalInAFilesPlaceNeverMakesItTheProcesssTerminal)
+{
+    // A terminal in place of a preset or a settings file (a link to one) is refused once open,
+    // but its open alone gives a process that leads a session without a terminal (one started
+    // in a sandbox's new session) that terminal as its own: its hang-up would then end the app.
+    const auto terminal = ::posix_openpt (O_RDWR | O_NOCTTY);
+
+    if (terminal < 0 || ::grantpt (terminal) != 0 || ::unlockpt (terminal) != 0 || ::ptsname (terminal) == nullptr)
+        GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror (errno);
+
+    const std::string terminalPath = ::ptsname (terminal);
+
+    // A child that leads a session of its own reads the terminal's path.
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        if (::setsid() < 0)
+            ::_exit (1);
+
+        juce::MemoryBlock data;
+
+        if (StateFiles::readFileCapped (terminalPath.c_str(), data, 1024))
+            ::_exit (2);
+
+        const auto own = ::open ("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ::_exit (own >= 0 ? 3 : 0);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ::close (terminal);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "0: as it should be; 1: no session; 2: the terminal was read; 3: it became the process's terminal";
 }
 
 TEST (StateFiles, NestingHiddenFromATagReaderIsRefused)

@@ -6,6 +6,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReadOnlyFolder.h"
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -396,6 +397,38 @@ TEST_F (PresetManagerComponentTest, AStepSaysHowManyPresetsItPassedOver)
     settle();
     EXPECT_EQ (manager().getCurrentPresetName(), "Bb");
     EXPECT_EQ (bar.loadRefusalLine.getText(), "Passed over a preset that cannot be read");
+}
+
+TEST_F (PresetManagerComponentTest, AStepPassesOverTensOfThousandsOfPresetsThatCannotBeReadInBoundedTime)
+{
+    // Between B and C in the list: 40,000 files that are no presets. A step reads each once;
+    // finding an item or a file by its name must not take a pass over the whole list each
+    // time, or the step freezes the window for the square of their number.
+    constexpr int unreadable = 40000;
+    const juce::MemoryBlock garbage ("not a preset", 12);
+
+    for (int i = 0; i < unreadable; ++i)
+        ASSERT_TRUE (writeFileNamedByBytes ("Bx" + std::to_string (i) + ".xml", garbage));
+
+    auto& bar = openBar();
+    auto other = std::make_unique<Processor>(); // a scan lists the new files in every instance
+    settle();
+    ASSERT_EQ (listed().size(), unreadable + 3);
+
+    for (const auto next : { true, false })
+    {
+        SCOPED_TRACE (next ? "next" : "previous");
+        choose (next ? "B" : "C");
+
+        const auto start = std::chrono::steady_clock::now();
+        click (next ? bar.nextButton : bar.previousButton, leftButton);
+        const auto took = std::chrono::steady_clock::now() - start;
+        settle();
+
+        EXPECT_EQ (manager().getCurrentPresetName(), next ? "C" : "B");
+        EXPECT_EQ (bar.loadRefusalLine.getText(), PresetManagerComponent::describePassedOver (unreadable));
+        EXPECT_LT (took, std::chrono::seconds (5)) << "a few hundred milliseconds in a Release build";
+    }
 }
 
 TEST_F (PresetManagerComponentTest, PreviousAndNextFollowTheNamesIgnoringCaseWithNumbersByValue)
