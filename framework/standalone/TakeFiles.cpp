@@ -321,7 +321,7 @@ namespace
         {
             struct stat found {};
 
-            if (other != take && readTakeName (nameOf (other)).isTake && unmarkedStem (other) == unmarkedStem (take)
+            if (other != take && readTakeName (other.getFileName()).isTake && unmarkedStem (other) == unmarkedStem (take)
                 && ::lstat (other.getFullPathName().toRawUTF8(), &found) == 0 && isSameFile (found, state)
                 && ::unlink (other.getFullPathName().toRawUTF8()) == 0)
                 ++removed;
