@@ -324,3 +324,23 @@ TEST_F (Lv2Control, AnEventThatReachesPastItsSequenceIsNotReadAndTheOnesBeforeIt
         EXPECT_TRUE (signalmeasures::allNormalOrZero (out));
     }
 }
+
+TEST_F (Lv2Control, ASequenceClaimingMoreThanTheHostsSequenceSizeIsReadNoFurtherThanThat)
+{
+    // The host's buffer is as long as the sequence size it announced (bufsz:sequenceSize) and
+    // ends where its readable memory ends; the sequence in it claims twice as much. The
+    // plug-in reads no further than the announced size (past the change it holds, the
+    // buffer's rest is zeros) and acts on the change.
+    const auto plugin = newLv2 (rate, block);
+    ASSERT_TRUE (plugin->isValid());
+    EventSequence events;
+    events.patchSet (2, Bundle::get().uridOf ("Output Gain"), 6.0f);
+    const GuardedSequence guarded (*events.get(), plugin->sequenceSize());
+    guarded.get()->atom.size = (uint32_t) (2 * plugin->sequenceSize());
+
+    Channels in { guitar (rate, block) }, out (2, std::vector<float> (block));
+    plugin->run (in, out, block, guarded.get());
+
+    EXPECT_NEAR (parameterValue (stateText (*plugin), "output-gain"), 6.0, 1e-6);
+    EXPECT_TRUE (signalmeasures::allNormalOrZero (out));
+}

@@ -336,10 +336,11 @@ namespace lv2host
     }
 
     //==============================================================================
-    GuardedSequence::GuardedSequence (const LV2_Atom_Sequence& sequence)
+    GuardedSequence::GuardedSequence (const LV2_Atom_Sequence& sequence, size_t bufferBytes)
     {
-        // The sequence's pages and one more that may not be read, right after its last byte.
-        const auto bytes = sizeof (LV2_Atom) + sequence.atom.size;
+        // The buffer's pages and one more that may not be read, right after its last byte.
+        const auto sequenceBytes = sizeof (LV2_Atom) + sequence.atom.size;
+        const auto bytes = std::max (sequenceBytes, bufferBytes);
         const auto page = (size_t) sysconf (_SC_PAGESIZE);
         mappingSize = (bytes + page - 1) / page * page + page;
         auto* mapped = mmap (nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -350,7 +351,7 @@ namespace lv2host
         mapping = static_cast<uint8_t*> (mapped);
         mprotect (mapping + mappingSize - page, page, PROT_NONE);
         start = mapping + mappingSize - page - bytes;
-        std::memcpy (start, &sequence, bytes);
+        std::memcpy (start, &sequence, sequenceBytes);
     }
 
     GuardedSequence::~GuardedSequence() { munmap (mapping, mappingSize); }

@@ -138,7 +138,9 @@ namespace lv2host
     class GuardedSequence
     {
     public:
-        explicit GuardedSequence (const LV2_Atom_Sequence& sequence);
+        /** In a buffer of bufferBytes (zeros after the sequence), or of the sequence's own
+            size when that is more. */
+        explicit GuardedSequence (const LV2_Atom_Sequence& sequence, size_t bufferBytes = 0);
         ~GuardedSequence();
 
         GuardedSequence (const GuardedSequence&) = delete;
@@ -197,6 +199,8 @@ namespace lv2host
         /** Stops the plug-in, as a host does before it starts it again (activate). */
         void deactivate();
         bool isActive() const { return active; }
+        /** The size of the host's atom sequences (its bufsz:sequenceSize). */
+        size_t sequenceSize() const { return (size_t) sequenceBytes; }
 
         /** lilv's instance and the features it was made with, for what hosts beside it (a UI). */
         LilvInstance* lilvInstance() const { return instance; }
