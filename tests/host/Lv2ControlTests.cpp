@@ -243,3 +243,104 @@ TEST_F (Lv2Control, MidiThroughTheAtomPortDrivesTheMidiMapAndPassesOnAsInTheVst3
     for (const auto& [id, label, value] : expected)
         EXPECT_EQ (parameterValue (lv2State, id), parameterValue (vst3State, id)) << id;
 }
+
+TEST_F (Lv2Control, OnAnOutputWithLittleRoomEveryEventIsWholeAndTheValuesLeftOverFollowInTheNextRuns)
+{
+    // The host asks for every value (patch:Get) and sends a note, offering room for a few
+    // events at most: what the plug-in writes lies wholly inside the room, and the values
+    // that did not fit come in the runs after, until the host has all of them.
+    const auto& b = Bundle::get();
+
+    for (const uint32_t room : { 100u, 200u, 500u, 1000u })
+    {
+        SCOPED_TRACE (testing::Message() << room << " bytes");
+        const auto plugin = newLv2 (rate, block);
+        ASSERT_TRUE (plugin->isValid());
+        plugin->outputCapacity = room;
+        Channels in { std::vector<float> (block) }, out (2, std::vector<float> (block));
+        std::map<LV2_URID, float> answered;
+
+        EventSequence ask;
+        ask.patchGet (0).midi (3, { 0x90, 60, 100 });
+        plugin->run (in, out, block, &ask);
+
+        for (int run = 0; run < 20; ++run)
+        {
+            EXPECT_TRUE (plugin->outputIntact) << "run " << run;
+
+            for (const auto& [property, value] : echoedValues (*plugin))
+                answered[property] = value;
+
+            plugin->run (in, out, block);
+        }
+
+        EXPECT_EQ (answered.size(), b.parameters.size());
+
+        for (const auto& p : b.parameters)
+            if (answered.count (p.urid) == 1)
+                EXPECT_EQ (answered.at (p.urid), p.defaultValue) << p.label;
+    }
+}
+
+TEST_F (Lv2Control, AnEventThatReachesPastItsSequenceIsNotReadAndTheOnesBeforeItAct)
+{
+    // The host's sequence ends where its readable memory ends; its last event claims more
+    // than the sequence holds. The plug-in reads nothing past the end (the program would
+    // stop), leaves that event alone and acts on the change before it.
+    const auto& b = Bundle::get();
+    const auto gain = b.uridOf ("Output Gain");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (EventSequence&)> last;
+        uint32_t extraBytes; // claimed beyond what the event holds
+    };
+
+    const Case cases[] = {
+        { "a patch:Set a property longer", [&] (EventSequence& s) { s.patchSet (9, b.uridOf ("Input Gain"), 3.0f); }, 8 },
+        { "a patch:Set a megabyte longer", [&] (EventSequence& s) { s.patchSet (9, b.uridOf ("Input Gain"), 3.0f); }, 1u << 20 },
+        { "a patch:Get longer", [&] (EventSequence& s) { s.patchGet (9); }, 64 },
+        { "a system-exclusive message longer", [&] (EventSequence& s) { s.midi (9, { 0xf0, 0x7d, 0x01, 0x02 }); }, 4096 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EventSequence events;
+        events.patchSet (2, gain, 6.0f);
+        c.last (events);
+        const GuardedSequence guarded (*events.get());
+        guarded.lastEvent()->body.size += c.extraBytes;
+
+        const auto plugin = newLv2 (rate, block);
+        ASSERT_TRUE (plugin->isValid());
+        Channels in { guitar (rate, block) }, out (2, std::vector<float> (block));
+        plugin->run (in, out, block, guarded.get());
+
+        const auto text = stateText (*plugin);
+        EXPECT_NEAR (parameterValue (text, "output-gain"), 6.0, 1e-6);
+        EXPECT_EQ (parameterValue (text, "input-gain"), 0.0);
+        EXPECT_TRUE (signalmeasures::allNormalOrZero (out));
+    }
+}
+
+TEST_F (Lv2Control, ASequenceClaimingMoreThanTheHostsSequenceSizeIsReadNoFurtherThanThat)
+{
+    // The host's buffer is as long as the sequence size it announced (bufsz:sequenceSize) and
+    // ends where its readable memory ends; the sequence in it claims twice as much. The
+    // plug-in reads no further than the announced size (past the change it holds, the
+    // buffer's rest is zeros) and acts on the change.
+    const auto plugin = newLv2 (rate, block);
+    ASSERT_TRUE (plugin->isValid());
+    EventSequence events;
+    events.patchSet (2, Bundle::get().uridOf ("Output Gain"), 6.0f);
+    const GuardedSequence guarded (*events.get(), plugin->sequenceSize());
+    guarded.get()->atom.size = (uint32_t) (2 * plugin->sequenceSize());
+
+    Channels in { guitar (rate, block) }, out (2, std::vector<float> (block));
+    plugin->run (in, out, block, guarded.get());
+
+    EXPECT_NEAR (parameterValue (stateText (*plugin), "output-gain"), 6.0, 1e-6);
+    EXPECT_TRUE (signalmeasures::allNormalOrZero (out));
+}

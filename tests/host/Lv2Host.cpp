@@ -14,6 +14,8 @@
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/units/units.h>
 #include <serd/serd.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -311,6 +313,15 @@ namespace lv2host
         return *this;
     }
 
+    EventSequence& EventSequence::patchGet (int64_t frame)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, frame);
+        lv2_atom_forge_object (&forge, &object, 0, Bundle::get().urids.map (LV2_PATCH__Get));
+        lv2_atom_forge_pop (&forge, &object);
+        return *this;
+    }
+
     EventSequence& EventSequence::midi (int64_t frame, std::initializer_list<uint8_t> bytes)
     {
         return atom (frame, Bundle::get().ids.midiEvent, bytes.begin(), (uint32_t) bytes.size());
@@ -322,6 +333,37 @@ namespace lv2host
         lv2_atom_forge_atom (&forge, size, type);
         lv2_atom_forge_write (&forge, body, size);
         return *this;
+    }
+
+    //==============================================================================
+    GuardedSequence::GuardedSequence (const LV2_Atom_Sequence& sequence, size_t bufferBytes)
+    {
+        // The buffer's pages and one more that may not be read, right after its last byte.
+        const auto sequenceBytes = sizeof (LV2_Atom) + sequence.atom.size;
+        const auto bytes = std::max (sequenceBytes, bufferBytes);
+        const auto page = (size_t) sysconf (_SC_PAGESIZE);
+        mappingSize = (bytes + page - 1) / page * page + page;
+        auto* mapped = mmap (nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+        if (mapped == MAP_FAILED)
+            std::abort();
+
+        mapping = static_cast<uint8_t*> (mapped);
+        mprotect (mapping + mappingSize - page, page, PROT_NONE);
+        start = mapping + mappingSize - page - bytes;
+        std::memcpy (start, &sequence, sequenceBytes);
+    }
+
+    GuardedSequence::~GuardedSequence() { munmap (mapping, mappingSize); }
+
+    LV2_Atom_Event* GuardedSequence::lastEvent() const
+    {
+        LV2_Atom_Event* last = nullptr;
+
+        LV2_ATOM_SEQUENCE_FOREACH (get(), event)
+            last = event;
+
+        return last;
     }
 
     //==============================================================================
@@ -437,8 +479,23 @@ namespace lv2host
         }
     }
 
+    void PluginInstance::deactivate()
+    {
+        if (instance != nullptr && active)
+        {
+            lilv_instance_deactivate (instance);
+            active = false;
+        }
+    }
+
     void PluginInstance::run (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
                               EventSequence* events)
+    {
+        run (inputs, outputs, numSamples, events != nullptr ? events->get() : nullptr);
+    }
+
+    void PluginInstance::run (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
+                              const LV2_Atom_Sequence* events)
     {
         auto& b = Bundle::get();
         activate();
@@ -459,10 +516,12 @@ namespace lv2host
         input->body = { 0, 0 };
 
         auto* output = reinterpret_cast<LV2_Atom_Sequence*> (outputSequence.data());
-        output->atom = { (uint32_t) (outputSequence.size() * sizeof (uint64_t) - sizeof (LV2_Atom)), b.ids.atomChunk };
+        const auto room = (uint32_t) (outputSequence.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+        output->atom = { outputCapacity != 0 ? std::min (outputCapacity, room) : room, b.ids.atomChunk };
+        const auto offered = output->atom.size;
 
         if (b.atomInput >= 0)
-            lilv_instance_connect_port (instance, (uint32_t) b.atomInput, events != nullptr ? events->get() : input);
+            lilv_instance_connect_port (instance, (uint32_t) b.atomInput, events != nullptr ? const_cast<LV2_Atom_Sequence*> (events) : input);
 
         {
             const AllocationCounter allocations;
@@ -476,11 +535,24 @@ namespace lv2host
         latency = latencyValue;
         outputEvents.clear();
 
+        outputIntact = true;
+
         if (output->atom.type != b.ids.atomSequence)
             return;
 
+        outputIntact = output->atom.size <= offered;
+        const auto* end = reinterpret_cast<const uint8_t*> (&output->body) + std::min (output->atom.size, offered);
+
         LV2_ATOM_SEQUENCE_FOREACH (output, event)
         {
+            const auto* at = reinterpret_cast<const uint8_t*> (event);
+
+            if (at + sizeof (LV2_Atom_Event) > end || event->body.size > (size_t) (end - at - sizeof (LV2_Atom_Event)))
+            {
+                outputIntact = outputIntact && at >= end;
+                break;
+            }
+
             const auto* body = reinterpret_cast<const uint8_t*> (LV2_ATOM_BODY_CONST (&event->body));
             outputEvents.push_back ({ event->time.frames, event->body.type, std::vector<uint8_t> (body, body + event->body.size) });
         }

@@ -118,6 +118,8 @@ namespace lv2host
 
         /** A patch:Set of the property (a parameter's URID) to a float value. */
         EventSequence& patchSet (int64_t frame, LV2_URID property, float value);
+        /** A patch:Get of every parameter, as a host asks for the plug-in's values. */
+        EventSequence& patchGet (int64_t frame);
         EventSequence& midi (int64_t frame, std::initializer_list<uint8_t> bytes);
         /** Any atom: a type and its body, as a host that sends something else would. */
         EventSequence& atom (int64_t frame, LV2_URID type, const void* body, uint32_t size);
@@ -128,6 +130,30 @@ namespace lv2host
         std::vector<uint64_t> storage; // 8-byte aligned, as atoms are
         LV2_Atom_Forge forge {};
         LV2_Atom_Forge_Frame sequenceFrame {};
+    };
+
+    /** A copy of a sequence placed so that it ends where the host's readable memory ends, as
+        a host's buffer may: a plug-in that reads one byte past the sequence's end stops the
+        program. */
+    class GuardedSequence
+    {
+    public:
+        /** In a buffer of bufferBytes (zeros after the sequence), or of the sequence's own
+            size when that is more. */
+        explicit GuardedSequence (const LV2_Atom_Sequence& sequence, size_t bufferBytes = 0);
+        ~GuardedSequence();
+
+        GuardedSequence (const GuardedSequence&) = delete;
+        GuardedSequence& operator= (const GuardedSequence&) = delete;
+
+        LV2_Atom_Sequence* get() const { return reinterpret_cast<LV2_Atom_Sequence*> (start); }
+        /** The sequence's last event, for a test to damage. */
+        LV2_Atom_Event* lastEvent() const;
+
+    private:
+        uint8_t* mapping = nullptr;
+        size_t mappingSize = 0;
+        uint8_t* start = nullptr;
     };
 
     /** One event the plug-in wrote to its atom output. */
@@ -170,7 +196,11 @@ namespace lv2host
         /** Starts the plug-in, as a host does before its first run (a host restores a saved
             state before this). */
         void activate();
+        /** Stops the plug-in, as a host does before it starts it again (activate). */
+        void deactivate();
         bool isActive() const { return active; }
+        /** The size of the host's atom sequences (its bufsz:sequenceSize). */
+        size_t sequenceSize() const { return (size_t) sequenceBytes; }
 
         /** lilv's instance and the features it was made with, for what hosts beside it (a UI). */
         LilvInstance* lilvInstance() const { return instance; }
@@ -183,6 +213,9 @@ namespace lv2host
             input; without them it gets an empty sequence. */
         void run (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
                   EventSequence* events = nullptr);
+        /** The same with a sequence of the host's own making. */
+        void run (std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int numSamples,
+                  const LV2_Atom_Sequence* events);
 
         /** Heap allocations and blocking locks on the calling thread during the last run, and
             the locks taken (by address). */
@@ -190,6 +223,12 @@ namespace lv2host
         std::vector<const void*> locksTakenInLastRun;
         /** What the plug-in wrote to its atom output in the last run. */
         std::vector<OutputEvent> outputEvents;
+        /** The room the host offers on the atom output, in bytes (as the output atom's size
+            says it); 0 offers the whole buffer. */
+        uint32_t outputCapacity = 0;
+        /** False when the last run's output held an event that does not lie wholly inside the
+            sequence (read up to its end only), or a sequence larger than the room offered. */
+        bool outputIntact = true;
         /** The latency port after the last run. */
         float latency = -1.0f;
         /** The control inputs the host sets: lv2:enabled and lv2:freeWheeling. */

@@ -3,7 +3,10 @@
 
 #include "tests/host/Lv2TestSupport.h"
 
+#include <lv2/buf-size/buf-size.h>
+
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace lv2host;
@@ -164,4 +167,84 @@ TEST_F (Lv2Instance, BypassThroughTheEnabledPortSoundsAsTheVst3sBypass)
     // The bypass is heard: the bypassed blocks carry the dry input on the first output.
     EXPECT_EQ (std::vector<float> (lv2Output[0].begin() + block, lv2Output[0].begin() + 2 * block),
                std::vector<float> (input[0].begin() + block, input[0].begin() + 2 * block));
+}
+
+TEST_F (Lv2Instance, TheEnabledPortPlaysAboveZeroAndBypassesAtZeroBelowItOrForNoNumber)
+{
+    // lv2:enabled: a value above zero plays, zero bypasses, and so does a value below zero.
+    // A host's value that is no number is taken as no request to play.
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    const Channels input { guitar (rate, 8 * block) };
+
+    const auto renderAt = [&] (float enabled) {
+        const auto plugin = newLv2 (rate, block);
+        plugin->enabled = enabled;
+        return renderLv2 (*plugin, input, { block });
+    };
+
+    const auto playing = renderAt (1.0f), bypassed = renderAt (0.0f);
+    ASSERT_NE (difference (playing, bypassed), "the same");
+
+    const std::pair<float, bool> cases[] = { { 0.5f, true }, { 0.01f, true }, { 2.0f, true }, { std::numeric_limits<float>::infinity(), true },
+                                             { -1.0f, false }, { std::numeric_limits<float>::quiet_NaN(), false } };
+
+    for (const auto& [enabled, plays] : cases)
+        EXPECT_EQ (difference (renderAt (enabled), plays ? playing : bypassed), "the same") << enabled;
+}
+
+TEST_F (Lv2Instance, IsRefusedWithoutTheFeaturesItNeedsOrABlockBoundOfNoLengthAndMadeWithThem)
+{
+    // A host that leaves out the URID map, the options or the block bound, or bounds the block
+    // at no length or more than a block can hold, gets no instance (and no crash); with them
+    // it gets one that plays.
+    auto& b = Bundle::get();
+    const auto& ids = b.ids;
+    const int32_t length = 512, zero = 0, minusOne = -1;
+    const int64_t tooLong = (int64_t) 1 << 40;
+    const auto option = [] (LV2_URID key, LV2_URID type, uint32_t size, const void* value) {
+        return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, key, size, type, value };
+    };
+    const LV2_Options_Option end { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<LV2_Options_Option> options;
+        bool map, bounded, made;
+    };
+
+    const Case cases[] = {
+        { "everything a host gives", { option (ids.maxBlockLength, ids.atomInt, 4, &length), end }, true, true, true },
+        { "no URID map", { option (ids.maxBlockLength, ids.atomInt, 4, &length), end }, false, true, false },
+        { "no bounded block length", { option (ids.maxBlockLength, ids.atomInt, 4, &length), end }, true, false, false },
+        { "no options", { end }, true, true, false },
+        { "only a nominal block length", { option (ids.nominalBlockLength, ids.atomInt, 4, &length), end }, true, true, false },
+        { "a longest block of 0", { option (ids.maxBlockLength, ids.atomInt, 4, &zero), end }, true, true, false },
+        { "a longest block of -1", { option (ids.maxBlockLength, ids.atomInt, 4, &minusOne), end }, true, true, false },
+        { "a longest block of 2^40", { option (ids.maxBlockLength, ids.atomLong, 8, &tooLong), end }, true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<LV2_Feature> given { { LV2_URID__unmap, &b.urids.unmapFeature }, { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (c.options.data()) } };
+
+        if (c.map)
+            given.push_back ({ LV2_URID__map, &b.urids.mapFeature });
+        if (c.bounded)
+            given.push_back ({ LV2_BUF_SIZE__boundedBlockLength, nullptr });
+
+        std::vector<const LV2_Feature*> features;
+
+        for (const auto& f : given)
+            features.push_back (&f);
+
+        features.push_back (nullptr);
+        auto* instance = lilv_plugin_instantiate (b.plugin, 48000.0, features.data());
+        EXPECT_EQ (instance != nullptr, c.made);
+
+        if (instance != nullptr)
+            lilv_instance_free (instance);
+    }
 }

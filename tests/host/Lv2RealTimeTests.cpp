@@ -228,3 +228,61 @@ TEST_F (Lv2RealTime, ABadInputSampleIsRecoveredWithinItsBlockAndNoBadSampleComes
         }
     }
 }
+
+TEST_F (Lv2RealTime, AsMuchMidiAsTheHostsSequenceHoldsIsPlayedAndPassedOnWithoutAllocating)
+{
+    // The host's sequences hold 64 KB (its bufsz:sequenceSize): one full of short messages,
+    // or of one system-exclusive message, goes through run without an allocation and comes
+    // out whole on the output of the same size.
+    const auto& b = Bundle::get();
+    std::vector<uint8_t> sysex (60000, 0x11);
+    sysex.front() = 0xf0;
+    sysex.back() = 0xf7;
+
+    struct Case
+    {
+        const char* what;
+        std::function<size_t (EventSequence&)> fill; // gives the number of events
+    };
+
+    const Case cases[] = {
+        { "notes", [] (EventSequence& s) {
+             // 16 bytes for the sequence's head, 24 for each event of 3 bytes; the plug-in
+             // counts the output's room with its head (as LV2's examples do), one event less.
+             const size_t count = (64 * 1024 - 16) / 24 - 1;
+
+             for (size_t i = 0; i < count; ++i)
+                 s.midi ((int64_t) (i * maxBlock / count), { (uint8_t) (i % 2 == 0 ? 0x90 : 0x80), 60, 100 });
+
+             return count;
+         } },
+        { "a system-exclusive message of 60000 bytes", [&] (EventSequence& s) {
+             s.atom (7, b.ids.midiEvent, sysex.data(), (uint32_t) sysex.size());
+             return (size_t) 1;
+         } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto plugin = newLv2 (rate, maxBlock);
+        ASSERT_TRUE (plugin->isValid());
+        Channels in { guitar (rate, maxBlock) }, out (2, std::vector<float> (maxBlock));
+
+        for (int i = 0; i < 4; ++i)
+        {
+            EventSequence few;
+            few.midi (3, { 0x90, 64, 100 }).midi (300, { 0x80, 64, 0 });
+            plugin->run (in, out, maxBlock, &few);
+        }
+
+        EventSequence events;
+        const auto count = c.fill (events);
+        plugin->run (in, out, maxBlock, &events);
+
+        EXPECT_EQ (plugin->allocationsInLastRun, 0u);
+        EXPECT_TRUE (plugin->outputIntact);
+        EXPECT_EQ (plugin->outputEvents.size(), count);
+        EXPECT_TRUE (signalmeasures::allNormalOrZero (out));
+    }
+}

@@ -73,3 +73,41 @@ TEST_F (Lv2Sound, OnAStereoTrackWithTheGuitarOnBothSidesItIsAsLoudAsTheVst3)
         EXPECT_NEAR (20.0 * std::log10 (lv2Level / vst3Level), 0.0, 0.05) << "output " << channel;
     }
 }
+
+TEST_F (Lv2Sound, StartedAgainAfterAStopItOwesNothingToWhatItPlayedBefore)
+{
+    // A host stops the plug-in (deactivate) and starts it again, as when a track is switched
+    // off and on. Afterwards silence comes out as silence from an instance made new (no tail
+    // of the guitar before the stop), and the guitar sounds the same whatever was played
+    // before: after the guitar itself, or after silence and a hundred stops and starts.
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const Channels input { guitar (rate, 16 * block) };
+    const Channels silence { std::vector<float> (16 * block) };
+
+    const auto restart = [] (PluginInstance& plugin, int times) {
+        for (int i = 0; i < times; ++i)
+        {
+            plugin.deactivate();
+            plugin.activate();
+        }
+
+        plugin.deactivate();
+    };
+
+    const auto played = newLv2 (rate, block);
+    ASSERT_TRUE (played->isValid());
+    renderLv2 (*played, input, { block });
+    restart (*played, 0);
+    const auto fresh = newLv2 (rate, block);
+    EXPECT_EQ (difference (renderLv2 (*played, silence, { block }), renderLv2 (*fresh, silence, { block })), "the same");
+
+    renderLv2 (*played, input, { block });
+    restart (*played, 0);
+    const auto afterGuitar = renderLv2 (*played, input, { block });
+
+    const auto quiet = newLv2 (rate, block);
+    renderLv2 (*quiet, silence, { block });
+    restart (*quiet, 100);
+    EXPECT_EQ (difference (afterGuitar, renderLv2 (*quiet, input, { block })), "the same");
+}
